@@ -1,0 +1,39 @@
+#include "platform/sdl_events.h"
+
+#include <algorithm>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace platform {
+namespace {
+std::mutex& ListenerMutex() {
+  static std::mutex m;
+  return m;
+}
+std::vector<std::pair<SdlEventListener, void*>>& Listeners() {
+  static std::vector<std::pair<SdlEventListener, void*>> listeners;
+  return listeners;
+}
+}  // namespace
+
+void AddSdlEventListener(SdlEventListener listener, void* context) {
+  std::lock_guard<std::mutex> lock(ListenerMutex());
+  Listeners().emplace_back(listener, context);
+}
+
+void RemoveSdlEventListener(SdlEventListener listener, void* context) {
+  std::lock_guard<std::mutex> lock(ListenerMutex());
+  auto& l = Listeners();
+  l.erase(std::remove(l.begin(), l.end(), std::make_pair(listener, context)), l.end());
+}
+
+void DispatchSdlEvent(const SDL_Event& event) {
+  std::vector<std::pair<SdlEventListener, void*>> copy;
+  {
+    std::lock_guard<std::mutex> lock(ListenerMutex());
+    copy = Listeners();
+  }
+  for (auto& [listener, context] : copy) listener(event, context);
+}
+}  // namespace platform
