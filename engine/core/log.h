@@ -35,6 +35,17 @@ class cLog : public Singletone<cLog> {
     log_->Printf(__VA_ARGS__);                       \
   } while (0)
 
+// For reports whose source text and line are fixed (they appear in logs that tools and
+// people read), rather than taken from this build's own file and line.
+#define LOG_ERROR_AT(file, line, ...)                \
+  do {                                               \
+    cLog* log_ = Singletone<cLog>::Instance();       \
+    log_->level = 2;                                 \
+    log_->source_file = (file);                      \
+    log_->source_line = (line);                      \
+    log_->Printf(__VA_ARGS__);                       \
+  } while (0)
+
 #define LOG_MESSAGE(...) LOG_AT_LEVEL_(0, __VA_ARGS__)
 #define LOG_WARNING(...) LOG_AT_LEVEL_(1, __VA_ARGS__)
 #define LOG_ERROR(...) LOG_AT_LEVEL_(2, __VA_ARGS__)
