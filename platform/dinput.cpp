@@ -57,9 +57,10 @@ struct InputState {
   std::vector<Device*> devices;
 };
 
+// Never destroyed: singletons torn down at exit still release their devices.
 InputState& State() {
-  static InputState state;
-  return state;
+  static InputState* state = new InputState();
+  return *state;
 }
 
 bool HasFocusLocked(const InputState& s, HWND window) {

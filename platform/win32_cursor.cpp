@@ -17,9 +17,10 @@ struct CursorState {
   int y = 0;
 };
 
+// Never destroyed, so the cursor stays usable from destructors run at exit.
 CursorState& State() {
-  static CursorState state;
-  return state;
+  static CursorState* state = new CursorState();
+  return *state;
 }
 
 void Track(Uint32 window_id, int x, int y) {

@@ -6,9 +6,11 @@
 #include "platform/win32_thread.h"
 
 namespace {
+// The live thread objects. Never destroyed: thread objects owned by singletons go
+// after the function statics at exit.
 std::vector<cThread*>& Threads() {
-  static std::vector<cThread*> threads;
-  return threads;
+  static auto* threads = new std::vector<cThread*>();
+  return *threads;
 }
 }  // namespace
 
