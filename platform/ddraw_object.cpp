@@ -70,7 +70,9 @@ Display DisplayFromSdl() {
   return d;
 }
 
-DDPIXELFORMAT DisplayPixelFormat(DWORD bits) { return PixelFormatOf(bits == 16 ? Format::RGB565 : Format::XRGB8888); }
+DDPIXELFORMAT DisplayPixelFormat(DWORD bits) {
+  return PixelFormatOf(bits == 16 ? Format::RGB565 : bits == 24 ? Format::RGB888 : Format::XRGB8888);
+}
 
 void FillModeDesc(const DisplayMode& mode, DDSURFACEDESC2* desc) {
   std::memset(desc, 0, sizeof *desc);
@@ -78,7 +80,7 @@ void FillModeDesc(const DisplayMode& mode, DDSURFACEDESC2* desc) {
   desc->dwFlags = DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT | DDSD_REFRESHRATE;
   desc->dwWidth = mode.width;
   desc->dwHeight = mode.height;
-  desc->lPitch = static_cast<LONG>(mode.width * (mode.bits == 16 ? 2 : 4));
+  desc->lPitch = static_cast<LONG>(mode.width * (mode.bits / 8));
   desc->dwRefreshRate = mode.refresh;
   desc->ddpfPixelFormat = DisplayPixelFormat(mode.bits);
 }
