@@ -4,9 +4,11 @@
 #include <utility>
 
 namespace {
+// Never destroyed: device objects die at exit with the singletons that own them, after
+// ordinary statics are gone.
 std::vector<DeviceObject*>& List() {
-  static std::vector<DeviceObject*> list;
-  return list;
+  static auto* list = new std::vector<DeviceObject*>;
+  return *list;
 }
 
 uint64_t g_next_serial = 1;

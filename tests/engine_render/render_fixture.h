@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/application.h"
+#include "engine/core/log.h"
 #include "engine/render/buffers.h"
 #include "engine/render/d3d7/d3d7_objects.h"
 #include "engine/render/d3d7/render_system_d3d7.h"
@@ -27,6 +28,9 @@ class RenderTest : public ::testing::Test {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime) m_old_runtime = runtime;
     setenv("XDG_RUNTIME_DIR", m_temp.path().c_str(), 1);
+    // The log comes first, as in the program: singletons made later die before it and may
+    // still log on their way out.
+    Singletone<cLog>::Instance();
     application = Singletone<cApplication>::Instance();
     StartupParameters p;
     p.instance = GetModuleHandleA(nullptr);
