@@ -25,7 +25,8 @@ TEST(VertexBuffer, ResizeRepaintsEveryDiffuseAndZeroesNewBytes) {
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(DiffuseAt(b, i), 0xFFFF00FFu);
     for (int k = 0; k < 36; ++k) {
-      if (k < 24 || k >= 28) EXPECT_EQ(b.data[size_t(i) * 36 + k], 0) << i << ":" << k;
+      if (k >= 24 && k < 28) continue;  // the diffuse colour
+      EXPECT_EQ(b.data[size_t(i) * 36 + k], 0) << i << ":" << k;
     }
   }
   Vertex* v = b.Lock(0, 4);
