@@ -23,25 +23,6 @@ using platform_testing::MixSoundFrames;
 constexpr uint32_t kPass = 8820;  // frames in 0.2 s
 constexpr uint32_t kSecond = 44100;
 
-// Stereo frames whose samples give their own index: left = i % 30000, right = i / 30000.
-std::vector<int16_t> IndexFrames(uint32_t frames) {
-  std::vector<int16_t> s(frames * 2);
-  for (uint32_t i = 0; i < frames; ++i) {
-    s[2 * i] = static_cast<int16_t>(i % 30000);
-    s[2 * i + 1] = static_cast<int16_t>(i / 30000 + 1);
-  }
-  return s;
-}
-
-// A WAV decoder whose played data are exactly `pcm` (the 4 skipped bytes come first).
-cSoundDecoder* WavDecoderOf(const std::vector<int16_t>& pcm, int channels = 2, uint32_t rate = 44100) {
-  auto* s = new cMemoryStream();
-  const std::string file = Wav(std::string(4, '\0') + Bytes(pcm), channels, rate);
-  s->Write(file.data(), static_cast<uint32_t>(file.size()));
-  s->Seek(0, 0);
-  return OpenWavDecoder(s);
-}
-
 class SoundChannelTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -182,11 +163,7 @@ TEST_F(SoundChannelTest, OtherRatesAndChannelCountsPlayAtTheirOwnSpeed) {
 }
 
 TEST_F(SoundChannelTest, UnplayableFormatGetsNoBuffer) {
-  auto* s = new cMemoryStream();
-  const std::string file = Wav(std::string(400, '\x11'), 2, 44100, 24);
-  s->Write(file.data(), static_cast<uint32_t>(file.size()));
-  s->Seek(0, 0);
-  cSoundChannel& c = Make(OpenWavDecoder(s), false);
+  cSoundChannel& c = Make(OpenWavDecoder(MemoryStreamOf(Wav(std::string(400, '\x11'), 2, 44100, 24))), false);
   EXPECT_EQ(c.GetBuffer(), nullptr);
   EXPECT_EQ(m_device->FreeBufferCount(), cDirectSound::kPoolSize);
 }

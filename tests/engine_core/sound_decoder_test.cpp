@@ -13,17 +13,10 @@
 namespace {
 using namespace sound_test;
 
-cStream* MemoryOf(const std::string& bytes) {
-  auto* s = new cMemoryStream();
-  s->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-  s->Seek(0, 0);
-  return s;
-}
-
 std::unique_ptr<cSoundDecoder> Open(const std::string& bytes) {
   AddSoundDecoderFactory(OpenOggDecoder);
   AddSoundDecoderFactory(OpenWavDecoder);
-  return std::unique_ptr<cSoundDecoder>(OpenSoundDecoder(MemoryOf(bytes)));
+  return std::unique_ptr<cSoundDecoder>(OpenSoundDecoder(MemoryStreamOf(bytes)));
 }
 
 // Reads `bytes` from a fresh state (rewound, with the given loop flag).
@@ -151,7 +144,7 @@ TEST(SoundWavDecoder, RefusesWhatIsNotAPlayableWave) {
       {"huge chunk size", "RIFF" + U32(100) + "WAVE" + "LIST" + U32(0xFFFFFFF0u) + "fmt "},
   };
   for (const Case& c : cases) {
-    cStream* s = MemoryOf(c.file);
+    cStream* s = MemoryStreamOf(c.file);
     EXPECT_EQ(OpenWavDecoder(s), nullptr) << c.what;
     delete s;
   }

@@ -14,12 +14,7 @@
 namespace {
 using namespace sound_test;
 
-SmartPtr<cStream> StreamOf(const std::string& bytes) {
-  auto* s = new cMemoryStream();
-  s->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-  s->Seek(0, 0);
-  return SmartPtr<cStream>(s);
-}
+SmartPtr<cStream> StreamOf(const std::string& bytes) { return SmartPtr<cStream>(MemoryStreamOf(bytes)); }
 
 const std::string kPcm = Bytes(Sine(1000, 2, 44100, 441));
 

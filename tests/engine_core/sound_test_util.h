@@ -15,6 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/memory_stream.h"
+#include "engine/core/sound/sound_decoder.h"
+
 namespace sound_test {
 inline std::vector<int16_t> Sine(size_t frames, int channels, double rate, double frequency, double amplitude = 8000) {
   std::vector<int16_t> s(frames * channels);
@@ -64,6 +67,29 @@ inline std::string Riff(const std::vector<std::string>& chunks) {
 // A plain WAV file: "fmt " then "data". The decoder never plays the data's first 4 bytes.
 inline std::string Wav(const std::string& pcm, int channels = 2, uint32_t rate = 44100, int bits = 16) {
   return Riff({Chunk("fmt ", Fmt(channels, rate, bits)), Chunk("data", pcm)});
+}
+
+// Stereo frames whose samples give their own index: left = i % 30000, right = i / 30000 + 1.
+inline std::vector<int16_t> IndexFrames(uint32_t frames) {
+  std::vector<int16_t> s(size_t{frames} * 2);
+  for (uint32_t i = 0; i < frames; ++i) {
+    s[2 * i] = static_cast<int16_t>(i % 30000);
+    s[2 * i + 1] = static_cast<int16_t>(i / 30000 + 1);
+  }
+  return s;
+}
+
+// A new memory stream holding `bytes`, at position 0.
+inline cMemoryStream* MemoryStreamOf(const std::string& bytes) {
+  auto* s = new cMemoryStream();
+  s->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  s->Seek(0, 0);
+  return s;
+}
+
+// A WAV decoder whose played data are exactly `pcm` (the 4 skipped bytes come first).
+inline cSoundDecoder* WavDecoderOf(const std::vector<int16_t>& pcm, int channels = 2, uint32_t rate = 44100) {
+  return OpenWavDecoder(MemoryStreamOf(Wav(std::string(4, '\0') + Bytes(pcm), channels, rate)));
 }
 
 // Encodes interleaved PCM with the Vorbis encoder. The one encoder entry point lives in
