@@ -229,10 +229,12 @@ bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text
 }  // namespace
 
 namespace platform_testing {
-// Cuts a demangled name before its parameter list: "ns::A<int>::f(int) const" -> "ns::A<int>::f".
-// "(anonymous namespace)", lambdas in braces and operator names are kept whole.
+// Cuts a demangled name before its parameter list, the last top-level "(...)": what follows it
+// can only be qualifiers (" const", " [clone .cold]"). "(anonymous namespace)", the insides of
+// templates and lambdas, and operator names are not parameter lists.
 void StripSymbolParameters(char* name) {
   int depth = 0;
+  char* parameters = nullptr;
   for (char* p = name; *p;) {
     if (depth == 0 && StartsWith(p, "(anonymous namespace)")) {
       p += std::strlen("(anonymous namespace)");
@@ -245,13 +247,10 @@ void StripSymbolParameters(char* name) {
       continue;
     }
     switch (*p) {
-      case '<': case '{': ++depth; break;
-      case '>': case '}': if (depth > 0) --depth; break;
+      case '<': case '{': case '[': ++depth; break;
+      case '>': case '}': case ']': if (depth > 0) --depth; break;
       case '(':
-        if (depth == 0) {
-          *p = '\0';
-          return;
-        }
+        if (depth == 0) parameters = p;
         ++depth;
         break;
       case ')': if (depth > 0) --depth; break;
@@ -259,6 +258,7 @@ void StripSymbolParameters(char* name) {
     }
     ++p;
   }
+  if (parameters) *parameters = '\0';
 }
 }  // namespace platform_testing
 
