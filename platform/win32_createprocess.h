@@ -11,6 +11,7 @@
 // is not used and no fork handlers run.
 #pragma once
 
+#include "platform/win32_thread.h"  // GetCurrentThreadId
 #include "platform/win32_types.h"
 
 struct _SECURITY_ATTRIBUTES;
@@ -52,5 +53,4 @@ BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_AT
                     LPPROCESS_INFORMATION lpProcessInformation);
 
 DWORD GetCurrentProcessId();
-DWORD GetCurrentThreadId();  // the kernel's thread id, as /proc and the process snapshots show it
 HANDLE GetCurrentProcess();  // a pseudo handle; closing it is refused
