@@ -25,7 +25,6 @@ struct WindowState {
   int sdl_width = 0;  // the SDL window's own size
   int sdl_height = 0;
   DWORD style = 0;  // with WS_VISIBLE when shown
-  bool bordered = false;
   bool topmost = false;
 };
 WindowState QueryWindow(HWND hwnd);

@@ -111,6 +111,10 @@ bool EnsureVideo() {
   // SC_SCREENSAVE answer has no SDL counterpart, so this is where it is kept.
   SDL_DisableScreenSaver();
   SDL_StartTextInput();
+  // Keeps the OpenGL library loaded for the whole run: otherwise destroying the last GL
+  // window unloads the driver, and a window made afterwards loads it all again.
+  if (SDL_GL_LoadLibrary(nullptr) != 0)
+    OutputDebugStringA((std::string("OpenGL library could not load: ") + SDL_GetError() + "\n").c_str());
   return true;
 }
 
@@ -686,6 +690,15 @@ BOOL ShowWindow(HWND hwnd, int command) {
     w->visible = true;
     w->invalid = true;
   }
+  // Showing a window activates it, as on Windows; SDL's focus events follow later, if the
+  // window manager grants the focus at all.
+  switch (command) {
+    case SW_SHOWNOACTIVATE:
+    case SW_SHOWNA:
+    case SW_SHOWMINNOACTIVE:
+    case SW_MINIMIZE: break;
+    default: SetActive(hwnd, true); break;
+  }
   switch (command) {
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
@@ -1026,7 +1039,6 @@ WindowState QueryWindow(HWND hwnd) {
   SDL_GetWindowSize(w->sdl, &sdl_w, &sdl_h);
   s.sdl_width = sdl_w;
   s.sdl_height = sdl_h;
-  s.bordered = (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_BORDERLESS) == 0;
   return s;
 }
 

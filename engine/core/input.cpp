@@ -160,7 +160,7 @@ void InputSystem::ClearTable(int slot) {
   std::memset(t.current, 0, 256);
   std::memset(t.previous, 0, 256);
   t.changed = false;
-  m_axes[slot] = Vec3{};
+  m_axes[slot] = Vec3();
 }
 
 void InputSystem::UpdateKeyboard() {
@@ -228,7 +228,7 @@ bool InputSystem::Update(float) {
     }
     std::swap(buttons.current, buttons.previous);
     for (int i = 0; i < 4; ++i) buttons.current[i] = state.rgbButtons[i] >> 7;
-    m_axes[kMouse] = Vec3{static_cast<float>(state.lX), static_cast<float>(state.lY), static_cast<float>(state.lZ)};
+    m_axes[kMouse] = Vec3(static_cast<float>(state.lX), static_cast<float>(state.lY), static_cast<float>(state.lZ));
   }
 
   for (int slot = kFirstController; slot < kSlotCount && m_devices[slot]; ++slot) UpdateController(slot);

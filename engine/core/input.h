@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "engine/core/maths.h"
 #include "engine/core/singleton.h"
 #include "platform/dinput.h"
 
@@ -18,13 +19,6 @@ struct KeyStateTable {
 
 class InputSystem : public Singletone<InputSystem> {
  public:
-  struct Vec2 {
-    float x = 0, y = 0;
-  };
-  struct Vec3 {
-    float x = 0, y = 0, z = 0;
-  };
-
   enum Slot {
     kKeyboard = 0,
     kKeySummary = 1,  // [0] Enter, [1] Alt, [2] Ctrl, [3] Shift (either side), [255] any key

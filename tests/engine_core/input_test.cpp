@@ -131,7 +131,7 @@ TEST_F(InputTest, MouseAxesAreThisFramesMotionAndWheel) {
   platform_testing::MoveMouse(6, -4);
   platform_testing::SendMouseWheel(-2);
   ASSERT_TRUE(Frame());
-  const InputSystem::Vec3& axes = m_input->GetAxes(InputSystem::kMouse);
+  const Vec3& axes = m_input->GetAxes(InputSystem::kMouse);
   EXPECT_EQ(axes.x, 6.0f);
   EXPECT_EQ(axes.y, -4.0f);
   EXPECT_EQ(axes.z, -240.0f);

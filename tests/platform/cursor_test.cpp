@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include "platform/sdl_events.h"
 #include "platform/testing_input.h"
 #include "platform/win32_cursor.h"
 #include "platform/win32_error.h"
@@ -27,5 +30,30 @@ TEST(Cursor, ConversionNeedsALiveWindow) {
   EXPECT_FALSE(ClientToScreen(nullptr, &p));
   EXPECT_EQ(p.x, 3);
   EXPECT_EQ(p.y, 4);
+}
+}  // namespace
+
+namespace {
+TEST(Cursor, ScreenPositionAddsTheWindowOrigin) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  SDL_Window* w = SDL_CreateWindow("cursor", 100, 50, 320, 240, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(w, nullptr) << SDL_GetError();
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(w, &x, &y);
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 50);
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = SDL_GetWindowID(w);
+  e.motion.x = -10;  // a captured mouse left of the window
+  e.motion.y = 20;
+  POINT p{};
+  ASSERT_TRUE(GetCursorPos(&p));  // starts listening
+  platform::DispatchSdlEvent(e);
+  ASSERT_TRUE(GetCursorPos(&p));
+  EXPECT_EQ(p.x, x - 10);
+  EXPECT_EQ(p.y, y + 20);
+  SDL_DestroyWindow(w);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 }  // namespace
