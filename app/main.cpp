@@ -1,2 +1,51 @@
-// Program entry. Start-up and shut-down grow here as the subsystems land.
-int main(int, char**) { return 0; }
+// Program entry: start-up, the frame callbacks, shut-down. The subsystems join here as
+// they land; the single-instance test stays ahead of everything that writes a file.
+#include <algorithm>
+
+#include "engine/core/application.h"
+#include "engine/core/delegate.h"
+#include "engine/core/singleton.h"
+#include "platform/win32_process.h"
+#include "platform/win32_time.h"
+#include "platform/win32_window.h"
+
+namespace {
+const char kApplicationName[] = "Brindlemarch";
+const int kWindowWidth = 1024;
+const int kWindowHeight = 768;
+
+// Until the exit confirmation box exists, every close request quits.
+void OnCloseRequest(bool quitting) {
+  if (!quitting) Singletone<cApplication>::Instance()->Quit();
+}
+
+bool UpdateFrame(float) { return true; }
+
+void RenderFrame() {
+  // Until the render system presents with vertical sync, keep an empty frame from
+  // spinning a processor core.
+  Sleep(10);
+}
+}  // namespace
+
+int main(int, char**) {
+  cApplication* application = Singletone<cApplication>::Instance();
+  // A second copy leaves at once, before it touches any file of the first one.
+  if (!application->ClaimSingleInstance(kApplicationName)) return 0;
+
+  StartupParameters parameters;
+  parameters.instance = GetModuleHandleA(nullptr);
+  parameters.show_command = SW_SHOWNORMAL;
+  parameters.parent = nullptr;
+  if (!application->Create(parameters, kApplicationName, kApplicationName)) return 1;
+
+  application->SetCloseDelegate(DelegateHolder<bool>(new cStaticDelegate<bool>(&OnCloseRequest)));
+
+  // The render system sets the display mode once it exists; until then, a centred window.
+  int x = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - kWindowWidth) / 2);
+  int y = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - kWindowHeight) / 2);
+  application->SetWindowMode(x, y, kWindowWidth, kWindowHeight, false);
+
+  application->Run(&UpdateFrame, &RenderFrame);
+  return 0;
+}

@@ -1,6 +1,10 @@
 #include "platform/sdl_access.h"
 
+#include "platform/win32_window_impl.h"
+
 namespace platform {
-// Replaced by the window family once windows exist.
-SDL_Window* SdlWindowOf(HWND) { return nullptr; }
+SDL_Window* SdlWindowOf(HWND hwnd) {
+  HWND__* w = FindWindowObject(hwnd);
+  return w ? w->sdl : nullptr;
+}
 }  // namespace platform

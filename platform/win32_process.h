@@ -1,3 +1,33 @@
+// Process-level services: named mutexes that are seen by every process of the user,
+// the program's own file name, and the shut-down signals.
 #pragma once
 
 #include "platform/win32_types.h"
+
+typedef struct _SECURITY_ATTRIBUTES {
+  DWORD nLength;
+  LPVOID lpSecurityDescriptor;
+  BOOL bInheritHandle;
+} SECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
+
+// A named mutex is a lock file in the per-user runtime folder ($XDG_RUNTIME_DIR, else a
+// private folder under /tmp), held with flock. The first process to create a name holds
+// it; a later CreateMutexA of the same name, in any process of the user, returns a handle
+// with the last error ERROR_ALREADY_EXISTS. The lock goes with the last handle or with the
+// process, however it ends. An unnamed mutex is private to the process.
+HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES attributes, BOOL initial_owner, LPCSTR name);
+
+// The program file's full path in backslash form, like every path on the engine side.
+// Only the program itself (module null) is known. A too small buffer gets the truncated,
+// terminated path, the return value is the size and the last error ERROR_INSUFFICIENT_BUFFER.
+DWORD GetModuleFileNameA(HMODULE module, LPSTR file_name, DWORD size);
+
+HINSTANCE GetModuleHandleA(LPCSTR module_name);
+
+namespace platform {
+// SIGTERM and SIGINT do not end the process: the message queue turns them into WM_QUIT, so
+// the normal shut-down runs. The queue installs the handlers when it is first used.
+void InstallQuitSignalHandlers();
+// True once per received SIGTERM/SIGINT burst: reports and clears the pending request.
+bool TakeQuitSignal();
+}  // namespace platform

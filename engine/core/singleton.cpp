@@ -4,10 +4,11 @@
 #include <list>
 
 namespace {
-// The list must exist before any static can create a singleton and must outlive
-// every other static that a singleton touches, so it is a function-local static that
-// the first registration (or the initializer below) builds, and its destructor runs
-// the exit-time destruction.
+// The list must exist before any static can create a singleton, so it is a
+// function-local static that the first registration builds; its destructor runs the
+// exit-time destruction. It is built no earlier than needed: statics are destroyed in
+// the reverse order of their construction, so every static made before the first
+// singleton (the platform layer's among them) is still alive while singletons die.
 struct SingletonList {
   std::list<SingletoneBase*> items;
   ~SingletonList() { DestroySingletons(); }
@@ -17,8 +18,6 @@ SingletonList& List() {
   static SingletonList list;
   return list;
 }
-
-[[maybe_unused]] const bool g_list_ready = (List(), true);
 }  // namespace
 
 SingletoneBase::SingletoneBase() { List().items.push_front(this); }
