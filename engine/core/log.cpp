@@ -46,7 +46,7 @@ cLog::~cLog() {
     const std::string closing = "\n======== " + short_name + " Log end: " + LogTimeText() + " ========\n";
     file->Write(closing.data(), static_cast<uint32_t>(closing.size()));
   }
-  file.reset();
+  file.Reset();
   m_busy = false;
 }
 
@@ -58,7 +58,7 @@ void cLog::Init() {
 
 void cLog::InitWith(const std::string& short_name_, const std::string& log_text, const std::string& hard_log_text,
                     const std::string& log_directory) {
-  file.reset();
+  file.Reset();
   short_name = short_name_;
   enabled = IsTrueText(log_text);
   hard_log = IsTrueText(hard_log_text);
@@ -67,14 +67,14 @@ void cLog::InitWith(const std::string& short_name_, const std::string& log_text,
   path = short_name;
   if (enabled) {
     path = log_directory + "\\" + short_name + ".txt";
-    file = std::make_unique<cFileStream>(path, kFileOpenAlways, kFileReadWrite, kFileShareRead);
-    if (!file->IsOpen()) file.reset();
+    file.Reset(new cFileStream(path, kFileOpenAlways, kFileReadWrite, kFileShareRead));
+    if (!file->IsOpen()) file.Reset();
     if (file) {
       file->SetSize(0);
       const std::string opening = "======== " + short_name + " Log: " + LogTimeText() + " ========\n\n";
       file->Write(opening.data(), static_cast<uint32_t>(opening.size()));
     }
-    if (hard_log) file.reset();
+    if (hard_log) file.Reset();
   }
   m_busy = false;
 }
@@ -130,9 +130,9 @@ void cLog::Write(const std::string& message) {
 }
 
 void cLog::OpenForAppend() {
-  file = std::make_unique<cFileStream>(path, kFileOpenAlways, kFileReadWrite, kFileShareRead);
+  file.Reset(new cFileStream(path, kFileOpenAlways, kFileReadWrite, kFileShareRead));
   if (!file->IsOpen()) {
-    file.reset();
+    file.Reset();
     return;
   }
   file->Seek(0, kSeekEnd);
@@ -142,5 +142,5 @@ void cLog::WriteToFile(const std::string& text) {
   if (!enabled) return;
   if (hard_log) OpenForAppend();
   if (file && !text.empty()) file->Write(text.data(), static_cast<uint32_t>(text.size()));
-  if (hard_log) file.reset();
+  if (hard_log) file.Reset();
 }

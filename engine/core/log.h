@@ -3,9 +3,9 @@
 // source file and line, 3 fatal (written, then a std::string with the message is thrown).
 #pragma once
 
-#include <memory>
 #include <string>
 
+#include "engine/core/delegate.h"
 #include "engine/core/singleton.h"
 
 class cFileStream;
@@ -36,7 +36,7 @@ class cLog : public Singletone<cLog> {
   bool enabled = false;
   bool hard_log = false;
   std::string path;
-  std::unique_ptr<cFileStream> file;  // null when logging is off, and between messages with hard_log
+  OwnedPtr<cFileStream> file;  // null when logging is off, and between messages with hard_log
 
   // Pending fields of the next message; they keep their values, so callers always set level.
   int level = 0;

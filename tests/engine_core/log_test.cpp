@@ -51,7 +51,7 @@ class LogTest : public ::testing::Test {
 TEST_F(LogTest, FileLayoutOfARun) {
   Log()->InitWith("brindlemarch", "true", "false", "logs");
   EXPECT_EQ(Log()->path, "logs\\brindlemarch.txt");
-  ASSERT_NE(Log()->file, nullptr);
+  ASSERT_TRUE(Log()->file);
   Say(0, "M0");
   Say(1, "W");
   Say(2, "E");
@@ -105,7 +105,7 @@ TEST_F(LogTest, MessagesBeforeInitReachOnlyTheDebugger) {
   Say(1, "early");
   EXPECT_EQ(debug, "Warning: early\n");
   EXPECT_FALSE(Log()->enabled);
-  EXPECT_EQ(Log()->file, nullptr);
+  EXPECT_FALSE(Log()->file);
   Log()->Init();  // without a configuration store behind it: still debugger output only
   Say(0, "later");
   EXPECT_EQ(debug, "Warning: early\nlater\n");
@@ -126,9 +126,9 @@ TEST_F(LogTest, FatalWritesThenThrowsTheBareMessage) {
 
 TEST_F(LogTest, HardLogPutsEveryMessageOnDiskAtOnce) {
   Log()->InitWith("brindlemarch", "true", "true", "logs");
-  EXPECT_EQ(Log()->file, nullptr);
+  EXPECT_FALSE(Log()->file);
   Say(0, "first");
-  EXPECT_EQ(Log()->file, nullptr);
+  EXPECT_FALSE(Log()->file);
   EXPECT_TRUE(EndsWith(ReadText(LogFile()), "========\n\nfirst\n"));
   Say(2, "second", "S", 7);
   EXPECT_TRUE(EndsWith(ReadText(LogFile()), "first\n\nS(7): Error: second!\n\n"));
