@@ -308,3 +308,29 @@ TEST(XmlAttributeTest, ReadersAndFallbacks) {
   EXPECT_FLOAT_EQ(v.y, 20.0f);
 }
 }  // namespace
+
+#include "engine/core/xml_dispatcher.h"
+
+namespace {
+struct SectionLog {
+  std::vector<std::string> seen;
+  void OnResource(XmlNode* n) { seen.push_back("resource:" + ReadStringAttribute(n, "name", "")); }
+  void OnFont(XmlNode* n) { seen.push_back("font:" + ReadStringAttribute(n, "name", "")); }
+  void OnOther(XmlNode* n) { seen.push_back("other:" + n->name); }
+};
+
+TEST(XmlDispatcherTest, EachTopLevelChildGoesToItsHandler) {
+  XmlDocument doc;
+  ASSERT_TRUE(LoadText(doc, "<resources><resource name=\"a\"/><unknown/><font name=\"f\"/>"
+                            "<resource name=\"b\"><resource name=\"nested\"/></resource><empty/></resources>").ok);
+  SectionLog log;
+  XmlSectionDispatcher d;
+  d.Register("resource", DelegateHolder<XmlNode*>(new cMemberDelegate<SectionLog, XmlNode*>(&log, &SectionLog::OnOther)));
+  d.Register("resource", DelegateHolder<XmlNode*>(new cMemberDelegate<SectionLog, XmlNode*>(&log, &SectionLog::OnResource)));
+  d.Register("font", DelegateHolder<XmlNode*>(new cMemberDelegate<SectionLog, XmlNode*>(&log, &SectionLog::OnFont)));
+  d.Register("empty", DelegateHolder<XmlNode*>());  // an empty holder makes no call
+  d.DispatchAll(doc);
+  EXPECT_EQ(log.seen, (std::vector<std::string>{"resource:a", "font:f", "resource:b"}));
+  d.Dispatch(nullptr);
+}
+}  // namespace
