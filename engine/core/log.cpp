@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "engine/core/config.h"
 #include "engine/core/directory.h"
 #include "engine/core/file_stream.h"
 #include "platform/win32_debug.h"
@@ -11,15 +12,6 @@
 namespace {
 bool IsTrueText(const std::string& text) { return text == "1" || text == "true"; }
 
-// Where the settings come from until the configuration store is in place: logging off,
-// so messages reach the debugger output only.
-void ReadSettings(std::string& short_name, std::string& log_text, std::string& hard_log_text,
-                  std::string& directory) {
-  short_name.clear();
-  log_text = "false";
-  hard_log_text = "false";
-  directory.clear();
-}
 }  // namespace
 
 std::string LogTimeText() {
@@ -51,17 +43,12 @@ cLog::~cLog() {
 }
 
 void cLog::Init() {
-  std::string name, log_text, hard_log_text, directory;
-  ReadSettings(name, log_text, hard_log_text, directory);
-  InitWith(name, log_text, hard_log_text, directory);
-}
-
-void cLog::InitWith(const std::string& short_name_, const std::string& log_text, const std::string& hard_log_text,
-                    const std::string& log_directory) {
+  cConfig* config = Singletone<cConfig>::Instance();
   file.Reset();
-  short_name = short_name_;
-  enabled = IsTrueText(log_text);
-  hard_log = IsTrueText(hard_log_text);
+  short_name = config->Get("short_name");
+  enabled = IsTrueText(config->Get("log"));
+  hard_log = IsTrueText(config->Get("hard_log"));
+  const std::string log_directory = config->Get("log_directory");
   m_busy = true;
   CreateDirectories(log_directory);
   path = short_name;
