@@ -1,0 +1,123 @@
+#include "engine/core/archiver.h"
+
+#include <zlib.h>
+
+#include <memory>
+
+#include "engine/core/log.h"
+#include "engine/core/memory_stream.h"
+#include "engine/core/stream.h"
+
+namespace {
+// deflate cannot shrink data by more than about 1032:1; a size header beyond that, or
+// beyond what any content of this game needs, is a damaged blob and is never allocated.
+constexpr uint64_t kMaxRatio = 1032;
+constexpr uint64_t kMaxUnpackedSize = 512u << 20;
+
+std::vector<uint8_t> ReadAll(cStream& in) {
+  in.Seek(0, 0);
+  std::vector<uint8_t> bytes(in.GetSize());
+  uint32_t got = bytes.empty() ? 0 : in.Read(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  bytes.resize(got);
+  return bytes;
+}
+
+void AppendAll(cStream& out, cStream& in) { out.CopyFrom(in, kCopyAll); }
+}  // namespace
+
+bool cZlibArchiver::Compress(cStream& in, cStream& out) {
+  std::vector<uint8_t> source = ReadAll(in);
+  const uint32_t n = static_cast<uint32_t>(source.size());
+  // compressBound rather than a fixed margin: large incompressible files must fit too.
+  uLongf packed_size = compressBound(n);
+  std::vector<uint8_t> packed(4 + packed_size);
+  int rc = compress(packed.data() + 4, &packed_size, source.data(), n);
+  if (rc != Z_OK) {
+    LOG_ERROR_AT("source\\Archiver\\cZlibArchiver", 15, "zlib compression failed");
+    return false;
+  }
+  for (int i = 0; i < 4; ++i) packed[i] = static_cast<uint8_t>(n >> (8 * i));
+  out.Write(packed.data(), static_cast<uint32_t>(4 + packed_size));
+  return true;
+}
+
+bool cZlibArchiver::Decompress(cStream& in, cStream& out) {
+  std::vector<uint8_t> source = ReadAll(in);
+  auto fail = [] {
+    LOG_ERROR_AT("source\\Archiver\\cZlibArchiver", 31, "zlib uncompression failed");
+    return false;
+  };
+  if (source.size() < 4) return fail();
+  const uint32_t n = uint32_t(source[0]) | uint32_t(source[1]) << 8 | uint32_t(source[2]) << 16 |
+                     uint32_t(source[3]) << 24;
+  const uint64_t packed = source.size() - 4;
+  if (n > kMaxUnpackedSize || n > packed * kMaxRatio) return fail();
+  std::vector<uint8_t> unpacked(n);
+  uLongf unpacked_size = n;
+  // uncompress needs a valid pointer even for an empty result.
+  Bytef empty = 0;
+  int rc = uncompress(n ? unpacked.data() : &empty, &unpacked_size, source.data() + 4, static_cast<uLong>(packed));
+  // A header that promises more than the stream holds is as damaged as a bad stream.
+  if (rc != Z_OK || unpacked_size != n) return fail();
+  if (n) out.Write(unpacked.data(), n);
+  return true;
+}
+
+cArchiver::cArchiver() { Register(new cZlibArchiver); }
+
+bool cArchiver::Register(cArchiverBase* archiver) {
+  std::string name = archiver->GetName();
+  if (m_methods.empty()) m_default_method = name;
+  m_methods[name] = SmartPtr<cArchiverBase>(archiver);
+  return true;
+}
+
+void cArchiver::GetMethodNames(std::vector<std::string>& out) {
+  out.push_back("");
+  for (const auto& [name, method] : m_methods) out.push_back(name);
+}
+
+bool cArchiver::Compress(cStream& in, cStream& out, int mode, std::string& method) {
+  method.clear();
+  if (mode == kArchiveDefaultMethod) {
+    auto it = m_methods.find(m_default_method);
+    cMemoryStream packed;
+    if (it != m_methods.end() && it->second->Compress(in, packed)) {
+      method = m_default_method;
+      AppendAll(out, packed);
+    } else {
+      AppendAll(out, in);
+    }
+  } else if (mode == kArchiveSmallest) {
+    auto best = std::make_unique<cMemoryStream>(in);
+    std::string best_name;
+    for (const auto& [name, archiver] : m_methods) {
+      auto candidate = std::make_unique<cMemoryStream>();
+      if (archiver->Compress(in, *candidate) && candidate->GetSize() < best->GetSize()) {
+        best = std::move(candidate);
+        best_name = name;
+      }
+    }
+    AppendAll(out, *best);
+    method = best_name;
+  } else {
+    AppendAll(out, in);
+  }
+  return true;
+}
+
+bool cArchiver::Decompress(cStream& in, cStream& out, const std::string& method) {
+  if (method.empty()) {
+    AppendAll(out, in);
+    return true;
+  }
+  auto it = m_methods.find(method);
+  if (it == m_methods.end()) {
+    LOG_ERROR_AT("source\\Archiver\\cArchiver", 70, "archiver method not found ");
+    return false;
+  }
+  cMemoryStream unpacked;
+  if (!it->second->Decompress(in, unpacked)) return false;
+  AppendAll(out, unpacked);
+  return true;
+}

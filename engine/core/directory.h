@@ -1,0 +1,35 @@
+// Directory listings, the current directory with its stack, and directory creation and
+// file removal. Paths are in backslash form.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/file_name.h"
+
+class DirectoryListing {
+ public:
+  // Lists pattern at once ("data\*.*"). A pattern without wildcards lists the named
+  // entry itself, which tells whether it exists and whether it is a directory.
+  explicit DirectoryListing(const std::string& pattern);
+
+  // Lists the pattern again; "." and ".." are skipped. Entries come in the
+  // case-insensitive order of a Windows file system.
+  void Read();
+
+  std::string pattern;
+  std::vector<std::string> directories;  // names as the file system spells them
+  std::vector<FileName> files;           // bare names, without directory
+};
+
+// The process's current directory, kept in one static string overwritten by every call.
+const std::string& GetCurrentDir();
+void SetCurrentDir(const std::string& path);
+// Pushes the current directory, then changes to path.
+void PushCurrentDir(const std::string& path);
+// Returns to the most recently pushed directory. Without a push it does nothing.
+void PopCurrentDir();
+
+void RemoveFile(const std::string& path);
+// Creates path and every missing parent.
+void CreateDirectories(const std::string& path);

@@ -1,0 +1,37 @@
+#include "engine/core/random.h"
+
+#include <cstdint>
+
+namespace {
+uint32_t g_state = 0;
+}
+
+int Random() {
+  g_state = g_state * 1664525u + 1013904223u;
+  return static_cast<int>((g_state >> 16) & 0x7fff);
+}
+
+float RandomUnit() { return static_cast<float>(Random()) * (1.0f / 32768.0f); }
+
+float RandomSigned() { return RandomUnit() * 2.0f - 1.0f; }
+
+float RandomRange(float a, float b) { return a + (b - a) * RandomUnit(); }
+
+float RandomAround(float centre, float spread) { return centre + spread * RandomSigned(); }
+
+int RandomInt(int a, int b) {
+  unsigned draw = static_cast<unsigned>(Random());
+  if (b < a) return a;
+  // Unsigned so that the full int range neither overflows nor divides by zero.
+  uint32_t span = static_cast<uint32_t>(b) - static_cast<uint32_t>(a) + 1u;
+  uint32_t offset = span == 0 ? draw : draw % span;
+  return static_cast<int>(static_cast<uint32_t>(a) + offset);
+}
+
+bool RandomBool() { return (Random() & 1) == 0; }
+
+bool RandomChance(unsigned percent) {
+  unsigned p = percent % 100;
+  if (p == 0) return false;
+  return static_cast<unsigned>(Random()) % 100 < p;
+}

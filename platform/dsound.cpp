@@ -1,0 +1,412 @@
+#include "platform/dsound.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "platform/testing_sound.h"
+
+namespace {
+constexpr int kOutputRate = 44100;
+constexpr int kOutputChannels = 2;
+constexpr Uint16 kDeviceFrames = 1024;  // frames the audio device asks for at a time
+constexpr DWORD kPrimaryBytes = kDeviceFrames * 4u;
+
+std::atomic<size_t> g_live_buffers{0};
+std::atomic<int> g_open_devices{0};
+
+class SoundBuffer;
+
+// What a device and its buffers share. The mutex guards every buffer's ring, cursor and
+// play state against the audio thread.
+struct Mixer {
+  std::mutex mutex;
+  std::vector<SoundBuffer*> buffers;  // secondary buffers, in creation order
+  std::atomic<DWORD> level{0};        // cooperative level; 0 until one is set
+  bool alive = true;                  // false once the device is released
+  std::vector<int32_t> scratch;       // the audio callback's accumulator
+
+  // Adds `frames` stereo frames of every playing buffer to `acc`; takes the mutex.
+  void Accumulate(int32_t* acc, size_t frames);
+};
+
+void ClampToOutput(const int32_t* acc, int16_t* out, size_t samples) {
+  for (size_t i = 0; i < samples; ++i) out[i] = static_cast<int16_t>(std::clamp<int32_t>(acc[i], -32768, 32767));
+}
+
+// The one output format: 16-bit PCM at 44.1 kHz, mono or stereo, consistent sizes.
+bool SupportedFormat(const WAVEFORMATEX& f) {
+  return f.wFormatTag == WAVE_FORMAT_PCM && (f.nChannels == 1 || f.nChannels == 2) && f.wBitsPerSample == 16 &&
+         f.nSamplesPerSec == static_cast<DWORD>(kOutputRate) && f.nBlockAlign == f.nChannels * 2 &&
+         f.nAvgBytesPerSec == f.nSamplesPerSec * f.nBlockAlign;
+}
+
+float GainOf(LONG volume) {
+  if (volume <= DSBVOLUME_MIN) return 0.0f;
+  return std::pow(10.0f, static_cast<float>(volume) / 2000.0f);
+}
+
+class SoundBuffer final : public IDirectSoundBuffer {
+ public:
+  SoundBuffer(std::shared_ptr<Mixer> mixer, DWORD flags, const WAVEFORMATEX& format, std::vector<uint8_t>&& ring)
+      : m_mixer(std::move(mixer)), m_flags(flags), m_format(format), m_ring(std::move(ring)) {
+    if (!Primary()) {
+      std::lock_guard<std::mutex> lock(m_mixer->mutex);
+      m_mixer->buffers.push_back(this);
+      ++g_live_buffers;
+    }
+  }
+
+  ULONG AddRef() override { return ++m_refs; }
+
+  ULONG Release() override {
+    ULONG left = --m_refs;
+    if (left == 0) {
+      if (!Primary()) {
+        std::lock_guard<std::mutex> lock(m_mixer->mutex);
+        auto& list = m_mixer->buffers;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        --g_live_buffers;
+      }
+      delete this;
+    }
+    return left;
+  }
+
+  HRESULT GetCaps(LPDSBCAPS caps) override {
+    if (!caps || caps->dwSize != sizeof(DSBCAPS)) return DSERR_INVALIDPARAM;
+    caps->dwFlags = m_flags;
+    caps->dwBufferBytes = Primary() ? kPrimaryBytes : Size();
+    caps->dwUnlockTransferRate = 0;
+    caps->dwPlayCpuOverhead = 0;
+    return DS_OK;
+  }
+
+  HRESULT GetCurrentPosition(LPDWORD play_cursor, LPDWORD write_cursor) override {
+    if (Primary()) return DSERR_INVALIDCALL;
+    std::lock_guard<std::mutex> lock(m_mixer->mutex);
+    if (play_cursor) *play_cursor = m_cursor;
+    if (write_cursor) *write_cursor = WriteCursor();
+    return DS_OK;
+  }
+
+  HRESULT GetVolume(LPLONG volume) override {
+    if (!volume) return DSERR_INVALIDPARAM;
+    if (!(m_flags & DSBCAPS_CTRLVOLUME)) return DSERR_CONTROLUNAVAIL;
+    std::lock_guard<std::mutex> lock(m_mixer->mutex);
+    *volume = m_volume;
+    return DS_OK;
+  }
+
+  HRESULT GetStatus(LPDWORD status) override {
+    if (!status) return DSERR_INVALIDPARAM;
+    std::lock_guard<std::mutex> lock(m_mixer->mutex);
+    *status = m_playing ? (DSBSTATUS_PLAYING | (m_looping ? DSBSTATUS_LOOPING : 0u)) : 0u;
+    return DS_OK;
+  }
+
+  HRESULT Lock(DWORD offset, DWORD bytes, LPVOID* ptr1, LPDWORD bytes1, LPVOID* ptr2, LPDWORD bytes2,
+               DWORD flags) override {
+    if (!ptr1 || !bytes1) return DSERR_INVALIDPARAM;
+    *ptr1 = nullptr;
+    *bytes1 = 0;
+    if (ptr2) *ptr2 = nullptr;
+    if (bytes2) *bytes2 = 0;
+    if (Primary()) return DSERR_PRIOLEVELNEEDED;  // writing the primary needs DSSCL_WRITEPRIMARY
+    if (HRESULT forced = platform::sound_hooks::LockFailure(); forced != S_OK) return forced;
+
+    std::lock_guard<std::mutex> lock(m_mixer->mutex);
+    const DWORD size = Size();
+    if (flags & DSBLOCK_FROMWRITECURSOR) offset = WriteCursor();
+    if (flags & DSBLOCK_ENTIREBUFFER) bytes = size;
+    if (offset >= size || bytes == 0 || bytes > size) return DSERR_INVALIDPARAM;
+
+    PendingLock pending;
+    pending.offset = offset;
+    pending.bytes1 = std::min(bytes, size - offset);
+    pending.bytes2 = (ptr2 && bytes2) ? bytes - pending.bytes1 : 0;
+    pending.memory.reset(new (std::nothrow) uint8_t[pending.bytes1 + pending.bytes2]);
+    if (!pending.memory) return DSERR_OUTOFMEMORY;
+    std::memcpy(pending.memory.get(), m_ring.data() + offset, pending.bytes1);
+    std::memcpy(pending.memory.get() + pending.bytes1, m_ring.data(), pending.bytes2);
+
+    *ptr1 = pending.memory.get();
+    *bytes1 = pending.bytes1;
+    if (ptr2 && bytes2) {
+      *ptr2 = pending.bytes2 ? pending.memory.get() + pending.bytes1 : nullptr;
+      *bytes2 = pending.bytes2;
+    }
+    m_locks.push_back(std::move(pending));
+    return DS_OK;
+  }
+
+  HRESULT Play(DWORD reserved, DWORD priority, DWORD flags) override {
+    if (reserved != 0 || priority != 0) return DSERR_INVALIDPARAM;
+    if (m_mixer->level == 0) return DSERR_PRIOLEVELNEEDED;
+    if (Primary() && !(flags & DSBPLAY_LOOPING)) return DSERR_INVALIDPARAM;
+    std::lock_guard<std::mutex> lock(m_mixer->mutex);
+    m_playing = true;
+    m_looping = (flags & DSBPLAY_LOOPING) != 0;
+    return DS_OK;
+  }
+
+  HRESULT SetCurrentPosition(DWORD new_position) override {
+    if (Primary()) return DSERR_INVALIDCALL;
+    std::lock_guard<std::mutex> lock(m_mixer->mutex);
+    if (new_position >= Size()) return DSERR_INVALIDPARAM;
+    m_cursor = new_position - new_position % m_format.nBlockAlign;
+    return DS_OK;
+  }
+
+  HRESULT SetFormat(LPCWAVEFORMATEX format) override {
+    if (!Primary()) return DSERR_INVALIDCALL;
+    if (!format) return DSERR_INVALIDPARAM;
+    if (m_mixer->level < DSSCL_PRIORITY) return DSERR_PRIOLEVELNEEDED;
+    if (!SupportedFormat(*format)) return DSERR_BADFORMAT;
+    // The device keeps mixing at its one output format; the primary just records the request.
+    std::lock_guard<std::mutex> lock(m_mixer->mutex);
+    m_format = *format;
+    return DS_OK;
+  }
+
+  HRESULT SetVolume(LONG volume) override {
+    if (!(m_flags & DSBCAPS_CTRLVOLUME)) return DSERR_CONTROLUNAVAIL;
+    if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX) return DSERR_INVALIDPARAM;
+    std::lock_guard<std::mutex> lock(m_mixer->mutex);
+    m_volume = volume;
+    m_gain = GainOf(volume);
+    return DS_OK;
+  }
+
+  HRESULT Stop() override {
+    std::lock_guard<std::mutex> lock(m_mixer->mutex);
+    m_playing = false;
+    return DS_OK;
+  }
+
+  HRESULT Unlock(LPVOID ptr1, DWORD bytes1, LPVOID ptr2, DWORD bytes2) override {
+    if (!ptr1) return DSERR_INVALIDPARAM;
+    std::lock_guard<std::mutex> lock(m_mixer->mutex);
+    auto it = std::find_if(m_locks.begin(), m_locks.end(),
+                           [&](const PendingLock& l) { return l.memory.get() == ptr1; });
+    if (it == m_locks.end()) return DSERR_INVALIDPARAM;
+    if (bytes1 > it->bytes1 || bytes2 > it->bytes2 || (bytes2 && ptr2 != it->memory.get() + it->bytes1))
+      return DSERR_INVALIDPARAM;
+    std::memcpy(m_ring.data() + it->offset, it->memory.get(), bytes1);
+    std::memcpy(m_ring.data(), it->memory.get() + it->bytes1, bytes2);
+    m_locks.erase(it);
+    return DS_OK;
+  }
+
+  // Mixer side, with the mixer's mutex held.
+  void MixInto(int32_t* acc, size_t frames) {
+    if (!m_playing || Primary()) return;
+    const size_t block = m_format.nBlockAlign;
+    const bool stereo = m_format.nChannels == 2;
+    const bool unity = m_gain == 1.0f;
+    for (size_t i = 0; i < frames; ++i) {
+      int16_t s[2];
+      std::memcpy(s, m_ring.data() + m_cursor, block);
+      if (!stereo) s[1] = s[0];
+      for (int c = 0; c < kOutputChannels; ++c)
+        acc[i * 2 + c] += unity ? s[c] : static_cast<int32_t>(std::lrint(s[c] * m_gain));
+      m_cursor += static_cast<DWORD>(block);
+      if (m_cursor >= Size()) {
+        m_cursor = 0;
+        if (!m_looping) {
+          m_playing = false;
+          return;
+        }
+      }
+    }
+  }
+
+ private:
+  struct PendingLock {
+    std::unique_ptr<uint8_t[]> memory;
+    DWORD offset = 0;
+    DWORD bytes1 = 0;
+    DWORD bytes2 = 0;
+  };
+
+  ~SoundBuffer() override = default;
+
+  bool Primary() const { return (m_flags & DSBCAPS_PRIMARYBUFFER) != 0; }
+  DWORD Size() const { return static_cast<DWORD>(m_ring.size()); }
+  // Where writing is safe: one device period ahead of the play cursor while playing.
+  DWORD WriteCursor() const {
+    if (!m_playing) return m_cursor;
+    return static_cast<DWORD>((m_cursor + static_cast<uint64_t>(kDeviceFrames) * m_format.nBlockAlign) % Size());
+  }
+
+  std::atomic<ULONG> m_refs{1};
+  std::shared_ptr<Mixer> m_mixer;
+  const DWORD m_flags;
+  WAVEFORMATEX m_format;
+  std::vector<uint8_t> m_ring;  // the rest is guarded by the mixer's mutex
+  std::vector<PendingLock> m_locks;
+  DWORD m_cursor = 0;
+  bool m_playing = false;
+  bool m_looping = false;
+  LONG m_volume = DSBVOLUME_MAX;
+  float m_gain = 1.0f;
+};
+
+void Mixer::Accumulate(int32_t* acc, size_t frames) {
+  std::lock_guard<std::mutex> lock(mutex);
+  if (!alive) return;
+  for (SoundBuffer* b : buffers) b->MixInto(acc, frames);
+}
+
+class Device;
+std::mutex g_manual_devices_mutex;
+std::vector<Device*> g_manual_devices;  // devices mixed only by MixSoundFrames
+
+void AudioCallback(void* userdata, Uint8* stream, int len) {
+  Mixer* mixer = static_cast<Mixer*>(userdata);
+  const size_t samples = static_cast<size_t>(len) / sizeof(int16_t);
+  std::vector<int32_t>& acc = mixer->scratch;  // only this thread touches it
+  acc.assign(samples, 0);
+  mixer->Accumulate(acc.data(), samples / kOutputChannels);
+  int16_t* out = reinterpret_cast<int16_t*>(stream);
+  ClampToOutput(acc.data(), out, samples);
+  platform::sound_hooks::Capture(out, samples);
+}
+
+class Device final : public IDirectSound {
+ public:
+  Device() : m_mixer(std::make_shared<Mixer>()) {}
+
+  HRESULT Open() {
+    if (platform::sound_hooks::ManualMixing()) {
+      std::lock_guard<std::mutex> lock(g_manual_devices_mutex);
+      g_manual_devices.push_back(this);
+      m_manual = true;
+      return DS_OK;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return DSERR_NODRIVER;
+    SDL_AudioSpec want{};
+    want.freq = kOutputRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = kOutputChannels;
+    want.samples = kDeviceFrames;
+    want.callback = AudioCallback;
+    want.userdata = m_mixer.get();
+    SDL_AudioSpec have{};
+    // No allowed changes: SDL converts to the device's own format behind the stream.
+    m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (m_device == 0) {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return DSERR_NODRIVER;
+    }
+    ++g_open_devices;
+    SDL_PauseAudioDevice(m_device, 0);
+    return DS_OK;
+  }
+
+  void Mix(int32_t* acc, size_t frames) { m_mixer->Accumulate(acc, frames); }
+
+  ULONG AddRef() override { return ++m_refs; }
+
+  ULONG Release() override {
+    ULONG left = --m_refs;
+    if (left == 0) delete this;
+    return left;
+  }
+
+  HRESULT CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* buffer, void* outer) override {
+    if (!buffer || !desc) return DSERR_INVALIDPARAM;
+    *buffer = nullptr;
+    if (outer) return DSERR_NOAGGREGATION;
+    if (desc->dwSize != sizeof(DSBUFFERDESC) && desc->dwSize != DSBUFFERDESC_SIZE_32BIT) return DSERR_INVALIDPARAM;
+
+    WAVEFORMATEX format{WAVE_FORMAT_PCM, kOutputChannels, kOutputRate, kOutputRate * 4u, 4, 16, 0};
+    std::vector<uint8_t> ring;
+    if (desc->dwFlags & DSBCAPS_PRIMARYBUFFER) {
+      if (desc->dwBufferBytes != 0 || desc->lpwfxFormat) return DSERR_INVALIDPARAM;
+    } else {
+      if (!desc->lpwfxFormat) return DSERR_INVALIDPARAM;
+      format = *desc->lpwfxFormat;
+      if (!SupportedFormat(format)) return DSERR_BADFORMAT;
+      if (desc->dwBufferBytes < DSBSIZE_MIN || desc->dwBufferBytes > DSBSIZE_MAX) return DSERR_INVALIDPARAM;
+      try {
+        ring.assign(desc->dwBufferBytes - desc->dwBufferBytes % format.nBlockAlign, 0);
+      } catch (const std::bad_alloc&) {
+        return DSERR_OUTOFMEMORY;
+      }
+    }
+    *buffer = new SoundBuffer(m_mixer, desc->dwFlags, format, std::move(ring));
+    return DS_OK;
+  }
+
+  HRESULT SetCooperativeLevel(HWND, DWORD level) override {
+    // No focus tracking here, so the window is not needed (tests run without one).
+    if (level < DSSCL_NORMAL || level > DSSCL_WRITEPRIMARY) return DSERR_INVALIDPARAM;
+    m_mixer->level = level;
+    return DS_OK;
+  }
+
+ private:
+  ~Device() override {
+    if (m_manual) {
+      std::lock_guard<std::mutex> lock(g_manual_devices_mutex);
+      g_manual_devices.erase(std::remove(g_manual_devices.begin(), g_manual_devices.end(), this),
+                             g_manual_devices.end());
+    }
+    if (m_device) {
+      SDL_CloseAudioDevice(m_device);  // waits for a callback in progress
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      --g_open_devices;
+    }
+    // Buffers still held by someone keep the mixer alive but are never mixed again.
+    std::lock_guard<std::mutex> lock(m_mixer->mutex);
+    m_mixer->alive = false;
+  }
+
+  std::atomic<ULONG> m_refs{1};
+  std::shared_ptr<Mixer> m_mixer;
+  SDL_AudioDeviceID m_device = 0;
+  bool m_manual = false;
+};
+}  // namespace
+
+HRESULT DirectSoundCreate(LPCGUID device, LPDIRECTSOUND* ds, void* outer) {
+  if (!ds) return DSERR_INVALIDPARAM;
+  *ds = nullptr;
+  if (outer) return DSERR_NOAGGREGATION;
+  if (device) return DSERR_NODRIVER;  // only the default device exists
+  if (HRESULT forced = platform::sound_hooks::CreateFailure(); forced != S_OK) return forced;
+  Device* created = new Device();
+  HRESULT hr = created->Open();
+  if (FAILED(hr)) {
+    created->Release();
+    return hr;
+  }
+  *ds = created;
+  return DS_OK;
+}
+
+namespace platform_testing {
+std::vector<int16_t> MixSoundFrames(size_t frames) {
+  std::vector<int32_t> acc(frames * kOutputChannels, 0);
+  {
+    std::lock_guard<std::mutex> lock(g_manual_devices_mutex);
+    for (Device* d : g_manual_devices) d->Mix(acc.data(), frames);
+  }
+  std::vector<int16_t> out(acc.size());
+  ClampToOutput(acc.data(), out.data(), out.size());
+  platform::sound_hooks::Capture(out.data(), out.size());
+  return out;
+}
+
+size_t LiveSoundBufferCount() { return g_live_buffers; }
+
+bool SoundDeviceOpen() { return g_open_devices > 0; }
+}  // namespace platform_testing

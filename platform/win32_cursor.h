@@ -1,0 +1,15 @@
+// The cursor position. Screen coordinates are the desktop's; client coordinates are
+// pixels of a window's client area, the same units as its client size, and are not
+// clamped to it (a captured mouse can be outside).
+#pragma once
+
+#include "platform/win32_types.h"
+
+BOOL GetCursorPos(LPPOINT point);
+BOOL ScreenToClient(HWND window, LPPOINT point);
+BOOL ClientToScreen(HWND window, LPPOINT point);
+
+namespace platform {
+// Registers the cursor's SDL event listener once; the cursor calls it itself.
+void EnsureCursorListening();
+}  // namespace platform

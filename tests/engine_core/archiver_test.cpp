@@ -1,0 +1,171 @@
+// Packing methods: the stored form, "Zlib", the modes, and damaged blobs.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "engine/core/archiver.h"
+#include "engine/core/memory_stream.h"
+#include "tests/support/byte_writer.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/pack_format.h"
+#include "tests/support/stream_bytes.h"
+
+namespace {
+using namespace test_support;
+
+cArchiver* Archiver() { return Singletone<cArchiver>::Instance(); }
+
+std::string RandomBytes(size_t n) {
+  std::mt19937 random(7);
+  std::string bytes(n, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  return bytes;
+}
+
+struct Packed {
+  std::string bytes;
+  std::string method;
+};
+
+Packed Compress(const std::string& input, int mode) {
+  BytesStream in(input);
+  cMemoryStream out;
+  Packed result{{}, "unset"};
+  EXPECT_TRUE(Archiver()->Compress(in, out, mode, result.method));
+  result.bytes = BytesOf(out);
+  return result;
+}
+
+TEST(ArchiverTest, MethodNamesStartWithStored) {
+  std::vector<std::string> names = {"kept"};
+  Archiver()->GetMethodNames(names);
+  EXPECT_EQ(names, (std::vector<std::string>{"kept", "", "Zlib"}));
+}
+
+TEST(ArchiverTest, ModesChooseTheMethod) {
+  const std::string text(5000, 'a');
+  const std::string noise = RandomBytes(5000);
+  struct Case {
+    const char* what;
+    const std::string& input;
+    int mode;
+    const char* method;
+  } cases[] = {
+      {"default on compressible", text, kArchiveDefaultMethod, "Zlib"},
+      {"default on noise still packs", noise, kArchiveDefaultMethod, "Zlib"},
+      {"smallest on compressible", text, kArchiveSmallest, "Zlib"},
+      {"smallest on noise stores", noise, kArchiveSmallest, ""},
+      {"stored", text, kArchiveStored, ""},
+      {"any other mode stores", text, 7, ""},
+  };
+  for (const Case& c : cases) {
+    Packed packed = Compress(c.input, c.mode);
+    EXPECT_EQ(packed.method, c.method) << c.what;
+    std::string unpacked;
+    ASSERT_TRUE(UnpackBlob(packed.method, packed.bytes, unpacked)) << c.what;
+    EXPECT_EQ(unpacked, c.input) << c.what;
+    if (packed.method.empty()) {
+      EXPECT_EQ(packed.bytes, c.input) << c.what;
+    }
+  }
+}
+
+TEST(ArchiverTest, EmptyInputGivesSizeZeroAndAValidStream) {
+  Packed packed = Compress("", kArchiveDefaultMethod);
+  EXPECT_EQ(packed.method, "Zlib");
+  ASSERT_GE(packed.bytes.size(), 4u + 8u);
+  EXPECT_EQ(GetU32(packed.bytes, 0), 0u);
+  std::string unpacked = "x";
+  EXPECT_TRUE(UnpackBlob("Zlib", packed.bytes, unpacked));
+  EXPECT_TRUE(unpacked.empty());
+}
+
+TEST(ArchiverTest, LargeIncompressibleDataStillPacks) {
+  // Beyond a few megabytes zlib's worst case exceeds a fixed margin of 1000 bytes.
+  const std::string noise = RandomBytes(6 << 20);
+  LogCapture log;
+  Packed packed = Compress(noise, kArchiveDefaultMethod);
+  EXPECT_EQ(packed.method, "Zlib");
+  EXPECT_FALSE(log.Contains("zlib compression failed"));
+  std::string unpacked;
+  ASSERT_TRUE(UnpackBlob("Zlib", packed.bytes, unpacked));
+  EXPECT_EQ(unpacked, noise);
+}
+
+TEST(ArchiverTest, DecompressRoundTripsAndAppends) {
+  const std::string input = "hello hello hello hello";
+  BytesStream blob(ZlibBlob(input));
+  BytesStream out("prefix:");
+  out.Seek(0, 2);
+  EXPECT_TRUE(Archiver()->Decompress(blob, out, "Zlib"));
+  EXPECT_EQ(BytesOf(out), "prefix:" + input);
+
+  BytesStream stored("as is");
+  cMemoryStream copy;
+  EXPECT_TRUE(Archiver()->Decompress(stored, copy, ""));
+  EXPECT_EQ(BytesOf(copy), "as is");
+}
+
+TEST(ArchiverTest, DamagedBlobsFailWithTheirLogLine) {
+  const std::string twelve = "abcdefghijkl";
+  std::string says_ten = ZlibBlob(twelve);
+  ByteWriter patched;
+  patched.Raw(says_ten);
+  patched.PatchU32(0, 10);
+  std::string says_more = ZlibBlob(twelve);
+  ByteWriter more;
+  more.Raw(says_more);
+  more.PatchU32(0, 100);
+  std::string not_zlib = ByteWriter().U32(5).Raw("garbage data").bytes();
+
+  struct Case {
+    const char* what;
+    std::string blob;
+  } cases[] = {
+      {"empty", ""},
+      {"shorter than its size field", std::string("\x05\x00", 2)},
+      {"size field only", ByteWriter().U32(5).bytes()},
+      {"header says 10 over a 12-byte stream", patched.bytes()},
+      {"header says more than the stream holds", more.bytes()},
+      {"size 0xFFFFFFFF", ByteWriter().U32(0xFFFFFFFF).Raw(ZlibBlob(twelve).substr(4)).bytes()},
+      {"size beyond zlib's ratio", ByteWriter().U32(50u << 20).Raw(ZlibBlob(twelve).substr(4)).bytes()},
+      {"not a zlib stream", not_zlib},
+  };
+  for (const Case& c : cases) {
+    LogCapture log;
+    BytesStream in(c.blob);
+    BytesStream out("kept");
+    out.Seek(0, 2);
+    EXPECT_FALSE(Archiver()->Decompress(in, out, "Zlib")) << c.what;
+    EXPECT_TRUE(log.Contains("zlib uncompression failed")) << c.what;
+    EXPECT_EQ(BytesOf(out), "kept") << c.what;
+  }
+}
+
+TEST(ArchiverTest, UnknownMethodIsReported) {
+  LogCapture log;
+  BytesStream in("data");
+  cMemoryStream out;
+  EXPECT_FALSE(Archiver()->Decompress(in, out, "Lzma"));
+  EXPECT_TRUE(log.Contains("archiver method not found "));
+  EXPECT_EQ(out.GetSize(), 0u);
+}
+
+// A second method of the same name replaces the first; mode 1 then picks by size.
+class ShrinkToOne : public cArchiverBase {
+ public:
+  const char* GetName() override { return "Zlib"; }
+  bool Compress(cStream&, cStream& out) override { return out.Write("1", 1) == 1; }
+  bool Decompress(cStream&, cStream& out) override { return out.Write("one", 3) == 3; }
+};
+
+TEST(ArchiverTest, RegisteringANameAgainReplacesIt) {
+  Archiver()->Register(new ShrinkToOne);
+  Packed packed = Compress("anything at all", kArchiveDefaultMethod);
+  EXPECT_EQ(packed.method, "Zlib");
+  EXPECT_EQ(packed.bytes, "1");
+  std::vector<std::string> names;
+  Archiver()->GetMethodNames(names);
+  EXPECT_EQ(names, (std::vector<std::string>{"", "Zlib"}));
+}
+}  // namespace

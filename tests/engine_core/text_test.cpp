@@ -1,0 +1,122 @@
+#include "engine/core/text.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "engine/core/format.h"
+
+namespace {
+TEST(FormatStringTest, LongOutputIsCutAndTerminated) {
+  char buffer[kFormatStringSize + 8];
+  std::memset(buffer, 'X', sizeof buffer);
+  std::string long_text(400, 'a');
+  int n = FormatString(buffer, "%s", long_text.c_str());
+  EXPECT_EQ(n, 255);
+  EXPECT_EQ(std::strlen(buffer), 255u);
+  EXPECT_EQ(buffer[kFormatStringSize], 'X');  // nothing written past the 256 characters
+
+  EXPECT_EQ(FormatString(buffer, "%i-%s", 7, "x"), 3);
+  EXPECT_STREQ(buffer, "7-x");
+}
+
+TEST(ToStringTest, NumberFormats) {
+  std::string s;
+  ToString(1.0f, s);
+  EXPECT_EQ(s, "1.000000");
+  ToString(0.5f, s);
+  EXPECT_EQ(s, "0.500000");
+  ToString(-3.0f, s);
+  EXPECT_EQ(s, "-3.000000");
+  ToString(0.7f, s);
+  EXPECT_EQ(s, "0.700000");
+  ToString(3.4028235e38f, s);  // the longest float text still fits
+  EXPECT_EQ(s.size(), 46u);
+  EXPECT_EQ(s.substr(s.size() - 7), ".000000");
+
+  EXPECT_EQ(ToString(-5), "-5");
+  EXPECT_EQ(ToString(INT_MIN), "-2147483648");
+  EXPECT_EQ(ToString(static_cast<unsigned short>(65535)), "65535");
+  EXPECT_EQ(ToString(4294967295u), "4294967295");
+  ToString(12, s);
+  EXPECT_EQ(s, "12");
+}
+
+TEST(ToStringTest, FloatTextIgnoresNumericLocale) {
+  // A language locale with a decimal comma must not change saved settings.
+  const char* old = std::setlocale(LC_NUMERIC, nullptr);
+  std::string saved = old ? old : "C";
+  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
+    GTEST_SKIP() << "no locale with a decimal comma installed";
+  std::string s;
+  ToString(0.25f, s);
+  std::setlocale(LC_NUMERIC, saved.c_str());
+  EXPECT_EQ(s, "0.250000");
+}
+
+TEST(ToLowerTest, AsciiOnly) {
+  EXPECT_EQ(ToLower("GUI\\Windows"), "gui\\windows");
+  EXPECT_EQ(ToLowerCopy("MAIN.Menu"), "main.menu");
+  // UTF-8 bytes (here a capital Cyrillic letter, D0 90) are never rewritten.
+  const std::string cyrillic = "\xD0\x90Z";
+  EXPECT_EQ(ToLowerCopy(cyrillic), "\xD0\x90z");
+  EXPECT_EQ(ToLower(std::string("\xC0\xDE", 2)), std::string("\xC0\xDE", 2));
+}
+
+TEST(Utf8Test, WideToUtf8UnitByUnit) {
+  struct Case {
+    std::u16string in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {u"abc", "abc"},
+      {u"\u00E9", "\xC3\xA9"},
+      {u"\u20AC", "\xE2\x82\xAC"},
+      {u"\u07FF", "\xDF\xBF"},
+      // A surrogate pair is not combined: each unit becomes three bytes.
+      {u"\U0001F600", "\xED\xA0\xBD\xED\xB8\x80"},
+      {u"", ""},
+  };
+  for (const Case& c : cases) {
+    std::string out = "stale";
+    WideToUtf8(c.in, out);
+    EXPECT_EQ(out, c.out);
+    EXPECT_EQ(ToUtf8(c.in), c.out);
+  }
+}
+
+TEST(Utf8Test, Utf8ToWideDecodesAndExpandsLineBreaks) {
+  struct Case {
+    const char* what;
+    std::string in;
+    std::u16string out;
+  };
+  const Case cases[] = {
+      {"escape between words", "one\\ntwo", u"one\ntwo"},
+      {"backslash does not protect", "a\\\\nb", u"a\\\nb"},
+      {"escape at the end", "end\\n", u"end\n"},
+      {"lone backslash", "a\\b\\", u"a\\b\\"},
+      {"cyrillic word", "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", u"\u043F\u0440\u0438\u0432\u0435\u0442"},
+      {"four-byte sequence gives a surrogate pair", "\xF0\x9F\x98\x80", u"\U0001F600"},
+      {"invalid byte", "a\xFF" "b", u"a\uFFFDb"},
+      {"truncated sequence", "a\xE2\x82", u"a\uFFFD\uFFFD"},
+      {"embedded zero ends the text", std::string("ab\0cd", 5), u"ab"},
+      {"empty", "", u""},
+  };
+  for (const Case& c : cases) {
+    std::u16string out = u"stale";
+    Utf8ToWide(c.in, out);
+    EXPECT_EQ(out, c.out) << c.what;
+  }
+}
+
+TEST(Utf8Test, RoundTripOfBasicPlaneText) {
+  const std::u16string text = u"Caf\u00E9 \u20AC \u043C\u0438\u0440 \u65E5\u672C";
+  std::u16string back;
+  Utf8ToWide(ToUtf8(text), back);
+  EXPECT_EQ(back, text);
+}
+}  // namespace

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include "platform/sdl_events.h"
+#include "platform/testing_input.h"
+#include "platform/win32_cursor.h"
+#include "platform/win32_error.h"
+
+namespace {
+TEST(Cursor, FollowsTheMouseAndIsNotClamped) {
+  struct Case {
+    int x, y;
+  };
+  for (const Case& c : {Case{10, 20}, Case{-35, 7}, Case{5000, -1}}) {
+    platform_testing::SetMousePosition(nullptr, c.x, c.y);
+    POINT p{};
+    ASSERT_TRUE(GetCursorPos(&p));
+    EXPECT_EQ(p.x, c.x);
+    EXPECT_EQ(p.y, c.y);
+  }
+  EXPECT_FALSE(GetCursorPos(nullptr));
+}
+
+TEST(Cursor, ConversionNeedsALiveWindow) {
+  POINT p{3, 4};
+  SetLastError(0);
+  EXPECT_FALSE(ScreenToClient(nullptr, &p));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+  EXPECT_FALSE(ClientToScreen(nullptr, &p));
+  EXPECT_EQ(p.x, 3);
+  EXPECT_EQ(p.y, 4);
+}
+}  // namespace
+
+namespace {
+TEST(Cursor, ScreenPositionAddsTheWindowOrigin) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  SDL_Window* w = SDL_CreateWindow("cursor", 100, 50, 320, 240, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(w, nullptr) << SDL_GetError();
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(w, &x, &y);
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 50);
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = SDL_GetWindowID(w);
+  e.motion.x = -10;  // a captured mouse left of the window
+  e.motion.y = 20;
+  POINT p{};
+  ASSERT_TRUE(GetCursorPos(&p));  // starts listening
+  platform::DispatchSdlEvent(e);
+  ASSERT_TRUE(GetCursorPos(&p));
+  EXPECT_EQ(p.x, x - 10);
+  EXPECT_EQ(p.y, y + 20);
+  SDL_DestroyWindow(w);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+}  // namespace

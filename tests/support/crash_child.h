@@ -1,0 +1,104 @@
+// Runs this test executable again as a child process, so that a test can crash it on purpose.
+// The child runs one (usually DISABLED_) test case, chosen by a gtest filter, with the given
+// environment added; its standard output is discarded, its standard error is kept.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace test_support {
+struct ChildResult {
+  bool started = false;
+  bool timed_out = false;
+  int exit_code = -1;  // when it exited
+  int signal = 0;      // when a signal ended it
+};
+
+// The sanitizers install fatal-signal handlers of their own; the child leaves those signals to
+// the crash handlers under test. A crashed child ends through _exit, so no leak check runs.
+inline std::string CrashChildSanitizerOptions() {
+  const char* old = std::getenv("ASAN_OPTIONS");
+  std::string options = old ? old : "";
+  if (!options.empty()) options += ":";
+  options +=
+      "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0:handle_sigtrap=0:"
+      "detect_leaks=0";
+  return options;
+}
+
+inline ChildResult RunSelfAsChild(const std::string& test_name,
+                                  const std::vector<std::pair<std::string, std::string>>& extra_env,
+                                  const std::filesystem::path& working_directory = {}, int timeout_seconds = 60) {
+  ChildResult result;
+  const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::vector<std::string> args = {exe, "--gtest_filter=" + test_name, "--gtest_also_run_disabled_tests",
+                                   "--gtest_catch_exceptions=0"};
+
+  std::vector<std::pair<std::string, std::string>> overrides = extra_env;
+  overrides.emplace_back("ASAN_OPTIONS", CrashChildSanitizerOptions());
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    bool replaced = false;
+    for (const auto& [key, value] : overrides) replaced |= entry.rfind(key + "=", 0) == 0;
+    if (!replaced) env.push_back(entry);
+  }
+  for (const auto& [key, value] : overrides) env.push_back(key + "=" + value);
+
+  std::vector<char*> argv, envp;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (!working_directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, working_directory.c_str());
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return result;
+  result.started = true;
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+  int status = 0;
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      result.timed_out = true;
+      return result;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  return result;
+}
+
+inline std::string ReadTextFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+}  // namespace test_support
