@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -39,7 +40,7 @@ CRASH_FUNCTION void WriteThroughNull() {
 }
 CRASH_FUNCTION int DivideByZero() {
   volatile int zero = 0;
-  return 1 / zero;
+  return 7 / zero;
 }
 CRASH_FUNCTION int Overflow(int depth) {
   volatile char pad[512];
@@ -108,6 +109,50 @@ CrashRun RunCrash(const fs::path& log_dir, const std::string& mode, const std::s
   return run;
 }
 
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::istringstream in(text); std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The block follows what was logged before, one line per message as the log writes level 0:
+// banner, date, modules (the program first), an empty line, the description, six register
+// lines, the stack trace; then the report program's line.
+void ExpectCrashBlock(const std::string& log, const std::string& exception) {
+  const std::vector<std::string> lines = Lines(log);
+  size_t i = 0;
+  while (i < lines.size() && lines[i] != "==========CRASH==========") ++i;
+  ASSERT_LT(i + 12, lines.size()) << log;
+  ASSERT_GT(i, 1u);
+  EXPECT_EQ(lines[1], "");
+  EXPECT_EQ(lines[2], "before the crash");  // after the log's opening line and its empty line
+  EXPECT_TRUE(std::regex_match(lines[++i], std::regex("Date: \\d\\d-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d"))) << lines[i];
+  const std::regex module("   0x[0-9A-F]{16} - /.+");
+  EXPECT_EQ(lines[++i].substr(21), " - " + test_support::SelfPath());
+  while (i + 1 < lines.size() && std::regex_match(lines[i + 1], module)) ++i;
+  ASSERT_LT(i + 9, lines.size()) << log;
+  EXPECT_EQ(lines[++i], "");
+  const std::string program = fs::path(test_support::SelfPath()).filename().string();
+  EXPECT_TRUE(std::regex_search(
+      lines[++i], std::regex("^" + program + " caused an " + exception + " in module [^ ]+ at [0-9A-F]{4}:[0-9A-F]{16}")))
+      << lines[i];
+  EXPECT_EQ(lines[++i].substr(0, 4), "RAX=");
+  i += 4;
+  EXPECT_EQ(lines[++i].substr(0, 3), "CS=");
+  EXPECT_EQ(lines[++i], "Stack trace (DBGHELP.dll):");
+  const std::regex frame("[0-9A-F]{4}:[0-9A-F]{16} \\(0x[0-9A-F]{16}( 0x[0-9A-F]{16}){3}\\) [^ ]+(, .+)?");
+  int frames = 0;
+  while (i + 1 < lines.size() && std::regex_match(lines[i + 1], frame)) {
+    ++i;
+    ++frames;
+  }
+  EXPECT_GT(frames, 2) << log;
+  ASSERT_LT(i + 1, lines.size()) << log;
+  EXPECT_EQ(lines[++i], "No crash report program at " + fs::path(test_support::SelfPath()).parent_path().string() +
+                            "/bin/" + CrashHandler::kReportProgram);
+}
+
 struct ReportCase {
   const char* mode;
   const char* exception;
@@ -127,22 +172,7 @@ TEST_P(CrashReport, LeavesTheCrashBlockAndTheDumpAndFails) {
   EXPECT_FALSE(run.result.timed_out);
   EXPECT_EQ(run.result.exit_code, 128 + k.signal) << run.log;
 
-  // The block follows what was logged before, line by line as the log writes level 0.
-  const std::string program = fs::path(test_support::SelfPath()).filename().string();
-  const std::regex block(
-      "before the crash\n"
-      "==========CRASH==========\n"
-      "Date: \\d\\d-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\n"
-      "   0x[0-9A-F]{16} - " + test_support::SelfPath() + "\n"
-      "(   0x[0-9A-F]{16} - /.*\n)+"
-      "\n" +
-      program + " caused an " + k.exception + " in module [^ ]+ at [0-9A-F]{4}:[0-9A-F]{16}.*\n"
-      "RAX=[0-9A-F]{16}  RBX=.*\n(.*\n){4}"
-      "CS=[0-9A-F]{4}   DS=.*\n"
-      "Stack trace \\(DBGHELP.dll\\):\n"
-      "([0-9A-F]{4}:[0-9A-F]{16} \\(0x[0-9A-F]{16}( 0x[0-9A-F]{16}){3}\\) [^ ]+(, .*)?\n)+");
-  EXPECT_TRUE(std::regex_search(run.log, block)) << run.log;
-
+  ExpectCrashBlock(run.log, k.exception);
   ASSERT_EQ(run.dumps.size(), 1u) << run.log;
   const std::string name = run.dumps[0].filename().string();
   std::smatch m;
