@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "engine/core/application.h"
+#include "engine/core/crash/crash_handler.h"
 #include "engine/core/delegate.h"
+#include "engine/core/input.h"
 #include "engine/core/singleton.h"
+#include "engine/core/timer.h"
 #include "platform/win32_process.h"
 #include "platform/win32_time.h"
 #include "platform/win32_window.h"
@@ -19,7 +22,11 @@ void OnCloseRequest(bool quitting) {
   if (!quitting) Singletone<cApplication>::Instance()->Quit();
 }
 
-bool UpdateFrame(float) { return true; }
+bool UpdateFrame(float dt) {
+  cTimerManager::Instance()->Update();
+  InputSystem::Instance()->Update(dt);
+  return true;
+}
 
 void RenderFrame() {
   // Until the render system presents with vertical sync, keep an empty frame from
@@ -29,6 +36,8 @@ void RenderFrame() {
 }  // namespace
 
 int main(int, char**) {
+  // The filter is installed by a static initialiser; naming it keeps it linked in.
+  (void)CrashHandler::installed;
   cApplication* application = Singletone<cApplication>::Instance();
   // A second copy leaves at once, before it touches any file of the first one.
   if (!application->ClaimSingleInstance(kApplicationName)) return 0;
@@ -40,6 +49,8 @@ int main(int, char**) {
   if (!application->Create(parameters, kApplicationName, kApplicationName)) return 1;
 
   application->SetCloseDelegate(DelegateHolder<bool>(new cStaticDelegate<bool>(&OnCloseRequest)));
+  cTimerManager::Instance();
+  InputSystem::Instance()->Init(false);
 
   // The render system sets the display mode once it exists; until then, a centred window.
   int x = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - kWindowWidth) / 2);
