@@ -44,11 +44,20 @@ cLog::~cLog() {
 
 void cLog::Init() {
   cConfig* config = Singletone<cConfig>::Instance();
+  // Copies: the texts live in the store's map.
+  const std::string name = config->Get("short_name");
+  const std::string log_text = config->Get("log");
+  const std::string hard_log_text = config->Get("hard_log");
+  const std::string directory = config->Get("log_directory");
+  InitWith(name, log_text, hard_log_text, directory);
+}
+
+void cLog::InitWith(const std::string& short_name_, const std::string& log_text, const std::string& hard_log_text,
+                    const std::string& log_directory) {
   file.Reset();
-  short_name = config->Get("short_name");
-  enabled = IsTrueText(config->Get("log"));
-  hard_log = IsTrueText(config->Get("hard_log"));
-  const std::string log_directory = config->Get("log_directory");
+  short_name = short_name_;
+  enabled = IsTrueText(log_text);
+  hard_log = IsTrueText(hard_log_text);
   m_busy = true;
   CreateDirectories(log_directory);
   path = short_name;

@@ -21,6 +21,10 @@ class cLog : public Singletone<cLog> {
   // Logging is on only when "log" is exactly "1" or "true"; the same for "hard_log".
   // Messages before Init reach only the debugger output.
   void Init();
+  // The same with the settings given directly (tests, tools): "log" and "hard_log" texts
+  // are true only when exactly "1" or "true".
+  void InitWith(const std::string& short_name_, const std::string& log_text, const std::string& hard_log_text,
+                const std::string& log_directory);
 
   // Formats at most 999 characters (a longer text is cut) and passes them to Write.
   // The format must be the caller's own fixed text, never outside input.
