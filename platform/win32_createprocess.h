@@ -11,11 +11,9 @@
 // is not used and no fork handlers run.
 #pragma once
 
-#include "platform/win32_thread.h"
+#include "platform/win32_thread.h"  // GetCurrentThreadId
 #include "platform/win32_types.h"
 
-struct _SECURITY_ATTRIBUTES;
-typedef struct _SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 
 typedef struct _STARTUPINFOA {
   DWORD cb;
@@ -53,5 +51,4 @@ BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_AT
                     LPPROCESS_INFORMATION lpProcessInformation);
 
 DWORD GetCurrentProcessId();
-// GetCurrentThreadId lives with the thread family (platform/win32_thread.h).
 HANDLE GetCurrentProcess();  // a pseudo handle; closing it is refused

@@ -4,12 +4,6 @@
 
 #include "platform/win32_types.h"
 
-typedef struct _SECURITY_ATTRIBUTES {
-  DWORD nLength;
-  LPVOID lpSecurityDescriptor;
-  BOOL bInheritHandle;
-} SECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
-
 // A named mutex is a lock file in the per-user runtime folder ($XDG_RUNTIME_DIR, else a
 // private folder under /tmp), held with flock. The first process to create a name holds
 // it; a later CreateMutexA of the same name, in any process of the user, returns a handle

@@ -1,0 +1,52 @@
+// In-memory pictures: rows run bottom-up (the first row in memory is the picture's
+// bottom row), pixel bytes red, green, blue, then alpha. 8-bit images hold one channel
+// (grey, alpha or a palette index).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class cStream;
+struct Color;
+
+class Image {
+ public:
+  Image() = default;
+  // Decodes the stream with ImageCodecs; an image that cannot be decoded is empty.
+  explicit Image(cStream& in);
+  virtual ~Image() = default;
+
+  void Assign(const Image& other);
+  // Keeps the bytes already present, new bytes are 0; a size of 0 empties the pixels.
+  void Allocate(unsigned width, unsigned height, unsigned bits);
+
+  // The operations below do nothing on an image without pixels. Those with an out
+  // argument work in place when it is null.
+  void Convert(unsigned bits, Image* out = nullptr);
+  void FlipVertical(Image* out = nullptr);
+  // Modes: 0 nearest, 1 bilinear, 2 bicubic, 3 half size (2 x 2 average). out is needed.
+  void Resize(unsigned width, unsigned height, int mode, Image* out) const;
+  void ResizeInPlace(unsigned width, unsigned height, int mode);
+  void Fill(const Color* colour, Image* out = nullptr);
+  // A 32-bit copy whose alpha comes from the opacity image: its grey value (8 bits), its
+  // blue byte (24 bits) or its alpha. An opacity image of another size is resampled first.
+  void ApplyOpacity(const Image* opacity, Image* out = nullptr);
+
+  bool Empty() const { return pixels.empty(); }
+  unsigned BytesPerPixel() const { return bits / 8; }
+  size_t RowBytes() const { return static_cast<size_t>(width) * BytesPerPixel(); }
+  // Whether the pixel bytes cover width x height pixels of the stated depth, so that the
+  // operations may walk them.
+  bool Consistent() const;
+
+  unsigned width = 0;
+  unsigned height = 0;
+  unsigned bits = 0;
+  std::vector<uint8_t> pixels;
+
+ private:
+  // The result of an operation goes to out, or replaces this image when out is null.
+  static void Take(Image& target, Image& result);
+  void Deliver(Image& result, Image* out);
+};

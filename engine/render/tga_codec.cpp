@@ -1,0 +1,167 @@
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "engine/core/stream.h"
+#include "engine/render/image.h"
+#include "engine/render/image_codecs.h"
+
+namespace {
+constexpr uint32_t kHeaderSize = 18;
+constexpr uint8_t kTypeRleBit = 8;
+constexpr uint8_t kDescriptorTopDown = 32;
+constexpr uint32_t kRlePacketPixels = 128;
+
+uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+void PutU16(uint8_t* p, unsigned v) {
+  p[0] = static_cast<uint8_t>(v & 0xFF);
+  p[1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+}
+
+// Expands RLE packets into exactly target.size() bytes; false when the data runs out first.
+bool DecodeRle(const std::vector<uint8_t>& data, unsigned bpp, std::vector<uint8_t>& target) {
+  size_t in = 0;
+  size_t out = 0;
+  while (out < target.size()) {
+    if (in >= data.size()) return false;
+    const uint8_t c = data[in++];
+    const size_t count = (c & 0x7F) + 1u;
+    const size_t room = (target.size() - out) / bpp;
+    const size_t n = count < room ? count : room;
+    if (c & 0x80) {
+      if (data.size() - in < bpp) return false;
+      for (size_t k = 0; k < n; ++k) std::memcpy(&target[out + k * bpp], &data[in], bpp);
+      in += bpp;
+    } else {
+      if ((data.size() - in) / bpp < count) return false;
+      std::memcpy(&target[out], &data[in], n * bpp);
+      in += count * bpp;
+    }
+    out += n * bpp;
+  }
+  return true;
+}
+
+bool Fail(Image* out) {
+  out->Allocate(0, 0, 0);
+  return false;
+}
+}  // namespace
+
+bool TgaCodec::Load(Image* out, cStream& in) {
+  uint8_t h[kHeaderSize];
+  if (in.Read(h, kHeaderSize) != kHeaderSize) return Fail(out);
+  const uint8_t id_length = h[0];
+  const uint8_t image_type = h[2];
+  const uint32_t map_length = U16(h + 5);
+  const uint32_t map_entry_bits = h[7];
+  const unsigned width = U16(h + 12);
+  const unsigned height = U16(h + 14);
+  const unsigned depth = h[16];
+  const bool top_down = (h[17] & kDescriptorTopDown) != 0;
+  const unsigned bpp = depth / 8;
+
+  // The ID field and the colour map are skipped: colour-mapped files load as their indices.
+  const uint32_t skip = id_length + map_length * map_entry_bits / 8;
+  if (BytesLeft(in) < skip) return Fail(out);
+  in.Seek(static_cast<int32_t>(skip), kSeekCurrent);
+
+  if (depth != 8 && depth != 16 && depth != 24 && depth != 32) {
+    out->Allocate(0, 0, 0);
+    return true;
+  }
+  const unsigned limit = ImageSizeLimit();
+  if (width > limit || height > limit) return Fail(out);
+
+  const uint64_t pixel_count = static_cast<uint64_t>(width) * height;
+  const uint64_t raw_size = pixel_count * bpp;
+  const uint32_t available = BytesLeft(in);
+  std::vector<uint8_t> raw;
+  if (image_type & kTypeRleBit) {
+    // Each packet yields at most 128 pixels, which bounds what the header may claim.
+    const uint64_t packets = (pixel_count + kRlePacketPixels - 1) / kRlePacketPixels;
+    if (packets * (1 + bpp) > available) return Fail(out);
+    std::vector<uint8_t> data(available);
+    data.resize(in.Read(data.data(), available));
+    raw.resize(raw_size);
+    if (!DecodeRle(data, bpp, raw)) return Fail(out);
+  } else {
+    if (raw_size > available) return Fail(out);
+    raw.resize(raw_size);
+    if (in.Read(raw.data(), static_cast<uint32_t>(raw_size)) != raw_size) return Fail(out);
+  }
+
+  const unsigned image_bits = depth == 16 ? 32 : depth;
+  out->Allocate(width, height, image_bits);
+  const size_t out_bpp = image_bits / 8;
+  for (unsigned r = 0; r < height; ++r) {
+    // Memory rows run bottom-up: a top-down file's first row is the picture's top.
+    const unsigned row = top_down ? height - 1 - r : r;
+    const uint8_t* s = raw.data() + static_cast<size_t>(r) * width * bpp;
+    uint8_t* d = out->pixels.data() + static_cast<size_t>(row) * width * out_bpp;
+    for (unsigned x = 0; x < width; ++x, s += bpp, d += out_bpp) {
+      switch (depth) {
+        case 8:
+          d[0] = s[0];
+          break;
+        case 16: {
+          const unsigned v = U16(s);
+          d[0] = static_cast<uint8_t>(((v >> 10) & 31) << 3);
+          d[1] = static_cast<uint8_t>(((v >> 5) & 31) << 3);
+          d[2] = static_cast<uint8_t>((v & 31) << 3);
+          d[3] = (v & 0x8000) ? 255 : 0;
+          break;
+        }
+        case 24:
+          d[0] = s[2];
+          d[1] = s[1];
+          d[2] = s[0];
+          break;
+        default:
+          d[0] = s[2];
+          d[1] = s[1];
+          d[2] = s[0];
+          d[3] = s[3];
+          break;
+      }
+    }
+  }
+  return true;
+}
+
+bool TgaCodec::Save(const Image* image, cStream& out) {
+  if (!image || !image->Consistent()) return false;
+  const bool grey = image->bits == 8;
+  uint8_t h[kHeaderSize] = {};
+  h[1] = grey ? 1 : 0;
+  h[2] = grey ? 1 : 2;
+  PutU16(h + 5, grey ? 256 : 0);
+  h[7] = grey ? 24 : 0;
+  PutU16(h + 12, image->width);
+  PutU16(h + 14, image->height);
+  h[16] = static_cast<uint8_t>(image->bits);
+  h[17] = kDescriptorTopDown;
+  out.Write(h, kHeaderSize);
+  if (grey) {
+    uint8_t palette[256 * 3];
+    for (int i = 0; i < 256; ++i) palette[3 * i] = palette[3 * i + 1] = palette[3 * i + 2] = static_cast<uint8_t>(i);
+    out.Write(palette, sizeof(palette));
+  }
+  const unsigned bpp = image->BytesPerPixel();
+  std::vector<uint8_t> row(image->RowBytes());
+  for (unsigned r = image->height; r-- > 0;) {
+    const uint8_t* s = image->pixels.data() + static_cast<size_t>(r) * image->RowBytes();
+    for (unsigned x = 0; x < image->width; ++x) {
+      uint8_t* d = row.data() + static_cast<size_t>(x) * bpp;
+      const uint8_t* p = s + static_cast<size_t>(x) * bpp;
+      std::memcpy(d, p, bpp);
+      if (bpp >= 3) {
+        d[0] = p[2];
+        d[2] = p[0];
+      }
+    }
+    out.Write(row.data(), static_cast<uint32_t>(row.size()));
+  }
+  return true;
+}
