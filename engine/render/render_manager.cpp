@@ -1,10 +1,55 @@
 #include "engine/render/render_manager.h"
 
+#include "engine/core/config.h"
+#include "engine/core/property.h"
+
 #include "engine/render/camera.h"
 #include "engine/render/d3d7/render_system_d3d7.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/render_system.h"
 #include "platform/win32_gdi.h"
+
+namespace {
+struct Setting {
+  const char* key;
+  enum { kInt, kBool, kFloat } type;
+  void* variable;
+};
+
+// In this order they join the store's list of saved keys.
+const Setting kSettings[] = {
+    {"x_size", Setting::kInt, &m_video_mode.x_size},
+    {"m_video_mode.y_size", Setting::kInt, &m_video_mode.y_size},
+    {"m_video_mode.bpp", Setting::kInt, &m_video_mode.bpp},
+    {"video_fullscreen", Setting::kBool, &g_video_fullscreen},
+    {"video_vsync", Setting::kBool, &g_video_vsync},
+    {"video_brightness", Setting::kFloat, &g_video_brightness},
+    {"video_contrast", Setting::kFloat, &g_video_contrast},
+    {"video_gamma", Setting::kFloat, &g_video_gamma},
+    {"render_use_mip_mapping", Setting::kBool, &g_render_use_mip_mapping},
+    {"render_show_octree_nodes", Setting::kBool, &g_render_show_octree_nodes},
+    {"render_show_faces_edges", Setting::kBool, &g_render_show_faces_edges},
+    {"render_show_faces_normals", Setting::kBool, &g_render_show_faces_normals},
+    {"render_show_mip_maps", Setting::kBool, &g_render_show_mip_maps},
+    {"render_texture_anisotropy", Setting::kInt, &g_render_texture_anisotropy},
+    {"controls_invert_mouse", Setting::kBool, &g_controls_invert_mouse},
+    {"screen_capture_take_screenshot_format", Setting::kInt, &g_screen_capture_format},
+};
+
+// A value already in the store (read from the configuration file) replaces the initial
+// one as the variable is bound.
+void BindSettings() {
+  cConfig* config = Singletone<cConfig>::Instance();
+  for (const Setting& s : kSettings) {
+    config->Persist(s.key);
+    switch (s.type) {
+      case Setting::kInt: AddIntPropertyModifier(config->settings, s.key, static_cast<int*>(s.variable)); break;
+      case Setting::kBool: AddBoolPropertyModifier(config->settings, s.key, static_cast<bool*>(s.variable)); break;
+      case Setting::kFloat: AddFloatPropertyModifier(config->settings, s.key, static_cast<float*>(s.variable)); break;
+    }
+  }
+}
+}  // namespace
 
 void ReadDesktopMode() {
   HDC dc = GetDC(GetDesktopWindow());
@@ -19,6 +64,7 @@ void ReadDesktopMode() {
 }
 
 cRenderManager::cRenderManager() {
+  BindSettings();
   ReadDesktopMode();
   m_render_system.Reset(CreateRenderSystem());
   m_camera_manager = new CameraManager();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/application.h"
+#include "engine/core/config.h"
 #include "engine/core/log.h"
 #include "engine/render/buffers.h"
 #include "engine/render/d3d7/d3d7_objects.h"
@@ -28,8 +29,9 @@ class RenderTest : public ::testing::Test {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime) m_old_runtime = runtime;
     setenv("XDG_RUNTIME_DIR", m_temp.path().c_str(), 1);
-    // The log comes first, as in the program: singletons made later die before it and may
-    // still log on their way out.
+    // The store and the log come first, as in the program: singletons made later die
+    // before them and may still use them on their way out.
+    config = Singletone<cConfig>::Instance();
     Singletone<cLog>::Instance();
     application = Singletone<cApplication>::Instance();
     StartupParameters p;
@@ -52,6 +54,7 @@ class RenderTest : public ::testing::Test {
     return system.get();
   }
 
+  cConfig* config = nullptr;
   cApplication* application = nullptr;
   std::unique_ptr<RenderSystem_D3D7> system;
   test_support::LogCapture log;

@@ -41,4 +41,51 @@ TEST_F(RenderTest, TheManagerOwnsTheRenderSystemAndTheManagers) {
   EXPECT_TRUE(manager->GetRenderSystem()->device_usable);
 }
 
+TEST_F(RenderTest, StoredSettingsReplaceTheInitialValuesBeforeTheDeviceExists) {
+  config->SetProperty("x_size", "80");
+  config->SetProperty("m_video_mode.y_size", "60");
+  config->SetProperty("video_fullscreen", "yes");  // only "1" and "true" are true
+  g_video_fullscreen = true;
+  Singletone<cRenderManager>::Instance();
+  EXPECT_EQ(m_video_mode.x_size, 80);
+  EXPECT_EQ(m_video_mode.y_size, 60);
+  EXPECT_EQ(m_video_mode.bpp, 32);
+  EXPECT_FALSE(g_video_fullscreen);
+  EXPECT_TRUE(g_video_vsync);
+  EXPECT_EQ(application->GetClientWidth(), 80);
+  EXPECT_EQ(application->GetClientHeight(), 60);
+  EXPECT_FALSE(application->IsFullScreen());
+  // Setting a key by name writes the bound variable.
+  config->SetProperty("render_texture_anisotropy", "4");
+  EXPECT_EQ(g_render_texture_anisotropy, 4);
+}
+
+TEST_F(RenderTest, AllSixteenSettingsAreSavedInTableOrder) {
+  config->SetProperty("x_size", "64");
+  config->SetProperty("m_video_mode.y_size", "48");
+  config->SetProperty("video_fullscreen", "false");
+  Singletone<cRenderManager>::Instance();
+  const std::vector<std::string> keys = {"x_size",
+                                         "m_video_mode.y_size",
+                                         "m_video_mode.bpp",
+                                         "video_fullscreen",
+                                         "video_vsync",
+                                         "video_brightness",
+                                         "video_contrast",
+                                         "video_gamma",
+                                         "render_use_mip_mapping",
+                                         "render_show_octree_nodes",
+                                         "render_show_faces_edges",
+                                         "render_show_faces_normals",
+                                         "render_show_mip_maps",
+                                         "render_texture_anisotropy",
+                                         "controls_invert_mouse",
+                                         "screen_capture_take_screenshot_format"};
+  std::vector<std::string> persisted(config->persisted.end() - 16, config->persisted.end());
+  EXPECT_EQ(persisted, keys);
+  EXPECT_EQ(config->Get("video_fullscreen"), "false");
+  EXPECT_EQ(config->Get("video_brightness"), "1.000000");
+  EXPECT_EQ(config->Get("render_show_mip_maps"), "false");
+}
+
 }  // namespace
