@@ -307,6 +307,19 @@ TEST_F(RenderTest, ADesktopModeChangeUnderTheWindowIsRecoveredByTheNextFrame) {
   EXPECT_EQ(platform_testing::PresentCount(), presents + 1);
 }
 
+TEST_F(RenderTest, AFailedRestoreIsRetriedAsAFullResetOnTheNextFrame) {
+  Start();
+  platform_testing::LoseDevice(1);
+  EXPECT_FALSE(system->TestDevice());
+  platform_testing::FailCall("IDirectDraw7::RestoreAllSurfaces", DDERR_GENERIC);
+  EXPECT_FALSE(system->TestDevice());
+  EXPECT_TRUE(system->restore_requested);
+  EXPECT_TRUE(system->TestDevice());
+  EXPECT_TRUE(system->device_usable);
+  EXPECT_FALSE(system->restore_requested);
+  EXPECT_TRUE(log.Contains("\nReseting m_d3d device:"));
+}
+
 TEST_F(RenderTest, SwitchingToFullScreenAndBackRecreatesTheDevice) {
   Start(1024, 768);
   EXPECT_FALSE(application->IsFullScreen());
