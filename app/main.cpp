@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   // ---- Resources: the level kind, then the groups beside the program. "-pack" writes
   // them as pack files and ends here, before the game starts and without saving.
   RegisterLevelResourceKind();
-  SetCurrentDir(GetExeDirectory());  // the configuration's "exe_directory"
+  SetCurrentDir(config->Get("exe_directory"));
   Singletone<cResourceManager>::Instance()->AddGroup("data");
   Singletone<cResourceManager>::Instance()->AddGroup("localization");
   if (HasPackSwitch(argc, argv)) {
