@@ -20,6 +20,7 @@
 #include "platform/tlhelp32.h"
 #include "platform/testing_crash.h"
 #include "platform/win32_error.h"
+#include "platform/win32_file.h"
 #include "platform/win32_handle.h"
 
 namespace ss = platform::signal_safe;
@@ -229,10 +230,12 @@ bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text
 }  // namespace
 
 namespace platform_testing {
-// Cuts a demangled name before its parameter list: "ns::A<int>::f(int) const" -> "ns::A<int>::f".
-// "(anonymous namespace)", lambdas in braces and operator names are kept whole.
+// Cuts a demangled name before its parameter list, the last top-level "(...)": what follows it
+// can only be qualifiers (" const", " [clone .cold]"). "(anonymous namespace)", the insides of
+// templates and lambdas, and operator names are not parameter lists.
 void StripSymbolParameters(char* name) {
   int depth = 0;
+  char* parameters = nullptr;
   for (char* p = name; *p;) {
     if (depth == 0 && StartsWith(p, "(anonymous namespace)")) {
       p += std::strlen("(anonymous namespace)");
@@ -245,13 +248,10 @@ void StripSymbolParameters(char* name) {
       continue;
     }
     switch (*p) {
-      case '<': case '{': ++depth; break;
-      case '>': case '}': if (depth > 0) --depth; break;
+      case '<': case '{': case '[': ++depth; break;
+      case '>': case '}': case ']': if (depth > 0) --depth; break;
       case '(':
-        if (depth == 0) {
-          *p = '\0';
-          return;
-        }
+        if (depth == 0) parameters = p;
         ++depth;
         break;
       case ')': if (depth > 0) --depth; break;
@@ -259,6 +259,7 @@ void StripSymbolParameters(char* name) {
     }
     ++p;
   }
+  if (parameters) *parameters = '\0';
 }
 }  // namespace platform_testing
 
@@ -523,11 +524,19 @@ Range g_segments[kMaxSegments];
 uint32_t g_threads[kMaxThreads];
 MODULEENTRY32 g_module_entry;
 
+// Where the dump goes: a descriptor, or a file handle of the file layer.
 struct DumpWriter {
   int fd;
+  HANDLE file;
   bool ok = true;
   void Put(const void* data, size_t size) {
-    if (ok) ok = ss::WriteAll(fd, data, size);
+    if (!ok) return;
+    if (fd >= 0) {
+      ok = ss::WriteAll(fd, data, size);
+      return;
+    }
+    DWORD written = 0;
+    ok = WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) && written == size;
   }
   void Stream(uint32_t type, uint64_t size) {
     const StreamHeader h{type, 0, size};
@@ -671,10 +680,10 @@ void WriteModuleStream(DumpWriter& w, HANDLE modules) {
 }
 }  // namespace
 
-namespace platform {
-BOOL WriteMiniDumpToDescriptor(int fd, DWORD ProcessId, MINIDUMP_TYPE DumpType,
-                               const MINIDUMP_EXCEPTION_INFORMATION* ExceptionParam) {
-  if (fd < 0 || (ProcessId != 0 && ProcessId != static_cast<DWORD>(getpid()))) {
+namespace {
+BOOL WriteDump(DumpWriter& w, DWORD ProcessId, MINIDUMP_TYPE DumpType,
+               const MINIDUMP_EXCEPTION_INFORMATION* ExceptionParam) {
+  if (ProcessId != 0 && ProcessId != static_cast<DWORD>(getpid())) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
@@ -685,7 +694,6 @@ BOOL WriteMiniDumpToDescriptor(int fd, DWORD ProcessId, MINIDUMP_TYPE DumpType,
   const int segments = (DumpType & MiniDumpWithDataSegs) && modules != INVALID_HANDLE_VALUE ? DataSegments(modules) : 0;
   const int threads = ThreadIds();
 
-  DumpWriter w{fd};
   DumpHeader h{};
   std::memcpy(h.magic, "BMDUMP\0\0", 8);
   h.version = kDumpVersion;
@@ -713,7 +721,30 @@ BOOL WriteMiniDumpToDescriptor(int fd, DWORD ProcessId, MINIDUMP_TYPE DumpType,
     w.Put(&g_segments[i].start, sizeof g_segments[i].start);
     w.Memory(g_segments[i].start, g_segments[i].size);
   }
-  if (!w.ok) SetLastError(Win32ErrorFromErrno(errno));
+  if (!w.ok) SetLastError(platform::Win32ErrorFromErrno(errno));
   return w.ok ? TRUE : FALSE;
+}
+}  // namespace
+
+BOOL MiniDumpWriteDump(HANDLE hProcess, DWORD ProcessId, HANDLE hFile, MINIDUMP_TYPE DumpType,
+                       PMINIDUMP_EXCEPTION_INFORMATION ExceptionParam, PVOID, PVOID) {
+  (void)hProcess;
+  if (!hFile || hFile == INVALID_HANDLE_VALUE) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  DumpWriter w{-1, hFile};
+  return WriteDump(w, ProcessId, DumpType, ExceptionParam);
+}
+
+namespace platform {
+BOOL WriteMiniDumpToDescriptor(int fd, DWORD ProcessId, MINIDUMP_TYPE DumpType,
+                               const MINIDUMP_EXCEPTION_INFORMATION* ExceptionParam) {
+  if (fd < 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  DumpWriter w{fd, nullptr};
+  return WriteDump(w, ProcessId, DumpType, ExceptionParam);
 }
 }  // namespace platform

@@ -125,6 +125,12 @@ typedef struct _MINIDUMP_EXCEPTION_INFORMATION {
   BOOL ClientPointers;
 } MINIDUMP_EXCEPTION_INFORMATION, *PMINIDUMP_EXCEPTION_INFORMATION;
 
+// Writes the dump of the current process (see above) to a file opened for writing; hProcess is
+// not used, ProcessId must be the current process's (or 0). UserStreamParam and CallbackParam
+// have no counterpart here and are ignored. FALSE when a write failed.
+BOOL MiniDumpWriteDump(HANDLE hProcess, DWORD ProcessId, HANDLE hFile, MINIDUMP_TYPE DumpType,
+                       PMINIDUMP_EXCEPTION_INFORMATION ExceptionParam, PVOID UserStreamParam, PVOID CallbackParam);
+
 namespace platform {
 // The dump of the current process (see above) into an open descriptor; FALSE when a write
 // failed. UserStreamParam and CallbackParam of MiniDumpWriteDump have no counterpart.

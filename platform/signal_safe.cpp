@@ -94,6 +94,23 @@ long ReadLink(const char* path, char* buffer, std::size_t capacity) {
   return static_cast<long>(n);
 }
 
+bool NativePath(const char* engine_path, char* buffer, std::size_t capacity) {
+  const std::size_t n = CopyText(buffer, capacity, engine_path);
+  if (engine_path[n] != '\0') return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (buffer[i] == '\\') buffer[i] = '/';
+  return true;
+}
+
+int OpenEnginePath(const char* engine_path, int flags, int mode) {
+  char path[4096];
+  if (!NativePath(engine_path, path, sizeof path)) return -1;
+  int fd;
+  do fd = open(path, flags | O_CLOEXEC, mode);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 bool WriteAll(int fd, const void* data, std::size_t size) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {

@@ -28,6 +28,12 @@ const char* BaseName(const char* path);
 long ReadWholeFile(const char* path, char* buffer, std::size_t capacity);
 // readlink into a terminated buffer; the length, or -1.
 long ReadLink(const char* path, char* buffer, std::size_t capacity);
+// Opens an engine path (backslashes read as '/') with open(2) flags, names taken exactly as
+// given; -1 when that fails. The file layer, which also matches names case-insensitively,
+// is the fallback of a caller that needs it.
+int OpenEnginePath(const char* engine_path, int flags, int mode = 0644);
+// The POSIX form of an engine path into buffer; false when it does not fit.
+bool NativePath(const char* engine_path, char* buffer, std::size_t capacity);
 // Writes all of data to the descriptor, retrying short writes; false on failure.
 bool WriteAll(int fd, const void* data, std::size_t size);
 

@@ -34,12 +34,6 @@ class ChildProcess : public platform::KernelObject, public platform::signal_safe
   bool m_reaps;
 };
 
-void NativePath(const char* path, char* out, std::size_t capacity) {
-  std::size_t n = platform::signal_safe::CopyText(out, capacity, path);
-  for (std::size_t i = 0; i < n; ++i)
-    if (out[i] == '\\') out[i] = '/';
-}
-
 // Windows command-line splitting: 2n backslashes before a quote give n backslashes and the
 // quote toggles quoting; 2n+1 give n and a literal quote; other backslashes are literal.
 bool SplitCommandLine(const char* line, char* buffer, std::size_t capacity, char** argv, std::size_t max_args,
@@ -144,9 +138,10 @@ BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_AT
   if (dwCreationFlags & CREATE_SUSPENDED) return Fail(ERROR_NOT_SUPPORTED);
 
   char path[kPathCapacity];
-  NativePath(lpApplicationName, path, sizeof path);
   char directory[kPathCapacity];
-  if (lpCurrentDirectory) NativePath(lpCurrentDirectory, directory, sizeof directory);
+  if (!platform::signal_safe::NativePath(lpApplicationName, path, sizeof path) ||
+      (lpCurrentDirectory && !platform::signal_safe::NativePath(lpCurrentDirectory, directory, sizeof directory)))
+    return Fail(ERROR_FILENAME_EXCED_RANGE);
 
   char arguments[kArgumentCapacity];
   char* argv[kMaxArguments];

@@ -11,7 +11,7 @@
 // is not used and no fork handlers run.
 #pragma once
 
-#include "platform/win32_thread.h"
+#include "platform/win32_thread.h"  // GetCurrentThreadId
 #include "platform/win32_types.h"
 
 struct _SECURITY_ATTRIBUTES;
@@ -53,5 +53,4 @@ BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_AT
                     LPPROCESS_INFORMATION lpProcessInformation);
 
 DWORD GetCurrentProcessId();
-// GetCurrentThreadId lives with the thread family (platform/win32_thread.h).
 HANDLE GetCurrentProcess();  // a pseudo handle; closing it is refused

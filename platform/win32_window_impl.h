@@ -30,6 +30,10 @@ struct HWND__ {
   int y = 0;
   int width = 1;
   int height = 1;
+  // A size that the window manager imposed and the window procedure refused once; when it
+  // comes again it is accepted, so the two never trade resizes forever.
+  int refused_width = -1;
+  int refused_height = -1;
 };
 
 struct HICON__ {

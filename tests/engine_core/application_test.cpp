@@ -170,6 +170,13 @@ TEST_F(ApplicationTest, AResizeIsHeldToTheStoredRectangleWhileAMoveIsKept) {
   s = QueryWindow(Window());
   EXPECT_EQ((std::vector<int>{s.x, s.y, s.width, s.height}), (std::vector<int>{300, 200, 640, 480}));
 
+  // A window manager that insists on its size (a tiling one) wins the second time, so the
+  // two do not trade resizes forever.
+  platform_testing::PushUserResize(Window(), 900, 700);
+  Pump();
+  s = QueryWindow(Window());
+  EXPECT_EQ((std::vector<int>{s.width, s.height}), (std::vector<int>{900, 700}));
+
   // A program's own resize is turned back too, position included.
   SetWindowPos(Window(), nullptr, 10, 10, 320, 240, SWP_NOZORDER);
   s = QueryWindow(Window());

@@ -19,7 +19,7 @@ bool cPcmConverter::IsPoolFormat(const WAVEFORMATEX& format) {
 }
 
 uint32_t cPcmConverter::ConvertedLength(const WAVEFORMATEX& format, uint32_t source_bytes) {
-  if (IsPoolFormat(format)) return source_bytes - source_bytes % kBlock;
+  if (IsPoolFormat(format)) return source_bytes;
   if (!Supports(format)) return 0;
   const uint64_t block = uint64_t{format.nChannels} * (format.wBitsPerSample / 8);
   const uint64_t frames = source_bytes / block;

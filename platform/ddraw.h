@@ -1,0 +1,522 @@
+// DirectDraw 7-shaped surfaces, display modes and drivers, drawn with OpenGL in the
+// program's SDL window.
+//
+// There is one display driver (the primary display, reported with a null GUID). Display
+// modes come from SDL; full screen is SDL's desktop full screen, so a display mode set by
+// SetDisplayMode fixes the size of the back buffer, which the layer shows letterboxed in
+// the window. Surfaces keep their pixels in memory of the layer's own; the flipping chain
+// and off-screen 3-D surfaces are OpenGL framebuffers, textures are OpenGL textures.
+//
+// Counting: every surface chain, every clipper and the Direct3D interface hold one
+// reference on the DirectDraw object that made them, so IDirectDraw7::Release returns 0
+// only once all of them are gone.
+#pragma once
+
+#include "platform/unknwn.h"
+#include "platform/win32_types.h"
+
+struct IDirectDraw7;
+struct IDirectDrawSurface7;
+struct IDirectDrawClipper;
+typedef IDirectDraw7* LPDIRECTDRAW7;
+typedef IDirectDrawSurface7* LPDIRECTDRAWSURFACE7;
+typedef IDirectDrawClipper* LPDIRECTDRAWCLIPPER;
+
+// ---- Result codes --------------------------------------------------------------------
+#define PLATFORM_DDHRESULT(code) PLATFORM_HRESULT(0x88760000u | static_cast<uint32_t>(code))
+
+#define DD_OK S_OK
+#define DD_FALSE S_FALSE
+#define DDENUMRET_CANCEL 0
+#define DDENUMRET_OK 1
+
+#define DDERR_ALREADYINITIALIZED PLATFORM_DDHRESULT(5)
+#define DDERR_CANNOTATTACHSURFACE PLATFORM_DDHRESULT(10)
+#define DDERR_CANNOTDETACHSURFACE PLATFORM_DDHRESULT(20)
+#define DDERR_CURRENTLYNOTAVAIL PLATFORM_DDHRESULT(40)
+#define DDERR_EXCEPTION PLATFORM_DDHRESULT(55)
+#define DDERR_GENERIC E_FAIL
+#define DDERR_HEIGHTALIGN PLATFORM_DDHRESULT(90)
+#define DDERR_INCOMPATIBLEPRIMARY PLATFORM_DDHRESULT(95)
+#define DDERR_INVALIDCAPS PLATFORM_DDHRESULT(100)
+#define DDERR_INVALIDCLIPLIST PLATFORM_DDHRESULT(110)
+#define DDERR_INVALIDMODE PLATFORM_DDHRESULT(120)
+#define DDERR_INVALIDOBJECT PLATFORM_DDHRESULT(130)
+#define DDERR_INVALIDPARAMS E_INVALIDARG
+#define DDERR_INVALIDPIXELFORMAT PLATFORM_DDHRESULT(145)
+#define DDERR_INVALIDRECT PLATFORM_DDHRESULT(150)
+#define DDERR_LOCKEDSURFACES PLATFORM_DDHRESULT(160)
+#define DDERR_NO3D PLATFORM_DDHRESULT(170)
+#define DDERR_NOALPHAHW PLATFORM_DDHRESULT(180)
+#define DDERR_NOSTEREOHARDWARE PLATFORM_DDHRESULT(181)
+#define DDERR_NOSURFACELEFT PLATFORM_DDHRESULT(182)
+#define DDERR_NOCLIPLIST PLATFORM_DDHRESULT(205)
+#define DDERR_NOCOLORCONVHW PLATFORM_DDHRESULT(210)
+#define DDERR_NOCOOPERATIVELEVELSET PLATFORM_DDHRESULT(212)
+#define DDERR_NOCOLORKEY PLATFORM_DDHRESULT(215)
+#define DDERR_NOCOLORKEYHW PLATFORM_DDHRESULT(220)
+#define DDERR_NODIRECTDRAWSUPPORT PLATFORM_DDHRESULT(222)
+#define DDERR_NOEXCLUSIVEMODE PLATFORM_DDHRESULT(225)
+#define DDERR_NOFLIPHW PLATFORM_DDHRESULT(230)
+#define DDERR_NOGDI PLATFORM_DDHRESULT(240)
+#define DDERR_NOMIRRORHW PLATFORM_DDHRESULT(250)
+#define DDERR_NOTFOUND PLATFORM_DDHRESULT(255)
+#define DDERR_NOOVERLAYHW PLATFORM_DDHRESULT(260)
+#define DDERR_OVERLAPPINGRECTS PLATFORM_DDHRESULT(270)
+#define DDERR_NORASTEROPHW PLATFORM_DDHRESULT(280)
+#define DDERR_NOROTATIONHW PLATFORM_DDHRESULT(290)
+#define DDERR_NOSTRETCHHW PLATFORM_DDHRESULT(310)
+#define DDERR_NOT4BITCOLOR PLATFORM_DDHRESULT(316)
+#define DDERR_NOT4BITCOLORINDEX PLATFORM_DDHRESULT(317)
+#define DDERR_NOT8BITCOLOR PLATFORM_DDHRESULT(320)
+#define DDERR_NOTEXTUREHW PLATFORM_DDHRESULT(330)
+#define DDERR_NOVSYNCHW PLATFORM_DDHRESULT(335)
+#define DDERR_NOZBUFFERHW PLATFORM_DDHRESULT(340)
+#define DDERR_NOZOVERLAYHW PLATFORM_DDHRESULT(350)
+#define DDERR_OUTOFCAPS PLATFORM_DDHRESULT(360)
+#define DDERR_OUTOFMEMORY E_OUTOFMEMORY
+#define DDERR_OUTOFVIDEOMEMORY PLATFORM_DDHRESULT(380)
+#define DDERR_OVERLAYCANTCLIP PLATFORM_DDHRESULT(382)
+#define DDERR_OVERLAYCOLORKEYONLYONEACTIVE PLATFORM_DDHRESULT(384)
+#define DDERR_PALETTEBUSY PLATFORM_DDHRESULT(387)
+#define DDERR_COLORKEYNOTSET PLATFORM_DDHRESULT(400)
+#define DDERR_SURFACEALREADYATTACHED PLATFORM_DDHRESULT(410)
+#define DDERR_SURFACEALREADYDEPENDENT PLATFORM_DDHRESULT(420)
+#define DDERR_SURFACEBUSY PLATFORM_DDHRESULT(430)
+#define DDERR_CANTLOCKSURFACE PLATFORM_DDHRESULT(435)
+#define DDERR_SURFACEISOBSCURED PLATFORM_DDHRESULT(440)
+#define DDERR_SURFACELOST PLATFORM_DDHRESULT(450)
+#define DDERR_SURFACENOTATTACHED PLATFORM_DDHRESULT(460)
+#define DDERR_TOOBIGHEIGHT PLATFORM_DDHRESULT(470)
+#define DDERR_TOOBIGSIZE PLATFORM_DDHRESULT(480)
+#define DDERR_TOOBIGWIDTH PLATFORM_DDHRESULT(490)
+#define DDERR_UNSUPPORTED E_NOTIMPL
+#define DDERR_UNSUPPORTEDFORMAT PLATFORM_DDHRESULT(510)
+#define DDERR_UNSUPPORTEDMASK PLATFORM_DDHRESULT(520)
+#define DDERR_INVALIDSTREAM PLATFORM_DDHRESULT(521)
+#define DDERR_VERTICALBLANKINPROGRESS PLATFORM_DDHRESULT(537)
+#define DDERR_WASSTILLDRAWING PLATFORM_DDHRESULT(540)
+#define DDERR_DDSCAPSCOMPLEXREQUIRED PLATFORM_DDHRESULT(542)
+#define DDERR_XALIGN PLATFORM_DDHRESULT(560)
+#define DDERR_INVALIDDIRECTDRAWGUID PLATFORM_DDHRESULT(561)
+#define DDERR_DIRECTDRAWALREADYCREATED PLATFORM_DDHRESULT(562)
+#define DDERR_NODIRECTDRAWHW PLATFORM_DDHRESULT(563)
+#define DDERR_PRIMARYSURFACEALREADYEXISTS PLATFORM_DDHRESULT(564)
+#define DDERR_NOEMULATION PLATFORM_DDHRESULT(565)
+#define DDERR_REGIONTOOSMALL PLATFORM_DDHRESULT(566)
+#define DDERR_CLIPPERISUSINGHWND PLATFORM_DDHRESULT(567)
+#define DDERR_NOCLIPPERATTACHED PLATFORM_DDHRESULT(568)
+#define DDERR_NOHWND PLATFORM_DDHRESULT(569)
+#define DDERR_HWNDSUBCLASSED PLATFORM_DDHRESULT(570)
+#define DDERR_HWNDALREADYSET PLATFORM_DDHRESULT(571)
+#define DDERR_NOPALETTEATTACHED PLATFORM_DDHRESULT(572)
+#define DDERR_NOPALETTEHW PLATFORM_DDHRESULT(573)
+#define DDERR_BLTFASTCANTCLIP PLATFORM_DDHRESULT(574)
+#define DDERR_NOBLTHW PLATFORM_DDHRESULT(575)
+#define DDERR_NODDROPSHW PLATFORM_DDHRESULT(576)
+#define DDERR_OVERLAYNOTVISIBLE PLATFORM_DDHRESULT(577)
+#define DDERR_NOOVERLAYDEST PLATFORM_DDHRESULT(578)
+#define DDERR_INVALIDPOSITION PLATFORM_DDHRESULT(579)
+#define DDERR_NOTAOVERLAYSURFACE PLATFORM_DDHRESULT(580)
+#define DDERR_EXCLUSIVEMODEALREADYSET PLATFORM_DDHRESULT(581)
+#define DDERR_NOTFLIPPABLE PLATFORM_DDHRESULT(582)
+#define DDERR_CANTDUPLICATE PLATFORM_DDHRESULT(583)
+#define DDERR_NOTLOCKED PLATFORM_DDHRESULT(584)
+#define DDERR_CANTCREATEDC PLATFORM_DDHRESULT(585)
+#define DDERR_NODC PLATFORM_DDHRESULT(586)
+#define DDERR_WRONGMODE PLATFORM_DDHRESULT(587)
+#define DDERR_IMPLICITLYCREATED PLATFORM_DDHRESULT(588)
+#define DDERR_NOTPALETTIZED PLATFORM_DDHRESULT(589)
+#define DDERR_UNSUPPORTEDMODE PLATFORM_DDHRESULT(590)
+#define DDERR_NOMIPMAPHW PLATFORM_DDHRESULT(591)
+#define DDERR_INVALIDSURFACETYPE PLATFORM_DDHRESULT(592)
+#define DDERR_NOOPTIMIZEHW PLATFORM_DDHRESULT(600)
+#define DDERR_NOTLOADED PLATFORM_DDHRESULT(601)
+#define DDERR_NOFOCUSWINDOW PLATFORM_DDHRESULT(602)
+#define DDERR_DCALREADYCREATED PLATFORM_DDHRESULT(620)
+#define DDERR_NONONLOCALVIDMEM PLATFORM_DDHRESULT(630)
+#define DDERR_CANTPAGELOCK PLATFORM_DDHRESULT(640)
+#define DDERR_CANTPAGEUNLOCK PLATFORM_DDHRESULT(660)
+#define DDERR_NOTPAGELOCKED PLATFORM_DDHRESULT(680)
+#define DDERR_MOREDATA PLATFORM_DDHRESULT(690)
+#define DDERR_EXPIRED PLATFORM_DDHRESULT(691)
+#define DDERR_TESTFINISHED PLATFORM_DDHRESULT(692)
+#define DDERR_NEWMODE PLATFORM_DDHRESULT(693)
+#define DDERR_D3DNOTINITIALIZED PLATFORM_DDHRESULT(694)
+#define DDERR_VIDEONOTACTIVE PLATFORM_DDHRESULT(695)
+#define DDERR_NOMONITORINFORMATION PLATFORM_DDHRESULT(696)
+#define DDERR_NODRIVERSUPPORT PLATFORM_DDHRESULT(697)
+#define DDERR_DEVICEDOESNTOWNSURFACE PLATFORM_DDHRESULT(699)
+#define DDERR_NOTINITIALIZED CO_E_NOTINITIALIZED
+
+// ---- Structures ----------------------------------------------------------------------
+typedef struct _DDCOLORKEY {
+  DWORD dwColorSpaceLowValue;
+  DWORD dwColorSpaceHighValue;
+} DDCOLORKEY, *LPDDCOLORKEY;
+
+typedef struct _DDSCAPS {
+  DWORD dwCaps;
+} DDSCAPS, *LPDDSCAPS;
+
+typedef struct _DDSCAPS2 {
+  DWORD dwCaps;
+  DWORD dwCaps2;
+  DWORD dwCaps3;
+  union {
+    DWORD dwCaps4;
+    DWORD dwVolumeDepth;
+  };
+} DDSCAPS2, *LPDDSCAPS2;
+
+typedef struct _DDPIXELFORMAT {
+  DWORD dwSize;
+  DWORD dwFlags;
+  DWORD dwFourCC;
+  union {
+    DWORD dwRGBBitCount;
+    DWORD dwYUVBitCount;
+    DWORD dwZBufferBitDepth;
+    DWORD dwAlphaBitDepth;
+    DWORD dwLuminanceBitCount;
+    DWORD dwBumpBitCount;
+  };
+  union {
+    DWORD dwRBitMask;
+    DWORD dwYBitMask;
+    DWORD dwStencilBitDepth;
+    DWORD dwLuminanceBitMask;
+    DWORD dwBumpDuBitMask;
+  };
+  union {
+    DWORD dwGBitMask;
+    DWORD dwUBitMask;
+    DWORD dwZBitMask;
+    DWORD dwBumpDvBitMask;
+  };
+  union {
+    DWORD dwBBitMask;
+    DWORD dwVBitMask;
+    DWORD dwStencilBitMask;
+    DWORD dwBumpLuminanceBitMask;
+  };
+  union {
+    DWORD dwRGBAlphaBitMask;
+    DWORD dwYUVAlphaBitMask;
+    DWORD dwLuminanceAlphaBitMask;
+    DWORD dwRGBZBitMask;
+    DWORD dwYUVZBitMask;
+  };
+} DDPIXELFORMAT, *LPDDPIXELFORMAT;
+static_assert(sizeof(DDPIXELFORMAT) == 32);
+
+typedef struct _DDSURFACEDESC2 {
+  DWORD dwSize;
+  DWORD dwFlags;
+  DWORD dwHeight;
+  DWORD dwWidth;
+  union {
+    LONG lPitch;
+    DWORD dwLinearSize;
+  };
+  union {
+    DWORD dwBackBufferCount;
+    DWORD dwDepth;
+  };
+  union {
+    DWORD dwMipMapCount;
+    DWORD dwRefreshRate;
+    DWORD dwSrcVBHandle;
+  };
+  DWORD dwAlphaBitDepth;
+  DWORD dwReserved;
+  LPVOID lpSurface;
+  union {
+    DDCOLORKEY ddckCKDestOverlay;
+    DWORD dwEmptyFaceColor;
+  };
+  DDCOLORKEY ddckCKDestBlt;
+  DDCOLORKEY ddckCKSrcOverlay;
+  DDCOLORKEY ddckCKSrcBlt;
+  union {
+    DDPIXELFORMAT ddpfPixelFormat;
+    DWORD dwFVF;
+  };
+  DDSCAPS2 ddsCaps;
+  DWORD dwTextureStage;
+} DDSURFACEDESC2, *LPDDSURFACEDESC2;
+
+// Driver capabilities; 380 bytes like the version-7 structure. The layer fills dwCaps,
+// dwCaps2, the memory totals and ddsCaps; the rest reads as zero.
+typedef struct _DDCAPS_DX7 {
+  DWORD dwSize;
+  DWORD dwCaps;
+  DWORD dwCaps2;
+  DWORD dwCKeyCaps;
+  DWORD dwFXCaps;
+  DWORD dwFXAlphaCaps;
+  DWORD dwPalCaps;
+  DWORD dwSVCaps;
+  DWORD dwAlphaBltConstBitDepths;
+  DWORD dwAlphaBltPixelBitDepths;
+  DWORD dwAlphaBltSurfaceBitDepths;
+  DWORD dwAlphaOverlayConstBitDepths;
+  DWORD dwAlphaOverlayPixelBitDepths;
+  DWORD dwAlphaOverlaySurfaceBitDepths;
+  DWORD dwZBufferBitDepths;
+  DWORD dwVidMemTotal;
+  DWORD dwVidMemFree;
+  DWORD dwMaxVisibleOverlays;
+  DWORD dwCurrVisibleOverlays;
+  DWORD dwNumFourCCCodes;
+  DWORD dwAlignBoundarySrc;
+  DWORD dwAlignSizeSrc;
+  DWORD dwAlignBoundaryDest;
+  DWORD dwAlignSizeDest;
+  DWORD dwAlignStrideAlign;
+  DWORD dwRops[8];
+  DDSCAPS ddsOldCaps;
+  DWORD dwMinOverlayStretch;
+  DWORD dwMaxOverlayStretch;
+  DWORD dwMinLiveVideoStretch;
+  DWORD dwMaxLiveVideoStretch;
+  DWORD dwMinHwCodecStretch;
+  DWORD dwMaxHwCodecStretch;
+  DWORD dwReserved1;
+  DWORD dwReserved2;
+  DWORD dwReserved3;
+  DWORD dwSVBCaps;
+  DWORD dwSVBCKeyCaps;
+  DWORD dwSVBFXCaps;
+  DWORD dwSVBRops[8];
+  DWORD dwVSBCaps;
+  DWORD dwVSBCKeyCaps;
+  DWORD dwVSBFXCaps;
+  DWORD dwVSBRops[8];
+  DWORD dwSSBCaps;
+  DWORD dwSSBCKeyCaps;
+  DWORD dwSSBFXCaps;
+  DWORD dwSSBRops[8];
+  DWORD dwMaxVideoPorts;
+  DWORD dwCurrVideoPorts;
+  DWORD dwSVBCaps2;
+  DWORD dwNLVBCaps;
+  DWORD dwNLVBCaps2;
+  DWORD dwNLVBCKeyCaps;
+  DWORD dwNLVBFXCaps;
+  DWORD dwNLVBRops[8];
+  DDSCAPS2 ddsCaps;
+} DDCAPS_DX7, DDCAPS, *LPDDCAPS;
+static_assert(sizeof(DDCAPS) == 380);
+
+// Blit effects. Only dwFillColor (with DDBLT_COLORFILL) is acted on.
+typedef struct _DDBLTFX {
+  DWORD dwSize;
+  DWORD dwDDFX;
+  DWORD dwROP;
+  DWORD dwDDROP;
+  DWORD dwRotationAngle;
+  DWORD dwZBufferOpCode;
+  DWORD dwZBufferLow;
+  DWORD dwZBufferHigh;
+  DWORD dwZBufferBaseDest;
+  DWORD dwZDestConstBitDepth;
+  DWORD dwZDestConst;
+  DWORD dwZSrcConstBitDepth;
+  DWORD dwZSrcConst;
+  DWORD dwAlphaEdgeBlendBitDepth;
+  DWORD dwAlphaEdgeBlend;
+  DWORD dwReserved;
+  DWORD dwAlphaDestConstBitDepth;
+  DWORD dwAlphaDestConst;
+  DWORD dwAlphaSrcConstBitDepth;
+  DWORD dwAlphaSrcConst;
+  DWORD dwFillColor;
+  DDCOLORKEY ddckDestColorkey;
+  DDCOLORKEY ddckSrcColorkey;
+} DDBLTFX, *LPDDBLTFX;
+
+// ---- Flags ---------------------------------------------------------------------------
+// DDCAPS2
+#define DDCAPS2_CANRENDERWINDOWED 0x00080000u
+#define DDCAPS2_WIDESURFACES 0x00001000u
+#define DDCAPS2_FLIPNOVSYNC 0x08000000u
+// DDCAPS
+#define DDCAPS_3D 0x00000001u
+#define DDCAPS_BLT 0x00000040u
+#define DDCAPS_BLTSTRETCH 0x00000200u
+#define DDCAPS_ZBLTS 0x00100000u
+
+// Surface description flags.
+#define DDSD_CAPS 0x00000001u
+#define DDSD_HEIGHT 0x00000002u
+#define DDSD_WIDTH 0x00000004u
+#define DDSD_PITCH 0x00000008u
+#define DDSD_BACKBUFFERCOUNT 0x00000020u
+#define DDSD_ZBUFFERBITDEPTH 0x00000040u
+#define DDSD_ALPHABITDEPTH 0x00000080u
+#define DDSD_LPSURFACE 0x00000800u
+#define DDSD_PIXELFORMAT 0x00001000u
+#define DDSD_CKDESTOVERLAY 0x00002000u
+#define DDSD_CKDESTBLT 0x00004000u
+#define DDSD_CKSRCOVERLAY 0x00008000u
+#define DDSD_CKSRCBLT 0x00010000u
+#define DDSD_MIPMAPCOUNT 0x00020000u
+#define DDSD_REFRESHRATE 0x00040000u
+#define DDSD_LINEARSIZE 0x00080000u
+#define DDSD_TEXTURESTAGE 0x00100000u
+#define DDSD_FVF 0x00200000u
+#define DDSD_SRCVBHANDLE 0x00400000u
+#define DDSD_DEPTH 0x00800000u
+
+// Surface capabilities.
+#define DDSCAPS_ALPHA 0x00000002u
+#define DDSCAPS_BACKBUFFER 0x00000004u
+#define DDSCAPS_COMPLEX 0x00000008u
+#define DDSCAPS_FLIP 0x00000010u
+#define DDSCAPS_FRONTBUFFER 0x00000020u
+#define DDSCAPS_OFFSCREENPLAIN 0x00000040u
+#define DDSCAPS_OVERLAY 0x00000080u
+#define DDSCAPS_PALETTE 0x00000100u
+#define DDSCAPS_PRIMARYSURFACE 0x00000200u
+#define DDSCAPS_SYSTEMMEMORY 0x00000800u
+#define DDSCAPS_TEXTURE 0x00001000u
+#define DDSCAPS_3DDEVICE 0x00002000u
+#define DDSCAPS_VIDEOMEMORY 0x00004000u
+#define DDSCAPS_VISIBLE 0x00008000u
+#define DDSCAPS_WRITEONLY 0x00010000u
+#define DDSCAPS_ZBUFFER 0x00020000u
+#define DDSCAPS_OWNDC 0x00040000u
+#define DDSCAPS_MIPMAP 0x00400000u
+#define DDSCAPS_ALLOCONLOAD 0x04000000u
+#define DDSCAPS_LOCALVIDMEM 0x10000000u
+#define DDSCAPS_NONLOCALVIDMEM 0x20000000u
+
+#define DDSCAPS2_HINTDYNAMIC 0x00000004u
+#define DDSCAPS2_HINTSTATIC 0x00000008u
+#define DDSCAPS2_TEXTUREMANAGE 0x00000010u
+#define DDSCAPS2_OPAQUE 0x00000080u
+#define DDSCAPS2_MIPMAPSUBLEVEL 0x00010000u
+#define DDSCAPS2_D3DTEXTUREMANAGE 0x00020000u
+#define DDSCAPS2_DONOTPERSIST 0x00040000u
+
+// Pixel format flags.
+#define DDPF_ALPHAPIXELS 0x00000001u
+#define DDPF_ALPHA 0x00000002u
+#define DDPF_FOURCC 0x00000004u
+#define DDPF_PALETTEINDEXED8 0x00000020u
+#define DDPF_RGB 0x00000040u
+#define DDPF_ZBUFFER 0x00000400u
+#define DDPF_ZPIXELS 0x00002000u
+#define DDPF_STENCILBUFFER 0x00004000u
+#define DDPF_LUMINANCE 0x00020000u
+#define DDPF_BUMPLUMINANCE 0x00040000u
+#define DDPF_BUMPDUDV 0x00080000u
+
+// Cooperative levels.
+#define DDSCL_FULLSCREEN 0x00000001u
+#define DDSCL_ALLOWREBOOT 0x00000002u
+#define DDSCL_NOWINDOWCHANGES 0x00000004u
+#define DDSCL_NORMAL 0x00000008u
+#define DDSCL_EXCLUSIVE 0x00000010u
+#define DDSCL_ALLOWMODEX 0x00000040u
+#define DDSCL_SETFOCUSWINDOW 0x00000080u
+#define DDSCL_SETDEVICEWINDOW 0x00000100u
+#define DDSCL_CREATEDEVICEWINDOW 0x00000200u
+#define DDSCL_MULTITHREADED 0x00000400u
+#define DDSCL_FPUSETUP 0x00000800u
+#define DDSCL_FPUPRESERVE 0x00001000u
+
+// Blt, Flip, Lock and vertical-blank flags.
+#define DDBLT_COLORFILL 0x00000400u
+#define DDBLT_DDFX 0x00000800u
+#define DDBLT_WAIT 0x01000000u
+#define DDBLT_DONOTWAIT 0x08000000u
+#define DDFLIP_WAIT 0x00000001u
+#define DDFLIP_NOVSYNC 0x00000008u
+#define DDFLIP_DONOTWAIT 0x00000020u
+#define DDLOCK_SURFACEMEMORYPTR 0x00000000u
+#define DDLOCK_WAIT 0x00000001u
+#define DDLOCK_READONLY 0x00000010u
+#define DDLOCK_WRITEONLY 0x00000020u
+#define DDLOCK_NOSYSLOCK 0x00000800u
+#define DDLOCK_DONOTWAIT 0x00004000u
+#define DDWAITVB_BLOCKBEGIN 0x00000001u
+#define DDWAITVB_BLOCKBEGINEVENT 0x00000002u
+#define DDWAITVB_BLOCKEND 0x00000004u
+
+// Enumeration.
+#define DDENUM_ATTACHEDSECONDARYDEVICES 0x00000001u
+#define DDENUM_DETACHEDSECONDARYDEVICES 0x00000002u
+#define DDENUM_NONDISPLAYDEVICES 0x00000004u
+#define DDENUMERATE_ATTACHEDSECONDARYDEVICES DDENUM_ATTACHEDSECONDARYDEVICES
+#define DDENUMERATE_DETACHEDSECONDARYDEVICES DDENUM_DETACHEDSECONDARYDEVICES
+#define DDENUMERATE_NONDISPLAYDEVICES DDENUM_NONDISPLAYDEVICES
+#define DDEDM_REFRESHRATES 0x00000001u
+#define DDEDM_STANDARDVGAMODES 0x00000002u
+
+// Render target bit depths (D3DDEVICEDESC7::dwDeviceRenderBitDepth and friends).
+#define DDBD_1 0x00004000u
+#define DDBD_2 0x00002000u
+#define DDBD_4 0x00001000u
+#define DDBD_8 0x00000800u
+#define DDBD_16 0x00000400u
+#define DDBD_24 0x00000200u
+#define DDBD_32 0x00000100u
+
+// ---- Callbacks and entry points -------------------------------------------------------
+typedef BOOL (*LPDDENUMCALLBACKEXA)(GUID* guid, LPSTR description, LPSTR name, LPVOID context,
+                                    HMONITOR monitor);
+typedef HRESULT (*LPDDENUMMODESCALLBACK2)(LPDDSURFACEDESC2 mode, LPVOID context);
+typedef HRESULT (*LPDDENUMSURFACESCALLBACK7)(LPDIRECTDRAWSURFACE7 surface, LPDDSURFACEDESC2 desc,
+                                             LPVOID context);
+
+extern const GUID IID_IDirectDraw7;
+extern const GUID IID_IDirectDrawSurface7;
+
+HRESULT DirectDrawEnumerateExA(LPDDENUMCALLBACKEXA callback, LPVOID context, DWORD flags);
+// Only IID_IDirectDraw7 is offered. driver_guid is null (the primary display) or the GUID
+// of an enumerated driver.
+HRESULT DirectDrawCreateEx(GUID* driver_guid, LPVOID* object, REFIID iid, IUnknown* outer);
+
+// ---- Interfaces ----------------------------------------------------------------------
+struct IDirectDrawClipper : IUnknown {
+  virtual HRESULT SetHWnd(DWORD flags, HWND hwnd) = 0;
+  virtual HRESULT GetHWnd(HWND* hwnd) = 0;
+};
+
+struct IDirectDrawSurface7 : IUnknown {
+  virtual HRESULT AddAttachedSurface(LPDIRECTDRAWSURFACE7 surface) = 0;
+  virtual HRESULT DeleteAttachedSurface(DWORD flags, LPDIRECTDRAWSURFACE7 surface) = 0;
+  // Copies (stretching when the sizes differ) between surfaces, or fills with
+  // DDBLT_COLORFILL. A blit onto the primary surface shows the picture in the window.
+  virtual HRESULT Blt(LPRECT dest_rect, LPDIRECTDRAWSURFACE7 source, LPRECT source_rect, DWORD flags,
+                      LPDDBLTFX fx) = 0;
+  virtual HRESULT Flip(LPDIRECTDRAWSURFACE7 target_override, DWORD flags) = 0;
+  virtual HRESULT GetAttachedSurface(LPDDSCAPS2 caps, LPDIRECTDRAWSURFACE7* surface) = 0;
+  virtual HRESULT GetCaps(LPDDSCAPS2 caps) = 0;
+  virtual HRESULT GetClipper(LPDIRECTDRAWCLIPPER* clipper) = 0;
+  virtual HRESULT GetPixelFormat(LPDDPIXELFORMAT format) = 0;
+  virtual HRESULT GetSurfaceDesc(LPDDSURFACEDESC2 desc) = 0;
+  virtual HRESULT IsLost() = 0;
+  virtual HRESULT Lock(LPRECT rect, LPDDSURFACEDESC2 desc, DWORD flags, HANDLE event) = 0;
+  virtual HRESULT Restore() = 0;
+  virtual HRESULT SetClipper(LPDIRECTDRAWCLIPPER clipper) = 0;
+  virtual HRESULT Unlock(LPRECT rect) = 0;
+};
+
+struct IDirectDraw7 : IUnknown {
+  virtual HRESULT CreateClipper(DWORD flags, LPDIRECTDRAWCLIPPER* clipper, IUnknown* outer) = 0;
+  virtual HRESULT CreateSurface(LPDDSURFACEDESC2 desc, LPDIRECTDRAWSURFACE7* surface, IUnknown* outer) = 0;
+  virtual HRESULT EnumDisplayModes(DWORD flags, LPDDSURFACEDESC2 filter, LPVOID context,
+                                   LPDDENUMMODESCALLBACK2 callback) = 0;
+  virtual HRESULT GetCaps(LPDDCAPS driver_caps, LPDDCAPS emulation_caps) = 0;
+  virtual HRESULT GetDisplayMode(LPDDSURFACEDESC2 desc) = 0;
+  virtual HRESULT GetAvailableVidMem(LPDDSCAPS2 caps, LPDWORD total, LPDWORD free) = 0;
+  virtual HRESULT RestoreDisplayMode() = 0;
+  virtual HRESULT SetCooperativeLevel(HWND hwnd, DWORD flags) = 0;
+  virtual HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bpp, DWORD refresh_rate, DWORD flags) = 0;
+  virtual HRESULT WaitForVerticalBlank(DWORD flags, HANDLE event) = 0;
+  virtual HRESULT RestoreAllSurfaces() = 0;
+  virtual HRESULT TestCooperativeLevel() = 0;
+};

@@ -1,0 +1,273 @@
+// Internal objects of the DirectDraw/Direct3D layer, shared by its source files.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/d3d.h"
+#include "platform/ddraw.h"
+#include "platform/gl_context.h"
+
+namespace platform::ddraw {
+
+// ---- Display model ---------------------------------------------------------------------
+struct DisplayMode {
+  DWORD width = 0;
+  DWORD height = 0;
+  DWORD bits = 32;
+  DWORD refresh = 0;
+};
+
+struct RenderDeviceInfo {
+  std::string name;
+  std::string description;
+  D3DDEVICEDESC7 desc{};
+};
+
+struct DriverInfo {
+  bool primary = true;
+  GUID guid{};
+  std::string description;
+  std::string name;
+  DWORD caps2 = 0;
+  bool creation_fails = false;
+  std::vector<DisplayMode> modes;
+  std::vector<RenderDeviceInfo> devices;
+};
+
+struct Display {
+  DisplayMode desktop;
+  std::vector<DriverInfo> drivers;
+};
+
+// The stand-in display of the tests when one is set, else what SDL reports.
+Display CurrentDisplay();
+// The tests' stand-in display, or null.
+const Display* StandInDisplay();
+D3DDEVICEDESC7 DeviceDesc(const GUID& guid, bool hardware, DWORD render_depths);
+
+// The SDL window behind hwnd (the window family's, or the tests' stand-in); may be null.
+SDL_Window* WindowFor(HWND hwnd);
+
+// ---- Test hooks the objects consult ----------------------------------------------------
+bool RecordingOn();
+void Record(const char* method, std::vector<DWORD> args, std::vector<float> values = {});
+// S_OK, or the failure a test armed for this call.
+HRESULT Injected(const char* method);
+// The desktop mode generation, advanced by each simulated desktop mode change.
+int DisplayGeneration();
+// True (and one failure used up) while a simulated loss keeps the cooperative level away.
+bool CooperativeLevelAway();
+bool CapturingPresents();
+SDL_Window* StandInWindow();
+int PresentCounter();
+void LoseAll(int failing_tests);
+void ChangeMode();
+void StorePresentedPicture(int width, int height, std::vector<uint8_t> rgba_top_down);
+
+// ---- Pixel formats ---------------------------------------------------------------------
+enum class Format { Unknown, ARGB8888, XRGB8888, RGB888, RGB565, ARGB1555, XRGB1555, ARGB4444, Z16, Z24S8 };
+
+Format FormatOf(const DDPIXELFORMAT& pf);
+DDPIXELFORMAT PixelFormatOf(Format format);
+int BytesPerPixel(Format format);
+bool IsDepthFormat(Format format);
+uint32_t ReadArgb(Format format, const uint8_t* pixel);
+void WriteArgb(Format format, uint32_t argb, uint8_t* pixel);
+
+class DirectDraw;
+class Surface;
+class Device;
+
+// ---- Surfaces --------------------------------------------------------------------------
+enum class SurfaceRole { Primary, BackBuffer, Plain, RenderTarget, ZBuffer, Texture };
+
+// Surfaces made by one CreateSurface call (a flipping chain, a mip-map chain, or one
+// surface). The members live and die together: the group ends when no member has a
+// reference left, and it holds one reference on its DirectDraw object meanwhile.
+class SurfaceGroup {
+ public:
+  SurfaceGroup(DirectDraw* owner);
+  ~SurfaceGroup();
+
+  DirectDraw* owner;
+  std::vector<std::unique_ptr<Surface>> members;
+  int total_refs = 0;
+
+  // Texture chains: one GL texture for every level.
+  GLuint texture = 0;
+  bool texture_complete = false;  // every level uploaded at least once
+
+  void AddRef() { ++total_refs; }
+  void Release();
+};
+
+class Surface final : public IDirectDrawSurface7 {
+ public:
+  Surface(SurfaceGroup* group, SurfaceRole role, const DDSURFACEDESC2& desc, Format format, int level);
+  ~Surface() override;
+
+  // IUnknown
+  HRESULT QueryInterface(REFIID riid, LPVOID* object) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+  // IDirectDrawSurface7
+  HRESULT AddAttachedSurface(LPDIRECTDRAWSURFACE7 surface) override;
+  HRESULT DeleteAttachedSurface(DWORD flags, LPDIRECTDRAWSURFACE7 surface) override;
+  HRESULT Blt(LPRECT dest_rect, LPDIRECTDRAWSURFACE7 source, LPRECT source_rect, DWORD flags,
+              LPDDBLTFX fx) override;
+  HRESULT Flip(LPDIRECTDRAWSURFACE7 target_override, DWORD flags) override;
+  HRESULT GetAttachedSurface(LPDDSCAPS2 caps, LPDIRECTDRAWSURFACE7* surface) override;
+  HRESULT GetCaps(LPDDSCAPS2 caps) override;
+  HRESULT GetClipper(LPDIRECTDRAWCLIPPER* clipper) override;
+  HRESULT GetPixelFormat(LPDDPIXELFORMAT format) override;
+  HRESULT GetSurfaceDesc(LPDDSURFACEDESC2 desc) override;
+  HRESULT IsLost() override;
+  HRESULT Lock(LPRECT rect, LPDDSURFACEDESC2 desc, DWORD flags, HANDLE event) override;
+  HRESULT Restore() override;
+  HRESULT SetClipper(LPDIRECTDRAWCLIPPER clipper) override;
+  HRESULT Unlock(LPRECT rect) override;
+
+  SurfaceGroup* group;
+  SurfaceRole role;
+  DDSURFACEDESC2 desc;  // as reported
+  Format format;
+  int level;            // mip level, or position in a flipping chain
+  int width;
+  int height;
+  int pitch;
+  int refs = 0;
+  bool lost = false;
+  bool locked = false;
+  DWORD lock_flags = 0;
+  std::vector<uint8_t> pixels;  // memory copy (planes without a GL store, texture levels)
+  bool level_dirty = false;     // texture level not yet uploaded
+  bool level_defined = false;   // texture level uploaded at least once
+  Surface* attached_z = nullptr;  // reference held
+  IDirectDrawClipper* clipper = nullptr;  // reference held
+
+  // Render targets: framebuffer with a colour texture; Z buffers: a renderbuffer.
+  GLuint framebuffer = 0;
+  GLuint color_texture = 0;
+  GLuint depth_renderbuffer = 0;
+  Surface* framebuffer_depth = nullptr;  // the Z buffer attached in the framebuffer
+
+  bool CanBeLost() const;
+  bool IsRenderTarget() const { return role == SurfaceRole::BackBuffer || role == SurfaceRole::RenderTarget; }
+  Surface* NextInChain() const;
+  // Binds the framebuffer of a render target, creating it (and attaching the Z buffer) on
+  // first use. False when OpenGL refuses.
+  bool BindAsTarget();
+  bool EnsureDepthStore();
+  // Brings the memory copy up to date from the GPU (render targets).
+  void ReadBackPixels();
+  // Sends the memory copy to the GPU (render targets).
+  void WriteBackPixels();
+  // Uploads dirty levels of a texture chain; binds it to the active unit. False when no
+  // GL texture can be made.
+  bool BindTexture();
+  void ReleaseGl();
+};
+
+Surface* AsSurface(IDirectDrawSurface7* surface);
+
+// ---- DirectDraw ------------------------------------------------------------------------
+class DirectDraw final : public IDirectDraw7 {
+ public:
+  DirectDraw(int driver_index);
+  ~DirectDraw() override;
+
+  HRESULT QueryInterface(REFIID riid, LPVOID* object) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+  HRESULT CreateClipper(DWORD flags, LPDIRECTDRAWCLIPPER* clipper, IUnknown* outer) override;
+  HRESULT CreateSurface(LPDDSURFACEDESC2 desc, LPDIRECTDRAWSURFACE7* surface, IUnknown* outer) override;
+  HRESULT EnumDisplayModes(DWORD flags, LPDDSURFACEDESC2 filter, LPVOID context,
+                           LPDDENUMMODESCALLBACK2 callback) override;
+  HRESULT GetCaps(LPDDCAPS driver_caps, LPDDCAPS emulation_caps) override;
+  HRESULT GetDisplayMode(LPDDSURFACEDESC2 desc) override;
+  HRESULT GetAvailableVidMem(LPDDSCAPS2 caps, LPDWORD total, LPDWORD free) override;
+  HRESULT RestoreDisplayMode() override;
+  HRESULT SetCooperativeLevel(HWND hwnd, DWORD flags) override;
+  HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bpp, DWORD refresh_rate, DWORD flags) override;
+  HRESULT WaitForVerticalBlank(DWORD flags, HANDLE event) override;
+  HRESULT RestoreAllSurfaces() override;
+  HRESULT TestCooperativeLevel() override;
+
+  int driver_index;
+  int refs = 1;
+  HWND hwnd = nullptr;
+  DWORD cooperative_flags = 0;
+  bool exclusive = false;
+  int generation;
+  bool mode_set = false;
+  DisplayMode mode;
+  bool primary_exists = false;
+  bool vsync_requested = false;  // a WaitForVerticalBlank since the last present
+  std::vector<SurfaceGroup*> groups;
+
+  DriverInfo Driver() const;
+  DisplayMode CurrentMode() const;
+  bool WrongMode() const;
+  SDL_Window* Window() const { return WindowFor(hwnd); }
+  // Shows a render target (or memory surface) in the window: into dest (client pixels,
+  // null for the letterboxed whole), then swaps with or without waiting for the blank.
+  HRESULT PresentToWindow(Surface* source, const RECT* source_rect, const RECT* dest_client, bool vsync);
+
+ private:
+  HRESULT CreateSurfaceGroup(const DDSURFACEDESC2& desc, Surface** out);
+};
+
+// Every live DirectDraw object, oldest first.
+std::vector<DirectDraw*>& LiveDirectDraws();
+
+// ---- Clipper ---------------------------------------------------------------------------
+class Clipper final : public IDirectDrawClipper {
+ public:
+  explicit Clipper(DirectDraw* owner);
+  ~Clipper() override;
+  HRESULT QueryInterface(REFIID riid, LPVOID* object) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+  HRESULT SetHWnd(DWORD flags, HWND hwnd) override;
+  HRESULT GetHWnd(HWND* hwnd) override;
+
+  DirectDraw* owner;
+  int refs = 1;
+  HWND hwnd = nullptr;
+};
+
+// ---- Direct3D ------------------------------------------------------------------------
+class Direct3D final : public IDirect3D7 {
+ public:
+  explicit Direct3D(DirectDraw* owner);
+  ~Direct3D() override;
+  HRESULT QueryInterface(REFIID riid, LPVOID* object) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+  HRESULT EnumDevices(LPD3DENUMDEVICESCALLBACK7 callback, LPVOID context) override;
+  HRESULT CreateDevice(REFCLSID device_guid, LPDIRECTDRAWSURFACE7 target, LPDIRECT3DDEVICE7* device) override;
+  HRESULT EnumZBufferFormats(REFCLSID device_guid, LPD3DENUMPIXELFORMATSCALLBACK callback,
+                             LPVOID context) override;
+  HRESULT EvictManagedTextures() override;
+
+  DirectDraw* owner;
+  int refs = 1;
+};
+
+// Creates the device object (defined with the device).
+IDirect3DDevice7* NewDevice(Direct3D* d3d, const RenderDeviceInfo& info, Surface* target);
+
+// ---- Live object counts ----------------------------------------------------------------
+struct Counts {
+  int directdraw = 0;
+  int surface_groups = 0;
+  int direct3d = 0;
+  int devices = 0;
+};
+Counts& LiveCounts();
+
+}  // namespace platform::ddraw

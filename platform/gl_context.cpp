@@ -1,0 +1,155 @@
+#include "platform/gl_context.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/win32_debug.h"
+
+namespace platform::gl {
+namespace {
+struct State {
+  Functions functions;
+  SDL_GLContext context = nullptr;
+  SDL_Window* own_window = nullptr;  // hidden; the context is made on it
+  bool failed = false;
+  int max_texture_size = 2048;
+  int max_texture_units = 2;
+  bool anisotropy = false;
+  int max_anisotropy = 1;
+  bool bgra = false;
+  GLuint bound_framebuffer = 0;
+  bool framebuffer_known = false;
+};
+
+State& S() {
+  static State state;
+  return state;
+}
+
+bool LoadFunctions(Functions& f) {
+  bool complete = true;
+#define PLATFORM_GL_LOAD(ret, name, args)                                                  \
+  f.name = reinterpret_cast<ret(GLAPIENTRY*) args>(SDL_GL_GetProcAddress("gl" #name)); \
+  if (!f.name) {                                                                         \
+    OutputDebugStringA("OpenGL: missing entry point gl" #name "\n");                     \
+    complete = false;                                                                    \
+  }
+  PLATFORM_GL_FUNCTIONS(PLATFORM_GL_LOAD)
+#undef PLATFORM_GL_LOAD
+  return complete;
+}
+
+bool HasExtension(const Functions& f, const char* name) {
+  const char* all = reinterpret_cast<const char*>(f.GetString(GL_EXTENSIONS));
+  if (!all) return false;
+  size_t len = std::strlen(name);
+  for (const char* p = all; (p = std::strstr(p, name)) != nullptr; p += len) {
+    bool starts = p == all || p[-1] == ' ';
+    bool ends = p[len] == ' ' || p[len] == '\0';
+    if (starts && ends) return true;
+  }
+  return false;
+}
+
+bool Create() {
+  State& s = S();
+  if (s.failed) return false;
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    OutputDebugStringA((std::string("OpenGL: no video: ") + SDL_GetError() + "\n").c_str());
+    return false;
+  }
+  // The fixed-function pipeline needs a compatibility context; 2.1 asks for the highest
+  // compatibility version the driver has.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+  // The context lives on a hidden window of its own: SDL unloads the GL library when its
+  // last GL window closes, so this window keeps the library, and the context, for the
+  // whole run whatever happens to the program's windows.
+  if (!s.own_window) s.own_window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (!s.own_window) {
+    OutputDebugStringA((std::string("OpenGL: no window for the context: ") + SDL_GetError() + "\n").c_str());
+    return false;
+  }
+  s.context = SDL_GL_CreateContext(s.own_window);
+  if (!s.context) {
+    OutputDebugStringA((std::string("OpenGL: no context: ") + SDL_GetError() + "\n").c_str());
+    return false;
+  }
+  if (!LoadFunctions(s.functions)) {
+    SDL_GL_DeleteContext(s.context);
+    s.context = nullptr;
+    s.failed = true;
+    return false;
+  }
+  const Functions& f = s.functions;
+  GLint value = 0;
+  f.GetIntegerv(GL_MAX_TEXTURE_SIZE, &value);
+  if (value > 0) s.max_texture_size = value;
+  value = 0;
+  f.GetIntegerv(GL_MAX_TEXTURE_UNITS, &value);
+  if (value > 0) s.max_texture_units = value;
+  s.anisotropy = HasExtension(f, "GL_EXT_texture_filter_anisotropic") ||
+                 HasExtension(f, "GL_ARB_texture_filter_anisotropic");
+  if (s.anisotropy) {
+    GLfloat level = 1;
+    f.GetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &level);
+    s.max_anisotropy = level >= 1 ? static_cast<int>(level) : 1;
+  }
+  s.bgra = HasExtension(f, "GL_ARB_vertex_array_bgra") || HasExtension(f, "GL_EXT_vertex_array_bgra");
+  if (!s.bgra) {
+    const char* version = reinterpret_cast<const char*>(f.GetString(GL_VERSION));
+    int major = version ? version[0] - '0' : 0;
+    int minor = version && version[1] == '.' ? version[2] - '0' : 0;
+    s.bgra = major > 3 || (major == 3 && minor >= 2);
+  }
+  s.framebuffer_known = false;
+  return true;
+}
+}  // namespace
+
+const Functions& F() { return S().functions; }
+
+bool Ready() { return S().context != nullptr; }
+
+bool Activate(SDL_Window* window) {
+  State& s = S();
+  if (!s.context && !Create()) return false;
+  SDL_Window* target = window ? window : (SDL_GL_GetCurrentWindow() ? SDL_GL_GetCurrentWindow() : s.own_window);
+  if (SDL_GL_GetCurrentContext() == s.context && SDL_GL_GetCurrentWindow() == target) return true;
+  if (SDL_GL_MakeCurrent(target, s.context) != 0) {
+    OutputDebugStringA((std::string("OpenGL: cannot draw in the window: ") + SDL_GetError() + "\n").c_str());
+    return false;
+  }
+  s.framebuffer_known = false;
+  return true;
+}
+
+bool Current() {
+  return S().context && SDL_WasInit(SDL_INIT_VIDEO) && SDL_GL_GetCurrentContext() == S().context;
+}
+
+SDL_Window* CurrentWindow() {
+  SDL_Window* w = SDL_GL_GetCurrentWindow();
+  return w ? w : S().own_window;
+}
+
+int MaxTextureSize() { return S().max_texture_size; }
+int MaxTextureUnits() { return S().max_texture_units; }
+bool HasAnisotropy() { return S().anisotropy; }
+int MaxAnisotropy() { return S().max_anisotropy; }
+bool HasBgraVertexColors() { return S().bgra; }
+
+void BindFramebuffer(GLuint id) {
+  State& s = S();
+  if (s.framebuffer_known && s.bound_framebuffer == id) return;
+  s.functions.BindFramebuffer(GL_FRAMEBUFFER, id);
+  s.bound_framebuffer = id;
+  s.framebuffer_known = true;
+}
+
+GLuint BoundFramebuffer() { return S().framebuffer_known ? S().bound_framebuffer : 0; }
+
+void InvalidateFramebufferCache() { S().framebuffer_known = false; }
+
+}  // namespace platform::gl

@@ -1,0 +1,260 @@
+// Channels driven by hand: the test mixes the device (which moves the play cursors by
+// exactly what was mixed) and runs the refill passes itself.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/memory_stream.h"
+#include "engine/core/sound/direct_sound.h"
+#include "engine/core/sound/pcm_converter.h"
+#include "engine/core/sound/sound_channel.h"
+#include "engine/core/sound/wav_decoder.h"
+#include "platform/testing_sound.h"
+#include "tests/engine_core/sound_test_util.h"
+
+namespace {
+using namespace sound_test;
+using platform_testing::MixSoundFrames;
+
+constexpr uint32_t kPass = 8820;  // frames in 0.2 s
+constexpr uint32_t kSecond = 44100;
+
+class SoundChannelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform_testing::SetManualSoundMixing(true);
+    m_device = std::make_unique<cDirectSound>(nullptr);
+    ASSERT_TRUE(m_device->IsOpen());
+  }
+  void TearDown() override {
+    m_channel.reset();
+    m_decoder.reset();
+    m_device.reset();
+    platform_testing::FailSoundBufferLock(S_OK);
+    platform_testing::SetManualSoundMixing(false);
+  }
+
+  cSoundChannel& Make(cSoundDecoder* decoder, bool loop) {
+    m_decoder.reset(decoder);
+    m_channel = std::make_unique<cSoundChannel>(m_device.get(), nullptr, decoder);
+    m_channel->SetLoop(loop);
+    return *m_channel;
+  }
+
+  // Plays `passes` refill intervals of 0.2 s and returns what was heard.
+  std::vector<int16_t> Play(int passes, uint32_t frames = kPass) {
+    std::vector<int16_t> heard;
+    for (int i = 0; i < passes; ++i) {
+      const std::vector<int16_t> out = MixSoundFrames(frames);
+      heard.insert(heard.end(), out.begin(), out.end());
+      m_channel->StreamTick(frames / float(kSecond));
+    }
+    return heard;
+  }
+
+  LONG BufferVolume() {
+    LONG v = 1;
+    EXPECT_EQ(m_channel->GetBuffer()->GetVolume(&v), DS_OK);
+    return v;
+  }
+
+  std::unique_ptr<cDirectSound> m_device;
+  std::unique_ptr<cSoundDecoder> m_decoder;
+  std::unique_ptr<cSoundChannel> m_channel;
+};
+
+TEST_F(SoundChannelTest, OneShotPlaysItsDataThenSilenceAndStopsSoonAfter) {
+  const std::vector<int16_t> data = IndexFrames(kSecond);
+  cSoundChannel& c = Make(WavDecoderOf(data), false);
+  ASSERT_NE(c.GetBuffer(), nullptr);
+  EXPECT_EQ(c.GetState(), kSoundChannelNew);
+  c.Start(false);
+  EXPECT_EQ(c.GetState(), kSoundChannelPlaying);
+  EXPECT_TRUE(c.IsPlaying());
+
+  std::vector<int16_t> heard;
+  int passes = 0;
+  while (c.GetState() != kSoundChannelStopped && passes < 30) {
+    const std::vector<int16_t> more = Play(1);
+    heard.insert(heard.end(), more.begin(), more.end());
+    ++passes;
+  }
+  EXPECT_EQ(c.GetState(), kSoundChannelStopped);
+  EXPECT_FALSE(c.IsBufferPlaying());
+  // It stops at the first pass at or after the end: within 0.2 s.
+  EXPECT_GE(heard.size(), data.size());
+  EXPECT_LE(heard.size(), data.size() + 2 * kPass);
+  EXPECT_EQ(std::vector<int16_t>(heard.begin(), heard.begin() + data.size()), data);
+  for (size_t i = data.size(); i < heard.size(); ++i) ASSERT_EQ(heard[i], 0) << i;
+  EXPECT_EQ(MixSoundFrames(10), std::vector<int16_t>(20, 0));
+}
+
+// A looping sound longer than the ring, heard for four ring lengths: every frame in
+// order, no gap, no repeat. Also through a pass whose buffer lock fails.
+TEST_F(SoundChannelTest, LoopingStreamLongerThanTheRingIsSeamless) {
+  const std::vector<int16_t> data = IndexFrames(5 * kSecond);
+  cSoundChannel& c = Make(WavDecoderOf(data), true);
+  c.Start(false);
+  std::vector<int16_t> heard = Play(20);
+  platform_testing::FailSoundBufferLock(DSERR_BUFFERLOST);
+  std::vector<int16_t> more = Play(2);  // skipped passes: the next one catches up
+  heard.insert(heard.end(), more.begin(), more.end());
+  platform_testing::FailSoundBufferLock(S_OK);
+  more = Play(38);
+  heard.insert(heard.end(), more.begin(), more.end());
+  ASSERT_EQ(heard.size(), 60u * kPass * 2);
+  for (size_t i = 0; i < heard.size(); ++i) ASSERT_EQ(heard[i], data[i % data.size()]) << "sample " << i;
+  EXPECT_EQ(c.GetState(), kSoundChannelPlaying);
+}
+
+TEST_F(SoundChannelTest, DataEndingAtTheRingsEndIsFollowedBySilenceFromOffsetZero) {
+  // 6 s: the first fill takes 3 s, a pass after 2.9 s takes 2.9 s, and the pass after
+  // 3.1 s gets a range that wraps; the data end exactly at the end of its first region.
+  const std::vector<int16_t> data = IndexFrames(6 * kSecond);
+  cSoundChannel& c = Make(WavDecoderOf(data), false);
+  c.Start(false);
+  Play(1, 29 * kPass / 2);  // 2.9 s
+  Play(1, kPass);           // to 3.1 s
+  IDirectSoundBuffer* b = c.GetBuffer();
+  void* p1 = nullptr;
+  DWORD n1 = 0;
+  const DWORD tail = 17640;
+  ASSERT_EQ(b->Lock(cDirectSound::kBufferBytes - tail, 2 * tail, &p1, &n1, nullptr, nullptr, 0), DS_OK);
+  const std::vector<int16_t> end(data.end() - tail / 2, data.end());
+  EXPECT_EQ(std::vector<int16_t>(static_cast<int16_t*>(p1), static_cast<int16_t*>(p1) + tail / 2), end);
+  ASSERT_EQ(b->Unlock(p1, 0, nullptr, 0), DS_OK);
+  ASSERT_EQ(b->Lock(0, tail, &p1, &n1, nullptr, nullptr, 0), DS_OK);
+  EXPECT_EQ(std::vector<int16_t>(static_cast<int16_t*>(p1), static_cast<int16_t*>(p1) + tail / 2),
+            std::vector<int16_t>(tail / 2, 0));
+  ASSERT_EQ(b->Unlock(p1, 0, nullptr, 0), DS_OK);
+}
+
+TEST_F(SoundChannelTest, OtherRatesAndChannelCountsPlayAtTheirOwnSpeed) {
+  const std::vector<int16_t> mono = Sine(22050, 1, 22050, 200);  // 1 s at 22.05 kHz
+  cSoundChannel& c = Make(WavDecoderOf(mono, 1, 22050), false);
+  ASSERT_NE(c.GetBuffer(), nullptr);
+  c.Start(false);
+  std::vector<int16_t> heard;
+  while (c.GetState() != kSoundChannelStopped && heard.size() < 20 * kPass * 2) {
+    const std::vector<int16_t> more = Play(1);
+    heard.insert(heard.end(), more.begin(), more.end());
+  }
+  // One second of 44.1 kHz stereo, the converter's own result, then silence.
+  WAVEFORMATEX f{WAVE_FORMAT_PCM, 1, 22050, 44100, 2, 16, 0};
+  cPcmConverter converter(f);
+  std::string source = Bytes(mono);
+  size_t at = 0;
+  std::vector<int16_t> expected(2 * kSecond + 2);
+  const uint32_t made = converter.Convert(expected.data(), kSecond + 1, [&](void* d, uint32_t n) {
+    const uint32_t k = static_cast<uint32_t>(std::min<size_t>(n, source.size() - at));
+    memcpy(d, source.data() + at, k);
+    at += k;
+    return k;
+  });
+  ASSERT_EQ(made, kSecond);
+  expected.resize(2 * made);
+  ASSERT_GE(heard.size(), expected.size());
+  EXPECT_LE(heard.size(), expected.size() + 2 * kPass);
+  EXPECT_EQ(std::vector<int16_t>(heard.begin(), heard.begin() + expected.size()), expected);
+}
+
+TEST_F(SoundChannelTest, UnplayableFormatGetsNoBuffer) {
+  cSoundChannel& c = Make(OpenWavDecoder(MemoryStreamOf(Wav(std::string(400, '\x11'), 2, 44100, 24))), false);
+  EXPECT_EQ(c.GetBuffer(), nullptr);
+  EXPECT_EQ(m_device->FreeBufferCount(), cDirectSound::kPoolSize);
+}
+
+TEST_F(SoundChannelTest, GainIsLinearInDecibelsDownToSilence) {
+  cSoundChannel& c = Make(WavDecoderOf(IndexFrames(100)), false);
+  struct Case {
+    float gain;
+    LONG volume;
+  } cases[] = {{1.0f, 0},           {0.75f, -1250},       {0.5f, -2500},   {0.25f, -3750},
+               {0.0625f, -4687},     {0.03125f, -4843},    {0.02f, -10000}, {0.0f, -10000}};
+  for (const Case& k : cases) {
+    c.SetVolume(k.gain);
+    EXPECT_EQ(BufferVolume(), k.volume) << k.gain;
+  }
+}
+
+// Fading in with passes 0.5 s apart. The truncating rule gives -1666 on the second pass
+// (g = 2/3 makes x * -5000 = -1666.67).
+TEST_F(SoundChannelTest, MusicFadesInOverOneAndAHalfSeconds) {
+  cSoundChannel& c = Make(WavDecoderOf(IndexFrames(kSecond)), true);
+  c.Start(true);
+  EXPECT_EQ(c.GetState(), kSoundChannelFadingIn);
+  EXPECT_EQ(BufferVolume(), -10000);
+  const LONG steps[] = {-3333, -1666, 0};
+  for (LONG expected : steps) {
+    c.StreamTick(0.5f);
+    EXPECT_EQ(BufferVolume(), expected);
+  }
+  EXPECT_EQ(c.GetState(), kSoundChannelPlaying);
+
+  // A one-shot never fades in.
+  cSoundChannel once(m_device.get(), nullptr, m_decoder.get());
+  once.Start(true);
+  EXPECT_EQ(once.GetState(), kSoundChannelPlaying);
+}
+
+TEST_F(SoundChannelTest, FadeOutEndsInStopped) {
+  cSoundChannel& c = Make(WavDecoderOf(IndexFrames(kSecond)), true);
+  c.Start(false);
+  c.FadeOut();
+  EXPECT_EQ(c.GetState(), kSoundChannelFadingOut);
+  c.StreamTick(0.75f);
+  EXPECT_EQ(BufferVolume(), static_cast<LONG>((1.0f - 0.5f) * -5000.0f));
+  c.StreamTick(0.75f);
+  EXPECT_EQ(c.GetState(), kSoundChannelStopped);
+  EXPECT_FALSE(c.IsBufferPlaying());
+}
+
+TEST_F(SoundChannelTest, PauseHoldsThePlaceAndResumeGoesOn) {
+  const std::vector<int16_t> data = IndexFrames(kSecond);
+  cSoundChannel& c = Make(WavDecoderOf(data), true);
+  c.Start(false);
+  std::vector<int16_t> heard = Play(2);
+  c.Pause();
+  EXPECT_TRUE(c.IsPaused());
+  EXPECT_FALSE(c.IsBufferPlaying());
+  EXPECT_EQ(Play(3), std::vector<int16_t>(3 * kPass * 2, 0));
+  c.Resume();
+  EXPECT_FALSE(c.IsPaused());
+  const std::vector<int16_t> more = Play(3);
+  heard.insert(heard.end(), more.begin(), more.end());
+  for (size_t i = 0; i < heard.size(); ++i) ASSERT_EQ(heard[i], data[i % data.size()]) << i;
+}
+
+TEST_F(SoundChannelTest, ChannelThatStoppedWhilePausedStaysSilent) {
+  cSoundChannel& c = Make(WavDecoderOf(IndexFrames(kSecond)), true);
+  c.Start(false);
+  c.FadeOut();
+  c.Pause();
+  Play(10);  // the fade goes on while the application is inactive
+  EXPECT_EQ(c.GetState(), kSoundChannelStopped);
+  c.Resume();
+  EXPECT_FALSE(c.IsBufferPlaying());
+  EXPECT_EQ(MixSoundFrames(100), std::vector<int16_t>(200, 0));
+}
+
+TEST_F(SoundChannelTest, AdvanceNoticesABufferThatStopped) {
+  cSoundChannel& c = Make(WavDecoderOf(IndexFrames(kSecond)), true);
+  c.Start(false);
+  c.Advance(0.016f);
+  EXPECT_EQ(c.GetState(), kSoundChannelPlaying);
+  c.GetBuffer()->Stop();  // as the platform might
+  c.Advance(0.016f);
+  EXPECT_EQ(c.GetState(), kSoundChannelStopped);
+}
+
+TEST_F(SoundChannelTest, EmptyDataStopsAtOnceEvenWhenLooping) {
+  cSoundChannel& c = Make(WavDecoderOf({}), true);
+  c.Start(false);
+  EXPECT_EQ(c.GetState(), kSoundChannelStopped);
+  EXPECT_FALSE(c.IsBufferPlaying());
+}
+}  // namespace

@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/memory_stream.h"
+#include "engine/core/sound/ogg_decoder.h"
+#include "engine/core/sound/sound_decoder.h"
+#include "engine/core/sound/wav_decoder.h"
+#include "tests/engine_core/sound_test_util.h"
+
+namespace {
+using namespace sound_test;
+
+std::unique_ptr<cSoundDecoder> Open(const std::string& bytes) {
+  AddSoundDecoderFactory(OpenOggDecoder);
+  AddSoundDecoderFactory(OpenWavDecoder);
+  return std::unique_ptr<cSoundDecoder>(OpenSoundDecoder(MemoryStreamOf(bytes)));
+}
+
+// Reads `bytes` from a fresh state (rewound, with the given loop flag).
+std::string ReadAll(cSoundDecoder& d, SoundReadState& state, uint32_t bytes) {
+  std::string out(bytes, '\0');
+  out.resize(d.Read(state, out.data(), bytes));
+  return out;
+}
+
+SoundReadState Fresh(cSoundDecoder& d, bool loop) {
+  SoundReadState s;
+  s.loop = loop;
+  d.Rewind(s);
+  return s;
+}
+
+const std::string kPcm = Bytes(Sine(2000, 2, 44100, 441));
+const std::string kPlayed = kPcm.substr(4);  // the first 4 data bytes are never played
+
+TEST(SoundWavDecoder, DecodesItsDataChunkWhateverTheChunkLayout) {
+  struct Case {
+    const char* what;
+    std::string file;
+  } cases[] = {
+      {"plain", Wav(kPcm)},
+      {"18-byte fmt", Riff({Chunk("fmt ", Fmt(2, 44100, 16, 18)), Chunk("data", kPcm)})},
+      {"odd LIST chunk before the data",
+       Riff({Chunk("fmt ", Fmt(2, 44100, 16)), Chunk("LIST", "abcde"), Chunk("data", kPcm)})},
+      {"chunk after the data", Riff({Chunk("fmt ", Fmt(2, 44100, 16)), Chunk("data", kPcm), Chunk("junk", "XYZW")})},
+      {"data before fmt", Riff({Chunk("data", kPcm), Chunk("fmt ", Fmt(2, 44100, 16))})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto d = Open(c.file);
+    ASSERT_TRUE(d);
+    ASSERT_NE(dynamic_cast<cWavDecoder*>(d.get()), nullptr);
+    EXPECT_EQ(d->GetLength(), kPlayed.size());
+    const WAVEFORMATEX f = *d->GetFormat();
+    EXPECT_EQ(int{f.nChannels}, 2);
+    EXPECT_EQ(uint32_t{f.nSamplesPerSec}, 44100u);
+    EXPECT_NEAR(d->GetDuration(), 1999 / 44100.0, 1e-6);
+    SoundReadState s = Fresh(*d, false);
+    EXPECT_EQ(ReadAll(*d, s, 1 << 20), kPlayed);
+    EXPECT_TRUE(s.at_end);
+    EXPECT_EQ(d->Read(s, nullptr, 0), 0u);
+  }
+}
+
+TEST(SoundWavDecoder, ReadsInPiecesAndEndsExactlyAtTheDataEnd) {
+  auto d = Open(Wav(kPcm));
+  ASSERT_TRUE(d);
+  SoundReadState s = Fresh(*d, false);
+  std::string got = ReadAll(*d, s, 1000);
+  EXPECT_FALSE(s.at_end);
+  got += ReadAll(*d, s, static_cast<uint32_t>(kPlayed.size() - 1000));
+  EXPECT_TRUE(s.at_end) << "the read that reaches the data end ends the state";
+  EXPECT_EQ(got, kPlayed);
+  EXPECT_NEAR(d->GetPosition(), 1999 / 44100.0, 1e-6);
+}
+
+TEST(SoundWavDecoder, LoopingReadPassesThroughTheDataAgain) {
+  // 0.5 s asked for 3 s: one read, six passes, without gaps.
+  const std::string half = Bytes(Sine(22051, 2, 44100, 300));
+  auto d = Open(Wav(half));
+  ASSERT_TRUE(d);
+  const std::string once = half.substr(4);
+  SoundReadState s = Fresh(*d, true);
+  const std::string got = ReadAll(*d, s, static_cast<uint32_t>(once.size() * 6));
+  ASSERT_EQ(got.size(), once.size() * 6);
+  for (int pass = 0; pass < 6; ++pass) EXPECT_EQ(got.substr(pass * once.size(), once.size()), once) << pass;
+  EXPECT_FALSE(s.at_end);
+  // The next read goes on where that one stopped: at the data start again.
+  EXPECT_EQ(ReadAll(*d, s, 8), once.substr(0, 8));
+}
+
+TEST(SoundWavDecoder, EmptyAndDamagedFilesEndCleanly) {
+  const std::string fmt = Chunk("fmt ", Fmt(2, 44100, 16));
+  std::string truncated = Wav(kPcm);
+  truncated.resize(truncated.size() - 1000);
+  struct Case {
+    const char* what;
+    std::string file;
+    uint32_t length;
+  } cases[] = {
+      {"no data chunk", Riff({fmt}), 0},
+      {"empty data chunk", Riff({fmt, Chunk("data", "")}), 0},
+      {"data chunk below 4 bytes", Riff({fmt, Chunk("data", "ab")}), 0},
+      {"data exactly 4 bytes", Riff({fmt, Chunk("data", "abcd")}), 0},
+      {"data cut short by the file's end", truncated, static_cast<uint32_t>(kPlayed.size() - 1000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto d = Open(c.file);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->GetLength(), c.length);
+    for (bool loop : {false, true}) {
+      SoundReadState s = Fresh(*d, loop);
+      const std::string got = ReadAll(*d, s, 529200);
+      if (c.length == 0) {
+        EXPECT_EQ(got.size(), 0u) << loop;
+        EXPECT_TRUE(s.at_end) << "a looping pass that yields nothing ends; loop " << loop;
+      } else {
+        EXPECT_EQ(got.substr(0, c.length), kPlayed.substr(0, c.length));
+        EXPECT_EQ(got.size(), loop ? 529200u : c.length);
+      }
+    }
+  }
+}
+
+TEST(SoundWavDecoder, RefusesWhatIsNotAPlayableWave) {
+  std::string extra_beyond = Fmt(2, 44100, 16, 18);
+  extra_beyond[0] = 2;                // not PCM: an extra size follows
+  extra_beyond[16] = char(200);       // 200 extra bytes that the chunk does not hold
+  std::string small_fmt = Fmt(2, 44100, 16, 14);
+  struct Case {
+    const char* what;
+    std::string file;
+  } cases[] = {
+      {"empty", ""},
+      {"not RIFF", "RIFX" + Wav(kPcm).substr(4)},
+      {"not WAVE", Wav(kPcm).replace(8, 4, "AVI ")},
+      {"no fmt chunk", Riff({Chunk("data", kPcm)})},
+      {"fmt below 16 bytes", Riff({Chunk("fmt ", small_fmt), Chunk("data", kPcm)})},
+      {"extra bytes beyond the chunk", Riff({Chunk("fmt ", extra_beyond), Chunk("data", kPcm)})},
+      {"huge chunk size", "RIFF" + U32(100) + "WAVE" + "LIST" + U32(0xFFFFFFF0u) + "fmt "},
+  };
+  for (const Case& c : cases) {
+    cStream* s = MemoryStreamOf(c.file);
+    EXPECT_EQ(OpenWavDecoder(s), nullptr) << c.what;
+    delete s;
+  }
+}
+
+class SoundOggDecoder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_pcm = Sine(22050, 2, 44100, 440);
+    m_ogg = EncodeOgg(m_pcm, 2, 44100);
+    ASSERT_FALSE(m_ogg.empty()) << "the Vorbis encoder is missing";
+    m_reference = DecodeOggReference(m_ogg);
+    ASSERT_EQ(m_reference.size(), m_pcm.size());
+  }
+  std::vector<int16_t> m_pcm;
+  std::string m_ogg;
+  std::vector<int16_t> m_reference;
+};
+
+TEST_F(SoundOggDecoder, DecodesToTheLibrarySamplesCloseToTheSource) {
+  auto d = Open(m_ogg);
+  ASSERT_TRUE(d);
+  ASSERT_NE(dynamic_cast<cOggDecoder*>(d.get()), nullptr);
+  const WAVEFORMATEX f = *d->GetFormat();  // a packed structure: compare copies
+  EXPECT_EQ(int{f.nChannels}, 2);
+  EXPECT_EQ(uint32_t{f.nSamplesPerSec}, 44100u);
+  EXPECT_EQ(int{f.nBlockAlign}, 4);
+  EXPECT_EQ(d->GetLength(), m_pcm.size() * 2);
+  EXPECT_NEAR(d->GetDuration(), 0.5, 1e-3);
+
+  SoundReadState s = Fresh(*d, false);
+  std::string got;
+  while (!s.at_end) {
+    const std::string part = ReadAll(*d, s, 7000);
+    if (part.empty() && s.at_end) break;
+    got += part;
+  }
+  EXPECT_EQ(Samples(got), m_reference);
+  double error = 0, signal = 0;
+  for (size_t i = 0; i < m_pcm.size(); ++i) {
+    error += (m_reference[i] - m_pcm[i]) * double(m_reference[i] - m_pcm[i]);
+    signal += double(m_pcm[i]) * m_pcm[i];
+  }
+  EXPECT_GT(signal / error, 100.0) << "more than 20 dB from the source";
+}
+
+TEST_F(SoundOggDecoder, LoopingRestartsAtTheFirstFrame) {
+  auto d = Open(m_ogg);
+  ASSERT_TRUE(d);
+  SoundReadState s = Fresh(*d, true);
+  const uint32_t once = static_cast<uint32_t>(m_reference.size() * 2);
+  const std::vector<int16_t> got = Samples(ReadAll(*d, s, once * 5 / 2));
+  ASSERT_EQ(got.size(), m_reference.size() * 5 / 2);
+  for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], m_reference[i % m_reference.size()]) << i;
+  EXPECT_FALSE(s.at_end);
+}
+
+TEST_F(SoundOggDecoder, TwoStatesKeepTheirOwnPositions) {
+  auto d = Open(m_ogg);
+  ASSERT_TRUE(d);
+  SoundReadState a = Fresh(*d, false);
+  SoundReadState b = Fresh(*d, false);
+  std::vector<int16_t> got_a = Samples(ReadAll(*d, a, 20000));
+  std::vector<int16_t> got_b = Samples(ReadAll(*d, b, 4000));
+  for (int i = 0; i < 3; ++i) {
+    const auto more_a = Samples(ReadAll(*d, a, 4000));
+    const auto more_b = Samples(ReadAll(*d, b, 12000));
+    got_a.insert(got_a.end(), more_a.begin(), more_a.end());
+    got_b.insert(got_b.end(), more_b.begin(), more_b.end());
+  }
+  EXPECT_EQ(got_a, std::vector<int16_t>(m_reference.begin(), m_reference.begin() + got_a.size()));
+  EXPECT_EQ(got_b, std::vector<int16_t>(m_reference.begin(), m_reference.begin() + got_b.size()));
+}
+
+TEST_F(SoundOggDecoder, DamagedStreamsEndWithoutHanging) {
+  const size_t audio = m_ogg.find("OggS", 200);  // the first page after the header pages
+  ASSERT_NE(audio, std::string::npos);
+  std::string truncated = m_ogg.substr(0, audio + (m_ogg.size() - audio) / 2);
+  // Every audio page broken: the headers stay intact, the rest is noise.
+  std::string broken = m_ogg;
+  for (size_t i = audio; i < broken.size(); ++i) broken[i] = static_cast<char>(i * 7);
+  for (const std::string* file : {&truncated, &broken}) {
+    auto d = Open(*file);
+    ASSERT_TRUE(d) << "the headers are intact";
+    for (bool loop : {false, true}) {
+      SoundReadState s = Fresh(*d, loop);
+      uint32_t total = 0;
+      for (int i = 0; i < 4 && !s.at_end; ++i) total += static_cast<uint32_t>(ReadAll(*d, s, 529200).size());
+      if (!loop) {
+        EXPECT_TRUE(s.at_end);
+      }
+      EXPECT_LE(total, 4u * 529200u);
+    }
+  }
+}
+
+TEST(SoundDecoderFactories, OggIsTriedFirstAndWaveDataPlaysWhateverTheName) {
+  auto d = Open(Wav(kPcm));
+  ASSERT_TRUE(d);
+  EXPECT_NE(dynamic_cast<cWavDecoder*>(d.get()), nullptr) << "the Ogg probe rewound the stream";
+  EXPECT_EQ(Open("not a sound at all"), nullptr);
+  EXPECT_EQ(Open(""), nullptr);
+  EXPECT_EQ(OpenSoundDecoder(nullptr), nullptr);
+}
+}  // namespace

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "engine/core/sound/sound_resource.h"
+#include "engine/core/sound/sound_system.h"
+#include "platform/testing_sound.h"
+#include "platform/testing_time.h"
+#include "tests/engine_core/sound_test_util.h"
+
+namespace {
+using namespace sound_test;
+
+// The system with its refill thread, mixed by hand. The tick count stands still, so the
+// thread's own passes move no fade; the tests run passes with a chosen time themselves.
+class SoundSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform_testing::SetManualSoundMixing(true);
+    platform_testing::OverrideTickCount(100000);
+    m_system = Singletone<cSoundSystem>::Instance();
+    ASSERT_TRUE(m_system->GetDevice().IsOpen());
+  }
+  void TearDown() override {
+    DestroySingletons();
+    platform_testing::RestoreTickCount();
+    platform_testing::SetManualSoundMixing(false);
+    platform_testing::FailDirectSoundCreate(S_OK);
+  }
+
+  cSoundDecoder* Piece() {
+    m_decoders.emplace_back(WavDecoderOf(IndexFrames(44100)));
+    return m_decoders.back().get();
+  }
+
+  // One refill pass as the thread makes it, `dt` seconds after the previous one.
+  void Pass(float dt) {
+    ScopedLock lock(m_system->GetDevice().LockSection());
+    for (cSoundChannel* c : m_system->GetMusicChannels()) c->StreamTick(dt);
+    for (cSoundChannel* c : m_system->GetSoundChannels()) c->StreamTick(dt);
+  }
+
+  cSoundChannel* StartMusic(cSoundDecoder* d) {
+    cSoundChannel* c = m_system->CreateChannel(d, d, true);
+    if (c) c->Start(true);
+    return c;
+  }
+
+  int FreeBuffers() { return m_system->GetDevice().FreeBufferCount(); }
+
+  cSoundSystem* m_system = nullptr;
+  std::vector<std::unique_ptr<cSoundDecoder>> m_decoders;  // outlive the channels
+};
+
+TEST_F(SoundSystemTest, NewMusicCrossFadesAndTheOldChannelGoesBackToThePool) {
+  cSoundChannel* a = StartMusic(Piece());
+  ASSERT_NE(a, nullptr);
+  Pass(1.5f);
+  EXPECT_EQ(a->GetState(), kSoundChannelPlaying);
+
+  cSoundChannel* b = StartMusic(Piece());
+  EXPECT_EQ(a->GetState(), kSoundChannelFadingOut);
+  EXPECT_EQ(b->GetState(), kSoundChannelFadingIn);
+  Pass(0.75f);
+  EXPECT_EQ(FreeBuffers(), cDirectSound::kPoolSize - 2);
+
+  // A third piece half-way through: the first keeps its fade instead of starting it over.
+  cSoundChannel* c = StartMusic(Piece());
+  Pass(0.8f);
+  EXPECT_EQ(a->GetState(), kSoundChannelStopped);
+  EXPECT_EQ(b->GetState(), kSoundChannelFadingOut);
+  EXPECT_EQ(c->GetState(), kSoundChannelFadingIn);
+
+  m_system->Update(0.016f);
+  EXPECT_EQ(m_system->GetMusicChannels(), (std::list<cSoundChannel*>{b, c}));
+  EXPECT_EQ(FreeBuffers(), cDirectSound::kPoolSize - 2);
+  Pass(0.8f);
+  m_system->Update(0.016f);
+  EXPECT_EQ(m_system->GetMusicChannels(), (std::list<cSoundChannel*>{c}));
+  EXPECT_EQ(c->GetState(), kSoundChannelPlaying);
+}
+
+TEST_F(SoundSystemTest, SixtyMusicChangesNeverRunOutOfBuffers) {
+  cSoundDecoder* pieces[2] = {Piece(), Piece()};
+  for (int i = 0; i < 60; ++i) {
+    ASSERT_NE(StartMusic(pieces[i % 2]), nullptr) << i;
+    Pass(1.6f);
+    m_system->Update(0.016f);
+    ASSERT_EQ(m_system->GetMusicChannels().size(), 1u);
+    ASSERT_EQ(FreeBuffers(), cDirectSound::kPoolSize - 1);
+  }
+}
+
+TEST_F(SoundSystemTest, FiftyChannelsShareThePoolAndTheFiftyFirstGetsNone) {
+  cSoundDecoder* d = Piece();
+  EXPECT_EQ(m_system->CreateChannel(nullptr, nullptr, false), nullptr) << "no decoder";
+  std::vector<cSoundChannel*> made;
+  ASSERT_NE(StartMusic(d), nullptr);
+  for (int i = 1; i < cDirectSound::kPoolSize; ++i) made.push_back(m_system->CreateChannel(nullptr, d, false));
+  for (cSoundChannel* c : made) ASSERT_NE(c, nullptr);
+  EXPECT_EQ(m_system->CreateChannel(nullptr, d, false), nullptr);
+  EXPECT_EQ(m_system->GetSoundChannels().size(), 49u);
+
+  m_system->DeleteChannel(made.back());
+  EXPECT_EQ(FreeBuffers(), 1);
+  EXPECT_NE(m_system->CreateChannel(nullptr, d, false), nullptr);
+  // Music channels are not the sound manager's to delete.
+  m_system->DeleteChannel(m_system->GetMusicChannels().front());
+  EXPECT_EQ(m_system->GetMusicChannels().size(), 1u);
+}
+
+TEST_F(SoundSystemTest, DeactivationPausesEveryChannelAndActivationResumes) {
+  cSoundChannel* music = StartMusic(Piece());
+  cSoundChannel* effect = m_system->CreateChannel(nullptr, Piece(), false);
+  effect->Start(false);
+  m_system->OnActivate(false);
+  for (cSoundChannel* c : {music, effect}) {
+    EXPECT_TRUE(c->IsPaused());
+    EXPECT_FALSE(c->IsBufferPlaying());
+  }
+  EXPECT_EQ(platform_testing::MixSoundFrames(4), std::vector<int16_t>(8, 0));
+  m_system->OnActivate(true);
+  for (cSoundChannel* c : {music, effect}) {
+    EXPECT_FALSE(c->IsPaused());
+    EXPECT_TRUE(c->IsBufferPlaying());
+  }
+}
+
+TEST_F(SoundSystemTest, VolumesApplyToTheirChannelsAndStayInRange) {
+  cSoundChannel* music = StartMusic(Piece());
+  cSoundChannel* effect = m_system->CreateChannel(nullptr, Piece(), false);
+  m_system->SetSoundVolume(70);
+  EXPECT_FLOAT_EQ(m_system->GetSoundVolume(), 0.7f);
+  EXPECT_FLOAT_EQ(effect->GetVolume(), 0.7f);
+  EXPECT_FLOAT_EQ(music->GetVolume(), 1.0f);
+  m_system->SetMusicVolume(150);
+  EXPECT_FLOAT_EQ(m_system->GetMusicVolume(), 1.0f);
+  m_system->SetMusicVolume(-5);
+  EXPECT_FLOAT_EQ(music->GetVolume(), 0.0f);
+  EXPECT_FLOAT_EQ(m_system->CreateChannel(nullptr, Piece(), false)->GetVolume(), 0.7f);
+}
+
+TEST_F(SoundSystemTest, FadeOutMusicFadesTheCurrentPieceOnly) {
+  m_system->FadeOutMusic();  // no music: nothing
+  cSoundChannel* a = StartMusic(Piece());
+  Pass(0.5f);
+  cSoundChannel* b = StartMusic(Piece());
+  Pass(1.6f);
+  m_system->Update(0.016f);
+  ASSERT_EQ(m_system->GetMusicChannels(), (std::list<cSoundChannel*>{b}));
+  (void)a;
+  m_system->FadeOutMusic();
+  EXPECT_EQ(b->GetState(), kSoundChannelFadingOut);
+  Pass(1.6f);
+  m_system->Update(0.016f);
+  EXPECT_TRUE(m_system->GetMusicChannels().empty());
+  EXPECT_EQ(FreeBuffers(), cDirectSound::kPoolSize);
+}
+
+TEST(SoundSystemDevice, WithoutAnAudioDeviceEverythingRunsSilent) {
+  platform_testing::FailDirectSoundCreate(DSERR_NODRIVER);
+  cSoundSystem* system = Singletone<cSoundSystem>::Instance();
+  EXPECT_FALSE(system->GetDevice().IsOpen());
+  std::unique_ptr<cSoundDecoder> d(WavDecoderOf(IndexFrames(100)));
+  EXPECT_EQ(system->CreateChannel(d.get(), d.get(), true), nullptr);
+  system->Update(0.016f);
+  system->OnActivate(false);
+  system->FadeOutMusic();
+  DestroySingletons();
+  platform_testing::FailDirectSoundCreate(S_OK);
+}
+
+// The real thing on SDL's dummy driver: the device pulls audio in real time and the
+// refill thread keeps the ring filled. A looping 5 s sound is heard through its 3 s
+// buffer for more than the ring's length, every frame in order.
+TEST(SoundSystemRefill, LoopingSoundLongerThanItsBufferPlaysWithoutGapsOrRepeats) {
+  cSoundSystem* system = Singletone<cSoundSystem>::Instance();
+  ASSERT_TRUE(platform_testing::SoundDeviceOpen());
+  const std::vector<int16_t> data = IndexFrames(5 * 44100);
+  std::unique_ptr<cSoundDecoder> d(WavDecoderOf(data));
+  platform_testing::StartSoundCapture();
+  cSoundChannel* c = system->CreateChannel(nullptr, d.get(), false);
+  ASSERT_NE(c, nullptr);
+  c->SetLoop(true);
+  c->Start(false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(3800));
+  platform_testing::StopSoundCapture();
+  const std::vector<int16_t> heard = platform_testing::TakeCapturedSound();
+
+  size_t first = 0;
+  while (first + 1 < heard.size() && heard[first + 1] == 0) first += 2;  // right channel is never 0 in the data
+  const size_t frames = (heard.size() - first) / 2;
+  ASSERT_GT(frames, 3u * 44100 + 4410) << "more than the ring's 3 s was heard";
+  for (size_t i = 0; i < frames * 2; ++i) ASSERT_EQ(heard[first + i], data[i % data.size()]) << "sample " << i;
+  DestroySingletons();
+}
+
+// Shutting down while music and effects play and the refill thread sleeps or refills:
+// no hang, and (under the sanitizers) no use of anything already freed.
+TEST(SoundSystemShutdown, DestructionWithChannelsPlayingJoinsTheRefillThread) {
+  cSoundSystem* system = Singletone<cSoundSystem>::Instance();
+  std::vector<std::unique_ptr<cSoundDecoder>> decoders;
+  for (int i = 0; i < 6; ++i) {
+    decoders.emplace_back(WavDecoderOf(IndexFrames(3 * 44100)));
+    cSoundChannel* c = system->CreateChannel(decoders.back().get(), decoders.back().get(), i < 2);
+    ASSERT_NE(c, nullptr);
+    c->SetLoop(true);
+    c->Start(i < 2);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto start = std::chrono::steady_clock::now();
+  DestroySingletons();
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(took, 1.0);
+  EXPECT_EQ(platform_testing::LiveSoundBufferCount(), 0u);
+}
+}  // namespace

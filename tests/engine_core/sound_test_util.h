@@ -1,0 +1,199 @@
+// Sound test data made by the tests themselves: sine PCM, RIFF WAVE files, and Ogg Vorbis
+// encoded with the library's own encoder, plus a reference decode of Ogg bytes.
+#pragma once
+
+#include <dlfcn.h>
+#include <ogg/ogg.h>
+#include <vorbis/vorbisenc.h>
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/memory_stream.h"
+#include "engine/core/sound/sound_decoder.h"
+
+namespace sound_test {
+inline std::vector<int16_t> Sine(size_t frames, int channels, double rate, double frequency, double amplitude = 8000) {
+  std::vector<int16_t> s(frames * channels);
+  for (size_t i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c)
+      s[i * channels + c] =
+          static_cast<int16_t>(std::lrint(amplitude * std::sin(2 * M_PI * frequency * (c + 1) * i / rate)));
+  return s;
+}
+
+inline std::string Bytes(const std::vector<int16_t>& samples) {
+  return std::string(reinterpret_cast<const char*>(samples.data()), samples.size() * 2);
+}
+
+inline std::vector<int16_t> Samples(const std::string& bytes) {
+  std::vector<int16_t> s(bytes.size() / 2);
+  std::memcpy(s.data(), bytes.data(), s.size() * 2);
+  return s;
+}
+
+inline std::string U32(uint32_t v) {
+  return std::string{char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
+}
+inline std::string U16(uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; }
+
+inline std::string Chunk(const std::string& id, const std::string& data) {
+  std::string c = id + U32(static_cast<uint32_t>(data.size())) + data;
+  if (data.size() % 2) c += '\0';  // pad byte
+  return c;
+}
+
+// A "fmt " chunk body of `size` bytes (16, or 18 with a zero extra size).
+inline std::string Fmt(int channels, uint32_t rate, int bits, size_t size = 16) {
+  const uint16_t block = static_cast<uint16_t>(channels * bits / 8);
+  std::string f = U16(1) + U16(static_cast<uint16_t>(channels)) + U32(rate) + U32(rate * block) + U16(block) +
+                  U16(static_cast<uint16_t>(bits));
+  f.resize(size, '\0');
+  return f;
+}
+
+inline std::string Riff(const std::vector<std::string>& chunks) {
+  std::string body = "WAVE";
+  for (const auto& c : chunks) body += c;
+  return "RIFF" + U32(static_cast<uint32_t>(body.size())) + body;
+}
+
+// A plain WAV file: "fmt " then "data". The decoder never plays the data's first 4 bytes.
+inline std::string Wav(const std::string& pcm, int channels = 2, uint32_t rate = 44100, int bits = 16) {
+  return Riff({Chunk("fmt ", Fmt(channels, rate, bits)), Chunk("data", pcm)});
+}
+
+// Stereo frames whose samples give their own index: left = i % 30000, right = i / 30000 + 1.
+inline std::vector<int16_t> IndexFrames(uint32_t frames) {
+  std::vector<int16_t> s(size_t{frames} * 2);
+  for (uint32_t i = 0; i < frames; ++i) {
+    s[2 * i] = static_cast<int16_t>(i % 30000);
+    s[2 * i + 1] = static_cast<int16_t>(i / 30000 + 1);
+  }
+  return s;
+}
+
+// A new memory stream holding `bytes`, at position 0.
+inline cMemoryStream* MemoryStreamOf(const std::string& bytes) {
+  auto* s = new cMemoryStream();
+  s->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  s->Seek(0, 0);
+  return s;
+}
+
+// A WAV decoder whose played data are exactly `pcm` (the 4 skipped bytes come first).
+inline cSoundDecoder* WavDecoderOf(const std::vector<int16_t>& pcm, int channels = 2, uint32_t rate = 44100) {
+  return OpenWavDecoder(MemoryStreamOf(Wav(std::string(4, '\0') + Bytes(pcm), channels, rate)));
+}
+
+// Encodes interleaved PCM with the Vorbis encoder. The one encoder entry point lives in
+// libvorbisenc, which the engine does not link, so it is looked up at run time.
+inline std::string EncodeOgg(const std::vector<int16_t>& pcm, int channels, long rate, float quality = 0.5f) {
+  using InitVbr = int (*)(vorbis_info*, long, long, float);
+  void* lib = dlopen("libvorbisenc.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (!lib) return {};
+  auto init_vbr = reinterpret_cast<InitVbr>(dlsym(lib, "vorbis_encode_init_vbr"));
+  std::string out;
+  vorbis_info vi;
+  vorbis_info_init(&vi);
+  if (!init_vbr || init_vbr(&vi, channels, rate, quality) != 0) {
+    vorbis_info_clear(&vi);
+    dlclose(lib);
+    return {};
+  }
+  vorbis_comment vc;
+  vorbis_comment_init(&vc);
+  vorbis_dsp_state vd;
+  vorbis_analysis_init(&vd, &vi);
+  vorbis_block vb;
+  vorbis_block_init(&vd, &vb);
+  ogg_stream_state os;
+  ogg_stream_init(&os, 1234);
+  ogg_page og;
+  ogg_packet op;
+  auto page_out = [&] { out.append(reinterpret_cast<char*>(og.header), og.header_len).append(reinterpret_cast<char*>(og.body), og.body_len); };
+
+  ogg_packet header, comments, code;
+  vorbis_analysis_headerout(&vd, &vc, &header, &comments, &code);
+  ogg_stream_packetin(&os, &header);
+  ogg_stream_packetin(&os, &comments);
+  ogg_stream_packetin(&os, &code);
+  while (ogg_stream_flush(&os, &og)) page_out();
+
+  auto drain = [&] {
+    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+      vorbis_analysis(&vb, nullptr);
+      vorbis_bitrate_addblock(&vb);
+      while (vorbis_bitrate_flushpacket(&vd, &op)) {
+        ogg_stream_packetin(&os, &op);
+        while (ogg_stream_pageout(&os, &og)) page_out();
+      }
+    }
+  };
+  const size_t frames = pcm.size() / channels;
+  for (size_t done = 0; done < frames;) {
+    const size_t n = std::min<size_t>(1024, frames - done);
+    float** buffer = vorbis_analysis_buffer(&vd, static_cast<int>(n));
+    for (size_t i = 0; i < n; ++i)
+      for (int c = 0; c < channels; ++c) buffer[c][i] = pcm[(done + i) * channels + c] / 32768.0f;
+    vorbis_analysis_wrote(&vd, static_cast<int>(n));
+    drain();
+    done += n;
+  }
+  vorbis_analysis_wrote(&vd, 0);
+  drain();
+  while (ogg_stream_flush(&os, &og)) page_out();
+
+  ogg_stream_clear(&os);
+  vorbis_block_clear(&vb);
+  vorbis_dsp_clear(&vd);
+  vorbis_comment_clear(&vc);
+  vorbis_info_clear(&vi);
+  dlclose(lib);
+  return out;
+}
+
+// Decodes Ogg bytes straight through vorbisfile from memory: what a correct decoder yields.
+inline std::vector<int16_t> DecodeOggReference(const std::string& bytes) {
+  struct Memory {
+    const std::string* data;
+    size_t pos = 0;
+  } mem{&bytes};
+  ov_callbacks cb{};
+  cb.read_func = [](void* p, size_t size, size_t n, void* src) -> size_t {
+    auto* m = static_cast<Memory*>(src);
+    const size_t k = std::min(size * n, m->data->size() - m->pos);
+    std::memcpy(p, m->data->data() + m->pos, k);
+    m->pos += k;
+    return k;
+  };
+  cb.seek_func = [](void* src, ogg_int64_t off, int whence) -> int {
+    auto* m = static_cast<Memory*>(src);
+    const int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? int64_t(m->pos) : int64_t(m->data->size());
+    m->pos = static_cast<size_t>(std::clamp<int64_t>(base + off, 0, int64_t(m->data->size())));
+    return 0;
+  };
+  cb.tell_func = [](void* src) -> long { return static_cast<long>(static_cast<Memory*>(src)->pos); };
+  OggVorbis_File vf;
+  std::vector<int16_t> out;
+  if (ov_open_callbacks(&mem, &vf, nullptr, 0, cb) < 0) return out;
+  char buffer[4096];
+  int bitstream = 0;
+  for (;;) {
+    const long got = ov_read(&vf, buffer, sizeof(buffer), 0, 2, 1, &bitstream);
+    if (got == OV_HOLE) continue;
+    if (got <= 0) break;
+    const size_t at = out.size();
+    out.resize(at + got / 2);
+    std::memcpy(out.data() + at, buffer, got);
+  }
+  ov_clear(&vf);
+  return out;
+}
+}  // namespace sound_test

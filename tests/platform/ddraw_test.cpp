@@ -1,0 +1,303 @@
+// The DirectDraw side of the render layer: enumeration, object counts, surfaces, loss and
+// presenting.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/win32_gdi.h"
+#include "render_fixture.h"
+
+using namespace render_test;
+using platform_testing::Picture;
+
+namespace {
+
+struct Driver {
+  bool has_guid;
+  std::string description;
+};
+
+BOOL CollectDriver(GUID* guid, LPSTR description, LPSTR, LPVOID context, HMONITOR) {
+  static_cast<std::vector<Driver>*>(context)->push_back({guid != nullptr, description});
+  return TRUE;
+}
+
+HRESULT CollectMode(LPDDSURFACEDESC2 desc, LPVOID context) {
+  static_cast<std::vector<DDSURFACEDESC2>*>(context)->push_back(*desc);
+  return DDENUMRET_OK;
+}
+
+HRESULT CollectDevice(LPSTR, LPSTR, LPD3DDEVICEDESC7 desc, LPVOID context) {
+  static_cast<std::vector<D3DDEVICEDESC7>*>(context)->push_back(*desc);
+  return D3DENUMRET_OK;
+}
+
+TEST_F(RenderWindowTest, ReportsOnePrimaryDriverWithAHardwareAndASoftwareDevice) {
+  std::vector<Driver> drivers;
+  ASSERT_EQ(DirectDrawEnumerateExA(CollectDriver, &drivers, 7), DD_OK);
+  ASSERT_EQ(drivers.size(), 1u);
+  EXPECT_FALSE(drivers[0].has_guid);
+
+  IDirectDraw7* dd = nullptr;
+  ASSERT_EQ(DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&dd), IID_IDirectDraw7, nullptr), DD_OK);
+  DDCAPS hw, hel;
+  hw.dwSize = hel.dwSize = sizeof(DDCAPS);
+  ASSERT_EQ(dd->GetCaps(&hw, &hel), DD_OK);
+  EXPECT_TRUE(hw.dwCaps2 & DDCAPS2_CANRENDERWINDOWED);
+
+  std::vector<DDSURFACEDESC2> modes;
+  ASSERT_EQ(dd->EnumDisplayModes(0, nullptr, &modes, CollectMode), DD_OK);
+  ASSERT_FALSE(modes.empty());
+  for (const DDSURFACEDESC2& m : modes) EXPECT_EQ(m.ddpfPixelFormat.dwRGBBitCount, 32u);
+
+  IDirect3D7* d3d = nullptr;
+  ASSERT_EQ(dd->QueryInterface(IID_IDirect3D7, reinterpret_cast<void**>(&d3d)), DD_OK);
+  std::vector<D3DDEVICEDESC7> devices;
+  ASSERT_EQ(d3d->EnumDevices(CollectDevice, &devices), D3D_OK);
+  ASSERT_EQ(devices.size(), 2u);
+  EXPECT_TRUE(devices[0].deviceGUID == IID_IDirect3DTnLHalDevice);
+  EXPECT_TRUE(devices[0].dwDevCaps & D3DDEVCAPS_HWRASTERIZATION);
+  EXPECT_FALSE(devices[1].dwDevCaps & D3DDEVCAPS_HWRASTERIZATION);
+  EXPECT_FALSE(devices[1].deviceGUID == IID_IDirect3DRefDevice);
+  for (const D3DDEVICEDESC7& d : devices) {
+    EXPECT_TRUE(d.dwDeviceRenderBitDepth & DDBD_32);
+    EXPECT_GE(d.wMaxSimultaneousTextures, 2);
+    EXPECT_GE(d.dwMaxTextureWidth, 1024u);
+  }
+  EXPECT_EQ(d3d->Release(), 0u);
+  EXPECT_EQ(dd->Release(), 0u);
+}
+
+TEST_F(RenderWindowTest, DesktopDepthOfATrueColourScreenIs32) {
+  HDC dc = GetDC(nullptr);
+  EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 32);
+  EXPECT_GT(GetDeviceCaps(dc, HORZRES), 0);
+  ReleaseDC(nullptr, dc);
+  DEVMODEA mode{};
+  mode.dmSize = sizeof mode;
+  ASSERT_TRUE(EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode));
+  EXPECT_EQ(int(mode.dmPelsWidth), GetDeviceCaps(dc, HORZRES));
+}
+
+TEST_F(WindowedDeviceTest, CountsReachZeroWhenReleasedInTheEnginesOrder) {
+  auto [device_left, dd_left] = ReleaseAll();
+  EXPECT_EQ(device_left, 0u);
+  EXPECT_EQ(dd_left, 0u);
+  auto live = platform_testing::CountLiveObjects();
+  EXPECT_EQ(live.directdraw, 0);
+  EXPECT_EQ(live.surface_chains, 0);
+  EXPECT_EQ(live.devices, 0);
+}
+
+TEST_F(WindowedDeviceTest, ALeakedSurfaceKeepsDirectDrawReferenced) {
+  DDSURFACEDESC2 d = Desc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, DDSCAPS_TEXTURE, 8, 8);
+  IDirectDrawSurface7* leaked = nullptr;
+  ASSERT_EQ(dd->CreateSurface(&d, &leaked, nullptr), DD_OK);
+  auto [device_left, dd_left] = ReleaseAll();
+  EXPECT_EQ(device_left, 0u);
+  EXPECT_EQ(dd_left, 1u);
+  EXPECT_EQ(leaked->Release(), 0u);
+  EXPECT_EQ(platform_testing::CountLiveObjects().directdraw, 0);
+}
+
+TEST_F(WindowedDeviceTest, TexturesBoundToTheDeviceAreReleasedWithIt) {
+  DDSURFACEDESC2 d = Desc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, DDSCAPS_TEXTURE, 8, 8);
+  IDirectDrawSurface7* texture = nullptr;
+  ASSERT_EQ(dd->CreateSurface(&d, &texture, nullptr), DD_OK);
+  ASSERT_EQ(device->SetTexture(0, texture), D3D_OK);
+  EXPECT_EQ(texture->Release(), 1u);  // the device still holds the surface
+  auto [device_left, dd_left] = ReleaseAll();
+  EXPECT_EQ(device_left, 0u);
+  EXPECT_EQ(dd_left, 0u);
+}
+
+TEST_F(WindowedDeviceTest, SurfacesNeedASize) {
+  for (auto [w, h] : {std::pair{0u, 8u}, std::pair{8u, 0u}}) {
+    DDSURFACEDESC2 d = Desc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, DDSCAPS_TEXTURE, w, h);
+    IDirectDrawSurface7* s = nullptr;
+    EXPECT_EQ(dd->CreateSurface(&d, &s, nullptr), DDERR_INVALIDPARAMS);
+    EXPECT_EQ(s, nullptr);
+  }
+  DDSURFACEDESC2 second_primary = Desc(DDSD_CAPS, DDSCAPS_PRIMARYSURFACE);
+  IDirectDrawSurface7* s = nullptr;
+  EXPECT_EQ(dd->CreateSurface(&second_primary, &s, nullptr), DDERR_PRIMARYSURFACEALREADYEXISTS);
+}
+
+TEST_F(WindowedDeviceTest, MipChainRunsDownToOnePixel) {
+  DDSURFACEDESC2 d = Desc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_MIPMAPCOUNT,
+                          DDSCAPS_TEXTURE | DDSCAPS_MIPMAP | DDSCAPS_COMPLEX, 64, 16);
+  d.dwMipMapCount = 7;
+  IDirectDrawSurface7* top = nullptr;
+  ASSERT_EQ(dd->CreateSurface(&d, &top, nullptr), DD_OK);
+  std::vector<std::pair<DWORD, DWORD>> sizes;
+  IDirectDrawSurface7* level = top;
+  level->AddRef();
+  for (;;) {
+    DDSURFACEDESC2 ld = Desc(0, 0);
+    ASSERT_EQ(level->GetSurfaceDesc(&ld), DD_OK);
+    sizes.emplace_back(ld.dwWidth, ld.dwHeight);
+    DDSCAPS2 caps{DDSCAPS_TEXTURE | DDSCAPS_MIPMAP, 0, 0, {0}};
+    IDirectDrawSurface7* next = nullptr;
+    HRESULT hr = level->GetAttachedSurface(&caps, &next);
+    level->Release();
+    if (FAILED(hr)) break;
+    level = next;
+  }
+  std::vector<std::pair<DWORD, DWORD>> expected = {{64, 16}, {32, 8}, {16, 4}, {8, 2}, {4, 1}, {2, 1}, {1, 1}};
+  EXPECT_EQ(sizes, expected);
+  EXPECT_EQ(top->Release(), 0u);
+}
+
+TEST_F(WindowedDeviceTest, LockedStagingBlitsIntoATexture) {
+  DDPIXELFORMAT argb{};
+  argb.dwSize = sizeof argb;
+  argb.dwFlags = DDPF_RGB | DDPF_ALPHAPIXELS;
+  argb.dwRGBBitCount = 32;
+  argb.dwRBitMask = 0xFF0000;
+  argb.dwGBitMask = 0xFF00;
+  argb.dwBBitMask = 0xFF;
+  argb.dwRGBAlphaBitMask = 0xFF000000;
+  DDSURFACEDESC2 td = Desc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT, DDSCAPS_TEXTURE, 4, 2);
+  td.ddpfPixelFormat = argb;
+  td.ddsCaps.dwCaps2 = DDSCAPS2_TEXTUREMANAGE;
+  IDirectDrawSurface7* texture = nullptr;
+  ASSERT_EQ(dd->CreateSurface(&td, &texture, nullptr), DD_OK);
+  DDSURFACEDESC2 sd = td;
+  sd.ddsCaps.dwCaps = DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY;
+  sd.ddsCaps.dwCaps2 = 0;
+  IDirectDrawSurface7* staging = nullptr;
+  ASSERT_EQ(dd->CreateSurface(&sd, &staging, nullptr), DD_OK);
+
+  DDSURFACEDESC2 lock = Desc(0, 0);
+  ASSERT_EQ(staging->Lock(nullptr, &lock, 0, nullptr), DD_OK);
+  EXPECT_EQ(lock.lPitch, 16);
+  EXPECT_EQ(staging->Lock(nullptr, &lock, 0, nullptr), DDERR_SURFACEBUSY);
+  auto* pixels = static_cast<uint8_t*>(lock.lpSurface);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) reinterpret_cast<uint32_t*>(pixels + y * lock.lPitch)[x] = 0x80000000u | (y * 4 + x);
+  ASSERT_EQ(staging->Unlock(nullptr), DD_OK);
+  EXPECT_EQ(staging->Unlock(nullptr), DDERR_NOTLOCKED);
+  ASSERT_EQ(texture->Blt(nullptr, staging, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+
+  Picture p = platform_testing::ReadSurface(texture);
+  ASSERT_EQ(p.width, 4);
+  EXPECT_EQ(p.Argb(3, 1), 0x80000007u);
+  EXPECT_EQ(p.Argb(0, 0), 0x80000000u);
+  staging->Release();
+  texture->Release();
+}
+
+TEST_F(WindowedDeviceTest, LostSurfacesComeBackOnceTheCooperativeLevelReturns) {
+  DDSURFACEDESC2 td = Desc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, DDSCAPS_TEXTURE, 8, 8);
+  td.ddsCaps.dwCaps2 = DDSCAPS2_TEXTUREMANAGE;
+  IDirectDrawSurface7* managed = nullptr;
+  ASSERT_EQ(dd->CreateSurface(&td, &managed, nullptr), DD_OK);
+
+  platform_testing::LoseDevice(2);
+  EXPECT_EQ(back->IsLost(), DDERR_SURFACELOST);
+  EXPECT_EQ(managed->IsLost(), DD_OK);
+  EXPECT_EQ(device->BeginScene(), DDERR_SURFACELOST);
+  EXPECT_EQ(primary->Blt(nullptr, back, nullptr, 0, nullptr), DDERR_SURFACELOST);
+  EXPECT_EQ(dd->TestCooperativeLevel(), DDERR_EXCLUSIVEMODEALREADYSET);
+  EXPECT_EQ(dd->TestCooperativeLevel(), DDERR_EXCLUSIVEMODEALREADYSET);
+  EXPECT_EQ(dd->TestCooperativeLevel(), DD_OK);
+  EXPECT_EQ(dd->RestoreAllSurfaces(), DD_OK);
+  EXPECT_EQ(back->IsLost(), DD_OK);
+  EXPECT_EQ(device->BeginScene(), D3D_OK);
+  EXPECT_EQ(device->EndScene(), D3D_OK);
+  managed->Release();
+}
+
+TEST_F(WindowedDeviceTest, ADesktopModeChangeNeedsANewDirectDrawObject) {
+  platform_testing::ChangeDesktopMode();
+  EXPECT_EQ(dd->TestCooperativeLevel(), DDERR_WRONGMODE);
+  EXPECT_EQ(dd->RestoreAllSurfaces(), DDERR_WRONGMODE);
+  EXPECT_EQ(back->IsLost(), DDERR_SURFACELOST);
+  IDirectDraw7* fresh = nullptr;
+  ASSERT_EQ(DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&fresh), IID_IDirectDraw7, nullptr), DD_OK);
+  ASSERT_EQ(fresh->SetCooperativeLevel(TestHwnd(), DDSCL_NORMAL), DD_OK);
+  EXPECT_EQ(fresh->TestCooperativeLevel(), DD_OK);
+  EXPECT_EQ(fresh->Release(), 0u);
+}
+
+TEST_F(RenderWindowTest, ExclusiveModeBelongsToOneObject) {
+  IDirectDraw7 *first = nullptr, *second = nullptr;
+  ASSERT_EQ(DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&first), IID_IDirectDraw7, nullptr), DD_OK);
+  ASSERT_EQ(DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&second), IID_IDirectDraw7, nullptr), DD_OK);
+  const DWORD full = DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE | DDSCL_ALLOWREBOOT | DDSCL_FPUSETUP;
+  ASSERT_EQ(first->SetCooperativeLevel(TestHwnd(), full), DD_OK);
+  EXPECT_EQ(second->SetCooperativeLevel(TestHwnd(), full), DDERR_EXCLUSIVEMODEALREADYSET);
+  EXPECT_EQ(second->SetDisplayMode(1024, 768, 32, 0, 0), DDERR_NOEXCLUSIVEMODE);
+  first->Release();
+  EXPECT_EQ(second->SetCooperativeLevel(TestHwnd(), full), DD_OK);
+  second->Release();
+}
+
+TEST_F(RenderWindowTest, ArmedFailuresHitTheNamedCallOnly) {
+  platform_testing::FailCall("DirectDrawCreateEx", DDERR_GENERIC, 1, 1);
+  IDirectDraw7* dd = nullptr;
+  ASSERT_EQ(DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&dd), IID_IDirectDraw7, nullptr), DD_OK);
+  dd->Release();
+  EXPECT_EQ(DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&dd), IID_IDirectDraw7, nullptr), DDERR_GENERIC);
+  EXPECT_EQ(dd, nullptr);
+  ASSERT_EQ(DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&dd), IID_IDirectDraw7, nullptr), DD_OK);
+  dd->Release();
+}
+
+TEST_F(WindowedDeviceTest, BlitOntoThePrimaryShowsTheBackBufferInTheWindow) {
+  platform_testing::CapturePresents(true);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF3366CC, 1.0f, 0), D3D_OK);
+  int wx = 0, wy = 0;
+  SDL_GetWindowPosition(window, &wx, &wy);
+  RECT screen{wx, wy, wx + width, wy + height};
+  int before = platform_testing::PresentCount();
+  ASSERT_EQ(primary->Blt(&screen, back, nullptr, 0, nullptr), DD_OK);
+  EXPECT_EQ(platform_testing::PresentCount(), before + 1);
+  Picture p = platform_testing::LastPresentedPicture();
+  ASSERT_EQ(p.width, width);
+  ASSERT_EQ(p.height, height);
+  EXPECT_TRUE(NearArgb(p.Argb(0, 0), 0xFF3366CC, 0));
+  EXPECT_TRUE(NearArgb(p.Argb(width - 1, height - 1), 0xFF3366CC, 0));
+}
+
+class FullScreenTest : public RenderWindowTest {};
+
+TEST_F(FullScreenTest, FlipLetterboxesTheBackBufferAtItsAspectRatio) {
+  platform_testing::FakeDisplay display = platform_testing::CurrentDisplay();
+  display.drivers[0].modes = {{32, 48, 32, 60}};
+  platform_testing::SetFakeDisplay(display);
+  platform_testing::CapturePresents(true);
+  IDirectDraw7* dd = nullptr;
+  ASSERT_EQ(DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&dd), IID_IDirectDraw7, nullptr), DD_OK);
+  ASSERT_EQ(dd->SetCooperativeLevel(TestHwnd(), DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
+  ASSERT_EQ(dd->SetDisplayMode(32, 48, 32, 60, 0), DD_OK);
+  DDSURFACEDESC2 pd = Desc(DDSD_CAPS | DDSD_BACKBUFFERCOUNT,
+                           DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE);
+  pd.dwBackBufferCount = 1;
+  IDirectDrawSurface7* primary = nullptr;
+  ASSERT_EQ(dd->CreateSurface(&pd, &primary, nullptr), DD_OK);
+  DDSCAPS2 caps{DDSCAPS_BACKBUFFER, 0, 0, {0}};
+  IDirectDrawSurface7* back = nullptr;
+  ASSERT_EQ(primary->GetAttachedSurface(&caps, &back), DD_OK);
+  DDSURFACEDESC2 bd = Desc(0, 0);
+  ASSERT_EQ(back->GetSurfaceDesc(&bd), DD_OK);
+  EXPECT_EQ(bd.dwWidth, 32u);
+  EXPECT_EQ(bd.dwHeight, 48u);
+  DDBLTFX fx{};
+  fx.dwSize = sizeof fx;
+  fx.dwFillColor = 0xFFFFFFFF;
+  ASSERT_EQ(back->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+  ASSERT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+
+  // A 32 x 48 picture in a 64 x 48 window: centred with black bars of 16 on each side.
+  Picture p = platform_testing::LastPresentedPicture();
+  ASSERT_EQ(p.width, width);
+  EXPECT_TRUE(NearArgb(p.Argb(8, 24), 0xFF000000, 0));
+  EXPECT_TRUE(NearArgb(p.Argb(32, 24), 0xFFFFFFFF, 0));
+  EXPECT_TRUE(NearArgb(p.Argb(56, 24), 0xFF000000, 0));
+  EXPECT_EQ(back->Release(), 0u);
+  EXPECT_EQ(primary->Release(), 0u);
+  EXPECT_EQ(dd->Release(), 0u);
+}
+
+}  // namespace

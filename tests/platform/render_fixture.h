@@ -1,0 +1,110 @@
+// A DirectDraw/Direct3D set-up for the layer's tests: an SDL window of the test's own, a
+// windowed primary surface, an off-screen back buffer with a Z buffer, and a device.
+#pragma once
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/d3d.h"
+#include "platform/ddraw.h"
+#include "platform/testing_render.h"
+
+namespace render_test {
+
+inline DDSURFACEDESC2 Desc(DWORD flags, DWORD caps, DWORD width = 0, DWORD height = 0) {
+  DDSURFACEDESC2 d;
+  std::memset(&d, 0, sizeof d);
+  d.dwSize = sizeof d;
+  d.dwFlags = flags;
+  d.ddsCaps.dwCaps = caps;
+  d.dwWidth = width;
+  d.dwHeight = height;
+  return d;
+}
+
+// A fake window handle: the layer draws into the test's stand-in window for any handle.
+inline HWND TestHwnd() { return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1000)); }
+
+class RenderWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    window = SDL_CreateWindow("render test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    platform_testing::SetRenderWindow(window);
+  }
+  void TearDown() override {
+    platform_testing::ResetRenderTesting();
+    // The window stays: closing the last GL window unloads the GL driver, which leaks on
+    // the way out. Each test runs in its own process.
+  }
+
+  SDL_Window* window = nullptr;
+  int width = 64;
+  int height = 48;
+};
+
+// The objects a windowed engine start-up makes.
+class WindowedDeviceTest : public RenderWindowTest {
+ protected:
+  void SetUp() override {
+    RenderWindowTest::SetUp();
+    ASSERT_EQ(DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&dd), IID_IDirectDraw7, nullptr), DD_OK);
+    ASSERT_EQ(dd->SetCooperativeLevel(TestHwnd(), DDSCL_NORMAL | DDSCL_FPUSETUP), DD_OK);
+    DDSURFACEDESC2 pd = Desc(DDSD_CAPS, DDSCAPS_PRIMARYSURFACE);
+    ASSERT_EQ(dd->CreateSurface(&pd, &primary, nullptr), DD_OK);
+    DDSURFACEDESC2 bd = Desc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE,
+                             DWORD(width), DWORD(height));
+    ASSERT_EQ(dd->CreateSurface(&bd, &back, nullptr), DD_OK);
+    ASSERT_EQ(dd->QueryInterface(IID_IDirect3D7, reinterpret_cast<void**>(&d3d)), DD_OK);
+    DDSURFACEDESC2 zd = Desc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT,
+                             DDSCAPS_ZBUFFER | DDSCAPS_VIDEOMEMORY, DWORD(width), DWORD(height));
+    zd.ddpfPixelFormat.dwSize = sizeof zd.ddpfPixelFormat;
+    zd.ddpfPixelFormat.dwFlags = DDPF_ZBUFFER;
+    zd.ddpfPixelFormat.dwZBufferBitDepth = 16;
+    zd.ddpfPixelFormat.dwZBitMask = 0xFFFF;
+    ASSERT_EQ(dd->CreateSurface(&zd, &zbuffer, nullptr), DD_OK);
+    ASSERT_EQ(back->AddAttachedSurface(zbuffer), DD_OK);
+    ASSERT_EQ(d3d->CreateDevice(IID_IDirect3DTnLHalDevice, back, &device), DD_OK);
+  }
+  void TearDown() override {
+    ReleaseAll();
+    RenderWindowTest::TearDown();
+  }
+  // Releases in the engine's order; returns the device's and DirectDraw's last counts.
+  std::pair<ULONG, ULONG> ReleaseAll() {
+    ULONG device_left = 0, dd_left = 0;
+    if (device) device_left = device->Release();
+    if (back) back->Release();
+    if (zbuffer) zbuffer->Release();
+    if (primary) primary->Release();
+    if (d3d) d3d->Release();
+    if (dd) dd_left = dd->Release();
+    device = nullptr;
+    back = zbuffer = primary = nullptr;
+    d3d = nullptr;
+    dd = nullptr;
+    return {device_left, dd_left};
+  }
+
+  IDirectDraw7* dd = nullptr;
+  IDirectDrawSurface7* primary = nullptr;
+  IDirectDrawSurface7* back = nullptr;
+  IDirectDrawSurface7* zbuffer = nullptr;
+  IDirect3D7* d3d = nullptr;
+  IDirect3DDevice7* device = nullptr;
+};
+
+// 0xAARRGGBB channels within tolerance.
+inline ::testing::AssertionResult NearArgb(uint32_t actual, uint32_t expected, int tolerance = 2) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    int a = int((actual >> shift) & 0xFF), e = int((expected >> shift) & 0xFF);
+    if (std::abs(a - e) > tolerance)
+      return ::testing::AssertionFailure() << std::hex << "0x" << actual << " is not near 0x" << expected;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace render_test
