@@ -4,3 +4,9 @@
 
 #include "platform/testing_time.h"
 #include "platform/testing_debug.h"
+#include "platform/testing_input.h"
+#include "platform/testing_mmsystem.h"
+#include "platform/testing_crash.h"
+#include "platform/testing_render.h"
+#include "platform/testing_sound.h"
+#include "platform/testing_window.h"

@@ -14,8 +14,6 @@
 #include "platform/win32_thread.h"  // GetCurrentThreadId
 #include "platform/win32_types.h"
 
-struct _SECURITY_ATTRIBUTES;
-typedef struct _SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 
 typedef struct _STARTUPINFOA {
   DWORD cb;

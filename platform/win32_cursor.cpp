@@ -7,6 +7,7 @@
 #include "platform/sdl_access.h"
 #include "platform/sdl_events.h"
 #include "platform/win32_error.h"
+#include "platform/win32_window.h"
 
 namespace {
 // The last position SDL reported, relative to the window it was over.
@@ -50,13 +51,16 @@ POINT WindowOrigin(SDL_Window* w) {
   return p;
 }
 
-// Client pixels per desktop unit on each axis (above 1 on high-density displays).
-void PixelScale(SDL_Window* w, double* sx, double* sy) {
-  int width = 0, height = 0, pixel_width = 0, pixel_height = 0;
+// Client units per desktop unit on each axis: the window's client size over the size
+// of its SDL window, so positions come out in the units the client size is given in.
+void ClientScale(HWND window, SDL_Window* w, double* sx, double* sy) {
+  int width = 0, height = 0;
   SDL_GetWindowSize(w, &width, &height);
-  SDL_GetWindowSizeInPixels(w, &pixel_width, &pixel_height);
-  *sx = width > 0 && pixel_width > 0 ? static_cast<double>(pixel_width) / width : 1.0;
-  *sy = height > 0 && pixel_height > 0 ? static_cast<double>(pixel_height) / height : 1.0;
+  RECT client{0, 0, 0, 0};
+  GetClientRect(window, &client);
+  LONG client_width = client.right - client.left, client_height = client.bottom - client.top;
+  *sx = width > 0 && client_width > 0 ? static_cast<double>(client_width) / width : 1.0;
+  *sy = height > 0 && client_height > 0 ? static_cast<double>(client_height) / height : 1.0;
 }
 
 SDL_Window* WindowOrFail(HWND window, LPPOINT point) {
@@ -112,7 +116,7 @@ BOOL ScreenToClient(HWND window, LPPOINT point) {
   if (!w) return FALSE;
   POINT origin = WindowOrigin(w);
   double sx, sy;
-  PixelScale(w, &sx, &sy);
+  ClientScale(window, w, &sx, &sy);
   point->x = Round((point->x - origin.x) * sx);
   point->y = Round((point->y - origin.y) * sy);
   return TRUE;
@@ -123,7 +127,7 @@ BOOL ClientToScreen(HWND window, LPPOINT point) {
   if (!w) return FALSE;
   POINT origin = WindowOrigin(w);
   double sx, sy;
-  PixelScale(w, &sx, &sy);
+  ClientScale(window, w, &sx, &sy);
   point->x = origin.x + Round(point->x / sx);
   point->y = origin.y + Round(point->y / sy);
   return TRUE;

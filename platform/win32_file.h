@@ -49,12 +49,6 @@ typedef struct _FILETIME {
   DWORD dwHighDateTime;
 } FILETIME, *LPFILETIME;
 
-typedef struct _SECURITY_ATTRIBUTES {
-  DWORD nLength;
-  LPVOID lpSecurityDescriptor;
-  BOOL bInheritHandle;
-} SECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
-
 // Overlapped I/O is not offered; every call that takes one must be given null.
 typedef struct _OVERLAPPED OVERLAPPED, *LPOVERLAPPED;
 

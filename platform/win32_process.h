@@ -2,13 +2,8 @@
 // the program's own file name, and the shut-down signals.
 #pragma once
 
+#include "platform/win32_file.h"  // SECURITY_ATTRIBUTES
 #include "platform/win32_types.h"
-
-typedef struct _SECURITY_ATTRIBUTES {
-  DWORD nLength;
-  LPVOID lpSecurityDescriptor;
-  BOOL bInheritHandle;
-} SECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
 
 // A named mutex is a lock file in the per-user runtime folder ($XDG_RUNTIME_DIR, else a
 // private folder under /tmp), held with flock. The first process to create a name holds

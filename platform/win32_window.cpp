@@ -94,6 +94,10 @@ std::string AnsiToUtf8(const char* text) {
   return out;
 }
 
+void ReportSdlError(const char* what) {
+  OutputDebugStringA((std::string(what) + ": " + SDL_GetError() + "\n").c_str());
+}
+
 HWND__* Window(HWND hwnd) {
   HWND__* w = platform::FindWindowObject(hwnd);
   if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -108,7 +112,7 @@ bool EnsureVideo() {
   platform::EnsureMessageQueue();
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    OutputDebugStringA((std::string("SDL video could not start: ") + SDL_GetError() + "\n").c_str());
+    ReportSdlError("SDL video could not start");
     return false;
   }
   // The game never wants the screen saver while it runs; the window procedure's
@@ -118,7 +122,7 @@ bool EnsureVideo() {
   // Keeps the OpenGL library loaded for the whole run: otherwise destroying the last GL
   // window unloads the driver, and a window made afterwards loads it all again.
   if (SDL_GL_LoadLibrary(nullptr) != 0)
-    OutputDebugStringA((std::string("OpenGL library could not load: ") + SDL_GetError() + "\n").c_str());
+    ReportSdlError("OpenGL library could not load");
   return true;
 }
 
@@ -516,7 +520,7 @@ void EnsureMessageQueue() {
   (void)g_sdl_signals_off;
   InstallQuitSignalHandlers();
   if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0)
-    OutputDebugStringA((std::string("SDL events could not start: ") + SDL_GetError() + "\n").c_str());
+    ReportSdlError("SDL events could not start");
 }
 
 bool PointerShown() { return L().pointer_shown; }
@@ -611,11 +615,11 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWOR
   SDL_Window* sdl = SDL_CreateWindow(title.c_str(), sx, sy, cx, cy, flags);
   if (!sdl) {
     // Without OpenGL the window still exists; drawing then reports its own failure.
-    OutputDebugStringA((std::string("SDL window with OpenGL failed: ") + SDL_GetError() + "\n").c_str());
+    ReportSdlError("SDL window with OpenGL failed");
     sdl = SDL_CreateWindow(title.c_str(), sx, sy, cx, cy, flags & ~static_cast<Uint32>(SDL_WINDOW_OPENGL));
   }
   if (!sdl) {
-    OutputDebugStringA((std::string("SDL window failed: ") + SDL_GetError() + "\n").c_str());
+    ReportSdlError("SDL window failed");
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }

@@ -14,3 +14,4 @@
 #include "platform/win32_file.h"
 #include "platform/win32_shell.h"
 #include "platform/mmsystem.h"
+#include "platform/win32_cursor.h"

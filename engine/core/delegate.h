@@ -34,13 +34,14 @@ class cMemberDelegate : public cDelegate<T> {
 
  private:
   // Member pointers have no address of their own; equal ones share one entry here, whose
-  // address serves as the method's identity.
+  // address serves as the method's identity. The table is never destroyed, so delegates
+  // compared while singletons die at exit still find it.
   static const void* Identity(MethodPointer m) {
-    static std::list<MethodPointer> known;
-    for (const MethodPointer& k : known)
+    static auto* known = new std::list<MethodPointer>;
+    for (const MethodPointer& k : *known)
       if (k == m) return &k;
-    known.push_back(m);
-    return &known.back();
+    known->push_back(m);
+    return &known->back();
   }
 };
 

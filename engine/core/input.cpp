@@ -3,9 +3,11 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/core/application.h"
 #include "platform/win32_cursor.h"
 #include "platform/win32_handle.h"
 #include "platform/win32_thread.h"
+#include "platform/win32_window.h"
 
 namespace {
 constexpr int kLastScanned[InputSystem::kSlotCount] = {255, 4, 5, 15, 15, 15, 15};
@@ -48,6 +50,16 @@ BOOL CALLBACK OnController(LPCDIDEVICEINSTANCEA instance, LPVOID context) {
   device7->GetCapabilities(&caps);
   found->devices[found->count++] = device7;
   return found->count == InputSystem::kControllerCount ? DIENUM_STOP : DIENUM_CONTINUE;
+}
+
+// Cooperative levels take the top-level window: climb while the window is a child.
+HWND TopLevelWindow(HWND window) {
+  while (window && (static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)) & WS_CHILD)) {
+    HWND parent = GetParent(window);
+    if (!parent) break;
+    window = parent;
+  }
+  return window;
 }
 
 void SetAxisRange(IDirectInputDevice7* device, DWORD offset) {
@@ -95,9 +107,14 @@ bool InputSystem::CreateSystemDevice(const GUID& guid, const DIDATAFORMAT& forma
   return SUCCEEDED(m_devices[slot]->SetCooperativeLevel(m_top_window, kCooperativeLevel));
 }
 
+bool InputSystem::Init(bool game_controllers) {
+  cApplication* application = Singletone<cApplication>::Instance();
+  return Init(game_controllers, application->GetWindow(), application->GetInstance());
+}
+
 bool InputSystem::Init(bool game_controllers, HWND window, HINSTANCE instance) {
   m_window = window;
-  m_top_window = window;
+  m_top_window = TopLevelWindow(window);
 
   IDirectInputA* direct_input = nullptr;
   if (FAILED(DirectInputCreateA(instance, DIRECTINPUT_VERSION, &direct_input, nullptr))) return false;

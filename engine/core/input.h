@@ -33,9 +33,11 @@ class InputSystem : public Singletone<InputSystem> {
   InputSystem();
   ~InputSystem() override;
 
-  // Creates DirectInput and the devices; false at the first failure. Cooperative
-  // levels use the top-level window of `window`; the mouse position is given in the
-  // client pixels of `window` itself.
+  // Creates DirectInput and the devices for the application window; false at the
+  // first failure.
+  bool Init(bool game_controllers);
+  // The same for a given window: cooperative levels use its top-level window, the
+  // mouse position is given in the client pixels of `window` itself.
   bool Init(bool game_controllers, HWND window, HINSTANCE instance);
   // Reads every device; dt is not used. False when a device could not be re-acquired.
   bool Update(float dt);

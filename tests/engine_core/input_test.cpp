@@ -1,26 +1,51 @@
+#include "engine/core/input.h"
+
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include "engine/core/input.h"
+#include <cstdlib>
+#include <string>
+
+#include "engine/core/application.h"
 #include "platform/testing_input.h"
+#include "platform/testing_window.h"
+#include "platform/win32_cursor.h"
+#include "platform/win32_process.h"
+#include "platform/win32_window.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 using platform_testing::SendKey;
 using platform_testing::SendMouseButton;
 
-HWND TestWindow() {
-  static char window;
-  return reinterpret_cast<HWND>(&window);
+// Handles every waiting message, as the main loop does between frames.
+void Pump() {
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessageA(&m);
+  }
 }
 
+// Input over the program's own window: 640 x 480 client pixels at (200, 100).
 class InputTest : public testing::Test {
  protected:
   void SetUp() override {
+    // The single-instance mutex lives here, so parallel tests do not see each other.
+    setenv("XDG_RUNTIME_DIR", m_temp.path().c_str(), 1);
+    m_app = Singletone<cApplication>::Instance();
+    StartupParameters p;
+    p.instance = GetModuleHandleA(nullptr);
+    ASSERT_TRUE(m_app->Create(p, "Brindlemarch", "Brindlemarch"));
+    m_app->SetWindowMode(200, 100, 640, 480, false);
+    Pump();
     m_input = InputSystem::Instance();
-    ASSERT_TRUE(m_input->Init(false, TestWindow(), nullptr));
+    ASSERT_TRUE(m_input->Init(false));
     // The first frame acquires the devices; motion before it is not counted.
     ASSERT_TRUE(Frame());
   }
 
+  HWND Window() const { return m_app->GetWindow(); }
   bool Frame() { return m_input->Update(0.016f); }
   bool Down(int code) const { return m_input->IsKeyDown(code); }
   bool Edge(int code, bool down) const {
@@ -36,6 +61,8 @@ class InputTest : public testing::Test {
     return false;
   }
 
+  test_support::TempDir m_temp;
+  cApplication* m_app = nullptr;
   InputSystem* m_input = nullptr;
 };
 
@@ -145,12 +172,38 @@ TEST_F(InputTest, MousePositionIsInClientPixelsAndUnclamped) {
   struct Case {
     int x, y;
   };
-  for (const Case& c : {Case{100, 200}, Case{-40, 15}, Case{1500, 2000}, Case{0, -1}}) {
-    platform_testing::SetMousePosition(TestWindow(), c.x, c.y);
+  for (const Case& c : {Case{100, 200}, Case{-40, 15}, Case{700, 500}, Case{0, -1}}) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+    platform_testing::SetMousePosition(Window(), c.x, c.y);
     ASSERT_TRUE(Frame());
     EXPECT_EQ(m_input->GetMousePosition().x, static_cast<float>(c.x));
     EXPECT_EQ(m_input->GetMousePosition().y, static_cast<float>(c.y));
+    POINT screen{};
+    ASSERT_TRUE(GetCursorPos(&screen));
+    EXPECT_EQ(screen.x, 200 + c.x);  // the screen position is another thing
+    EXPECT_EQ(screen.y, 100 + c.y);
   }
+}
+
+TEST_F(InputTest, EventsArriveThroughTheMessagePump) {
+  platform_testing::PushKey(Window(), SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 0, true);
+  platform_testing::PushMouseMotion(Window(), 30, 40, 3, 4);
+  platform_testing::PushMouseButton(Window(), SDL_BUTTON_RIGHT, true, 30, 40);
+  Pump();
+  ASSERT_TRUE(Frame());
+  EXPECT_TRUE(WentDown(DIK_ESCAPE));
+  EXPECT_TRUE(WentDown(0x201));
+  EXPECT_EQ(m_input->GetAxes(InputSystem::kMouse).x, 3.0f);
+  EXPECT_EQ(m_input->GetMousePosition().x, 30.0f);
+  EXPECT_EQ(m_input->GetMousePosition().y, 40.0f);
+
+  platform_testing::PushFocus(Window(), false);
+  Pump();
+  EXPECT_FALSE(Frame());
+  platform_testing::PushFocus(Window(), true);
+  Pump();
+  EXPECT_TRUE(Frame());
+  EXPECT_FALSE(Down(DIK_ESCAPE));
 }
 
 TEST_F(InputTest, LosingTheFocusLeavesNoPhantomEdges) {
@@ -161,7 +214,7 @@ TEST_F(InputTest, LosingTheFocusLeavesNoPhantomEdges) {
   ASSERT_TRUE(Down(DIK_X));
   ASSERT_TRUE(Frame());  // now held, no edges
 
-  platform_testing::SetFocus(nullptr, false);
+  platform_testing::SetFocus(Window(), false);
   EXPECT_FALSE(Frame());  // cannot re-acquire: gives up, bounded
   EXPECT_FALSE(Frame());
   for (int slot : {InputSystem::kKeyboard, InputSystem::kKeySummary, InputSystem::kMouse})
@@ -170,7 +223,7 @@ TEST_F(InputTest, LosingTheFocusLeavesNoPhantomEdges) {
   EXPECT_FALSE(Down(0x200));
   EXPECT_FALSE(Down(0xF00));
 
-  platform_testing::SetFocus(nullptr, true);
+  platform_testing::SetFocus(Window(), true);
   ASSERT_TRUE(Frame());
   for (int slot : {InputSystem::kKeyboard, InputSystem::kKeySummary, InputSystem::kMouse})
     EXPECT_FALSE(AnyEdge(slot)) << slot;
@@ -181,6 +234,32 @@ TEST_F(InputTest, LosingTheFocusLeavesNoPhantomEdges) {
   SendKey(DIK_C, true);
   ASSERT_TRUE(Frame());
   EXPECT_TRUE(WentDown(DIK_C));
+}
+
+LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
+  return DefWindowProcA(hwnd, message, w, l);
+}
+
+TEST(InputInChildWindow, FocusOfTheTopLevelWindowCounts) {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = &PlainProc;
+  wc.lpszClassName = "InputTestWindow";
+  ASSERT_NE(RegisterClassExA(&wc), 0);
+  HWND top = CreateWindowExA(0, "InputTestWindow", "Top", WS_POPUP, 50, 60, 400, 300, nullptr, nullptr, nullptr,
+                             nullptr);
+  HWND child = CreateWindowExA(0, "InputTestWindow", "Child", WS_CHILD, 0, 0, 200, 100, top, nullptr, nullptr,
+                               nullptr);
+  ASSERT_NE(child, nullptr);
+  InputSystem* input = InputSystem::Instance();
+  ASSERT_TRUE(input->Init(false, child, nullptr));
+  platform_testing::SetFocus(top, true);
+  SendKey(DIK_5, true);
+  EXPECT_TRUE(input->Update(0));
+  EXPECT_TRUE(input->IsKeyDown(DIK_5));
+  platform_testing::SetFocus(top, false);
+  EXPECT_FALSE(input->Update(0));
+  EXPECT_FALSE(input->IsKeyDown(DIK_5));
 }
 
 TEST(InputWithoutInit, UpdateSkipsMissingDevices) {

@@ -6,6 +6,7 @@
 #include "platform/testing_input.h"
 #include "platform/win32_cursor.h"
 #include "platform/win32_error.h"
+#include "platform/win32_window.h"
 
 namespace {
 TEST(Cursor, FollowsTheMouseAndIsNotClamped) {
@@ -55,5 +56,40 @@ TEST(Cursor, ScreenPositionAddsTheWindowOrigin) {
   EXPECT_EQ(p.y, y + 20);
   SDL_DestroyWindow(w);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+}  // namespace
+
+namespace {
+LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
+  return DefWindowProcA(hwnd, message, w, l);
+}
+
+TEST(Cursor, ClientPointsAreRelativeToTheWindowAndUnclamped) {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = &PlainProc;
+  wc.lpszClassName = "CursorTestWindow";
+  ASSERT_NE(RegisterClassExA(&wc), 0);
+  HWND hwnd = CreateWindowExA(0, "CursorTestWindow", "Cursor", WS_POPUP, 300, 200, 320, 240, nullptr, nullptr,
+                              nullptr, nullptr);
+  ASSERT_NE(hwnd, nullptr);
+  struct Case {
+    int x, y;
+  };
+  for (const Case& c : {Case{0, 0}, Case{319, 239}, Case{-25, 100}, Case{400, -3}}) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+    platform_testing::SetMousePosition(hwnd, c.x, c.y);
+    POINT p{};
+    ASSERT_TRUE(GetCursorPos(&p));
+    EXPECT_EQ(p.x, 300 + c.x);
+    EXPECT_EQ(p.y, 200 + c.y);
+    ASSERT_TRUE(ScreenToClient(hwnd, &p));
+    EXPECT_EQ(p.x, c.x);
+    EXPECT_EQ(p.y, c.y);
+    ASSERT_TRUE(ClientToScreen(hwnd, &p));
+    EXPECT_EQ(p.x, 300 + c.x);
+    EXPECT_EQ(p.y, 200 + c.y);
+  }
+  DestroyWindow(hwnd);
 }
 }  // namespace
