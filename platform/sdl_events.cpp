@@ -7,13 +7,14 @@
 
 namespace platform {
 namespace {
+// Never destroyed: singletons torn down after main returns may still remove listeners.
 std::mutex& ListenerMutex() {
-  static std::mutex m;
-  return m;
+  static auto* m = new std::mutex();
+  return *m;
 }
 std::vector<std::pair<SdlEventListener, void*>>& Listeners() {
-  static std::vector<std::pair<SdlEventListener, void*>> listeners;
-  return listeners;
+  static auto* listeners = new std::vector<std::pair<SdlEventListener, void*>>();
+  return *listeners;
 }
 }  // namespace
 

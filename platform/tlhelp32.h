@@ -7,6 +7,7 @@
 // the heap, so a crash handler can use them.
 #pragma once
 
+#include "platform/win32_error.h"
 #include "platform/win32_types.h"
 
 #define TH32CS_SNAPHEAPLIST 0x00000001u
@@ -19,9 +20,6 @@
 
 #define MAX_MODULE_NAME32 255
 
-#ifndef ERROR_PARTIAL_COPY
-#define ERROR_PARTIAL_COPY 299u  // only part of a memory read could be done
-#endif
 
 typedef struct tagMODULEENTRY32 {
   DWORD dwSize;

@@ -173,6 +173,25 @@ void OnFatalSignal(int sig, siginfo_t* info, void* ucontext) {
   DefaultDeath(sig);
 }
 
+void ReadSegmentsAndFlags(CONTEXT* c) {
+  uint16_t cs, ds, es, fs, gs, ss;
+  uint64_t flags;
+  asm volatile("mov %%cs, %0" : "=r"(cs));
+  asm volatile("mov %%ds, %0" : "=r"(ds));
+  asm volatile("mov %%es, %0" : "=r"(es));
+  asm volatile("mov %%fs, %0" : "=r"(fs));
+  asm volatile("mov %%gs, %0" : "=r"(gs));
+  asm volatile("mov %%ss, %0" : "=r"(ss));
+  asm volatile("pushfq\n\tpopq %0" : "=r"(flags));
+  c->SegCs = cs;
+  c->SegDs = ds;
+  c->SegEs = es;
+  c->SegFs = fs;
+  c->SegGs = gs;
+  c->SegSs = ss;
+  c->EFlags = static_cast<DWORD>(flags);
+}
+
 [[noreturn]] void AbortByDefault() {
   RestoreDefaultAction(SIGABRT);
   abort();
@@ -184,8 +203,10 @@ void OnFatalSignal(int sig, siginfo_t* info, void* ucontext) {
   g_signal = SIGABRT;
   g_signal_code = SI_USER;
   ucontext_t uc;
+  std::memset(&uc, 0, sizeof uc);
   getcontext(&uc);
   ContextFromGregs(uc.uc_mcontext.gregs, 0, &g_context);
+  ReadSegmentsAndFlags(&g_context);  // getcontext keeps neither
   // Report the caller's frame: where terminate was called, with its stack and frame.
   auto* frame = static_cast<uintptr_t*>(__builtin_frame_address(0));
   g_context.Rip = reinterpret_cast<DWORD64>(__builtin_return_address(0));

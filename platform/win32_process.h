@@ -2,7 +2,6 @@
 // the program's own file name, and the shut-down signals.
 #pragma once
 
-#include "platform/win32_file.h"  // SECURITY_ATTRIBUTES
 #include "platform/win32_types.h"
 
 // A named mutex is a lock file in the per-user runtime folder ($XDG_RUNTIME_DIR, else a

@@ -1,5 +1,7 @@
 #include "platform/win32_thread.h"
 
+#include "platform/win32_exception.h"
+
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -41,6 +43,8 @@ struct ThreadState {
 };
 
 void RunThread(const std::shared_ptr<ThreadState>& s) {
+  // A stack overflow on this thread must still reach the crash filter.
+  platform::EnableFaultReportingOnThisThread();
   {
     std::lock_guard<std::mutex> lock(s->mutex);
     s->id = GetCurrentThreadId();

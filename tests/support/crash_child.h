@@ -42,16 +42,20 @@ inline std::string CrashChildSanitizerOptions() {
   return options;
 }
 
-inline ChildResult RunSelfAsChild(const std::string& test_name,
-                                  const std::vector<std::pair<std::string, std::string>>& extra_env,
-                                  const std::filesystem::path& working_directory = {}, int timeout_seconds = 60) {
+// Runs program (a copy or link of this test executable) with one test case.
+// Its standard error goes to stderr_file when one is given.
+inline ChildResult RunTestChild(const std::string& exe, const std::string& test_name,
+                                const std::vector<std::pair<std::string, std::string>>& extra_env,
+                                const std::filesystem::path& working_directory = {},
+                                const std::filesystem::path& stderr_file = {}, int timeout_seconds = 60) {
   ChildResult result;
-  const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
   std::vector<std::string> args = {exe, "--gtest_filter=" + test_name, "--gtest_also_run_disabled_tests",
                                    "--gtest_catch_exceptions=0"};
 
   std::vector<std::pair<std::string, std::string>> overrides = extra_env;
   overrides.emplace_back("ASAN_OPTIONS", CrashChildSanitizerOptions());
+  // The child's debugger output is read from its standard error.
+  overrides.emplace_back("BRINDLEMARCH_DEBUG_OUTPUT", "1");
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -70,6 +74,8 @@ inline ChildResult RunSelfAsChild(const std::string& test_name,
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (!stderr_file.empty())
+    posix_spawn_file_actions_addopen(&actions, 2, stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (!working_directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, working_directory.c_str());
   pid_t pid = 0;
   const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
@@ -93,6 +99,14 @@ inline ChildResult RunSelfAsChild(const std::string& test_name,
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
+}
+
+inline std::string SelfPath() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
+
+inline ChildResult RunSelfAsChild(const std::string& test_name,
+                                  const std::vector<std::pair<std::string, std::string>>& extra_env,
+                                  const std::filesystem::path& working_directory = {}, int timeout_seconds = 60) {
+  return RunTestChild(SelfPath(), test_name, extra_env, working_directory, {}, timeout_seconds);
 }
 
 inline std::string ReadTextFile(const std::filesystem::path& path) {
