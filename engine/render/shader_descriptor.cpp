@@ -79,6 +79,7 @@ ShaderStage& ShaderStage::operator=(const ShaderStage& other) {
   return *this;
 }
 
+ShaderStage::ShaderStage() = default;
 ShaderStage::~ShaderStage() = default;
 
 std::string StripExtension(const std::string& name) {

@@ -34,7 +34,7 @@ constexpr int kShaderMaxStages = 2;
 constexpr int kShaderFileVersion = 211;
 
 struct ShaderStage {
-  ShaderStage() = default;
+  ShaderStage();
   // Copies every field but the texture, which belongs to the Shader that fetched it.
   ShaderStage(const ShaderStage& other);
   ShaderStage& operator=(const ShaderStage& other);

@@ -6,7 +6,7 @@
 
 #include "engine/core/memory_stream.h"
 #include "engine/render/shader_descriptor.h"
-#include "tests/support/captured_log.h"
+#include "tests/support/log_capture.h"
 #include "tools/formats/shader.h"
 
 namespace {
@@ -73,7 +73,7 @@ void ExpectSameStage(const ShaderStage& a, const ShaderStage& b) {
 
 TEST(ShaderFile, WriteThenReadGivesTheSameDescription) {
   ShaderDescriptor original = Rich();
-  test_support::CapturedLog log;
+  test_support::LogCapture log;
   ShaderDescriptor back = Read(formats::EncodeShader(original));
   EXPECT_EQ(log.Text(), "") << "a good file reads without a message";
   EXPECT_EQ(back.flags, original.flags);
@@ -171,7 +171,7 @@ TEST_P(ShaderFileRejects, WithItsMessageAndTheDefaults) {
   PutU32(f, 0, static_cast<uint32_t>(static_cast<int>(f.size()) + c.size_delta));
   PutU32(f, 9, static_cast<uint32_t>(c.version));
   std::memcpy(f.data() + 4, c.magic, 5);
-  test_support::CapturedLog log;
+  test_support::LogCapture log;
   ShaderDescriptor back = Read(f);
   EXPECT_TRUE(log.Contains(c.message)) << log.Text();
   EXPECT_TRUE(log.Contains("ShaderDescriptor")) << log.Text();
@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(ShaderFile, ShortFileIsAFormatError) {
-  test_support::CapturedLog log;
+  test_support::LogCapture log;
   ShaderDescriptor back = Read("QV");
   EXPECT_TRUE(log.Contains("Incorrect \"fx\\glow\" file format"));
   EXPECT_EQ(back.stage_count, 0u);
@@ -205,7 +205,7 @@ TEST(ShaderFile, ThirdStageIsAFormatErrorAndTheFirstTwoStay) {
   f += single.substr(101);
   PutU32(f, 97, 3);
   PutU32(f, 0, static_cast<uint32_t>(f.size()));
-  test_support::CapturedLog log;
+  test_support::LogCapture log;
   ShaderDescriptor back = Read(f);
   EXPECT_TRUE(log.Contains("Incorrect \"fx\\glow\" file format")) << log.Text();
   ASSERT_EQ(back.stage_count, 2u);
@@ -221,7 +221,7 @@ TEST(ShaderFile, HostileCountsAndLengthsAreBoundedByTheFile) {
   // the grid) claims 2 GB.
   std::string g = formats::EncodeShader(Rich());
   PutU32(g, 101 + 24, 0x7FFFFFFFu);
-  test_support::CapturedLog log;
+  test_support::LogCapture log;
   ShaderDescriptor back = Read(g);
   EXPECT_TRUE(log.Contains("file format")) << log.Text();
   EXPECT_EQ(back.stage_count, 0u);
@@ -268,7 +268,7 @@ TEST(ShaderDescriptorForms, PlainFormWithoutColourMapHasNoStage) {
 
 TEST(ShaderDescriptorForms, ThirdAddStageIsRefused) {
   ShaderDescriptor d = Rich();
-  test_support::CapturedLog log;
+  test_support::LogCapture log;
   EXPECT_EQ(d.AddStage(0, 0, 1, 1, 0, 0, "z", "", true), -1);
   EXPECT_TRUE(log.Contains("Shader Stages: buffer is overflowed"));
   EXPECT_EQ(d.stage_count, 2u);
