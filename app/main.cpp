@@ -1,11 +1,20 @@
 // Program entry: start-up, the frame callbacks, shut-down. The subsystems join here as
 // they land; the single-instance test stays ahead of everything that writes a file.
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/application.h"
+#include "engine/core/config.h"
 #include "engine/core/crash/crash_handler.h"
 #include "engine/core/delegate.h"
+#include "engine/core/archiver.h"
+#include "engine/core/directory.h"
+#include "engine/core/config.h"
+#include "engine/core/level_resource.h"
+#include "engine/core/resource_group.h"
+#include "engine/core/resource_manager.h"
 #include "engine/core/input.h"
+#include "engine/core/log.h"
 #include "engine/core/singleton.h"
 #include "engine/core/timer.h"
 #include "platform/win32_process.h"
@@ -28,6 +37,15 @@ bool UpdateFrame(float dt) {
   return true;
 }
 
+// ---- Resources ----
+// The switch must be a whole argument: an install path that contains it does not count.
+bool HasPackSwitch(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "-pack") == 0) return true;
+  return false;
+}
+// ---- end of resources ----
+
 void RenderFrame() {
   // Until the render system presents with vertical sync, keep an empty frame from
   // spinning a processor core.
@@ -35,12 +53,24 @@ void RenderFrame() {
 }
 }  // namespace
 
-int main(int, char**) {
+int main(int argc, char** argv) {
   // The filter is installed by a static initialiser; naming it keeps it linked in.
   (void)CrashHandler::installed;
+  // A SIGTERM during start-up waits for the loop, which ends normally and saves.
+  platform::InstallQuitSignalHandlers();
+  // The configuration store is the first singleton and so dies last; the log next.
+  cConfig* config = Singletone<cConfig>::Instance();
+  config->SetProperty("short_name", "brindlemarch");
+  config->SetProperty("application_name", kApplicationName);
+  config->SetProperty("application_version", "1.00");
+  cLog* log = Singletone<cLog>::Instance();
+
   cApplication* application = Singletone<cApplication>::Instance();
-  // A second copy leaves at once, before it touches any file of the first one.
+  // A second copy leaves at once, before it touches any file of the first one: it neither
+  // truncates the log nor writes the settings back.
   if (!application->ClaimSingleInstance(kApplicationName)) return 0;
+  config->Load();
+  log->Init();
 
   StartupParameters parameters;
   parameters.instance = GetModuleHandleA(nullptr);
@@ -57,6 +87,20 @@ int main(int, char**) {
   int y = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - kWindowHeight) / 2);
   application->SetWindowMode(x, y, kWindowWidth, kWindowHeight, false);
 
+  // ---- Resources: the level kind, then the groups beside the program. "-pack" writes
+  // them as pack files and ends here, before the game starts and without saving.
+  RegisterLevelResourceKind();
+  SetCurrentDir(config->Get("exe_directory"));
+  Singletone<cResourceManager>::Instance()->AddGroup("data");
+  Singletone<cResourceManager>::Instance()->AddGroup("localization");
+  if (HasPackSwitch(argc, argv)) {
+    bool written = WritePackFile("data", "my_data", kArchiveDefaultMethod);
+    written = WritePackFile("localization", "my_localization", kArchiveDefaultMethod) && written;
+    return written ? 0 : 1;
+  }
+  // ---- end of resources ----
+
   application->Run(&UpdateFrame, &RenderFrame);
+  config->Save();
   return 0;
 }
