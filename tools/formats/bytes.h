@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace formats {
@@ -52,10 +53,10 @@ inline void BeginFile(Bytes& out, const char magic[5], int32_t version) {
   out.U32(0).Raw(std::string(magic, 5)).I32(version);
 }
 
-// Patches the size field with the bytes written, or with `size_override` when it is
-// not negative (damaged files for tests).
-inline std::string FinishFile(Bytes& out, int64_t size_override = -1) {
-  out.PatchU32(0, static_cast<uint32_t>(size_override >= 0 ? size_override : static_cast<int64_t>(out.size())));
+// Patches the size field with the bytes written, or with `size_override` when given
+// (damaged files for tests).
+inline std::string FinishFile(Bytes& out, std::optional<uint32_t> size_override = std::nullopt) {
+  out.PatchU32(0, size_override.value_or(static_cast<uint32_t>(out.size())));
   return out.str();
 }
 

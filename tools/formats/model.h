@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,11 +80,11 @@ struct ModelFile {
   std::vector<ModelBox> bounds;  // one per frame for morph, else one
   std::vector<ModelTransformKey> transform_keys;
 
-  // Overrides for damaged files; negative means "as the lists give".
-  int64_t index_count = -1;
-  int64_t vertex_count = -1;
-  int64_t bone_count = -1;
-  int64_t total_size = -1;
+  // Overrides for damaged files; unset means "as the lists give".
+  std::optional<int32_t> index_count;
+  std::optional<int32_t> vertex_count;
+  std::optional<uint16_t> bone_count;
+  std::optional<uint32_t> total_size;
   int32_t version = 202;
   char magic[5] = {'Q', 'V', 'M', 'L', 'F'};
 };
@@ -108,7 +109,7 @@ inline std::string EncodeModel(const ModelFile& m) {
   if (Animated(flags)) out.I32(m.frame_count).I32(m.first_frame).F32(0.0f);
 
   if (flags & kModelSkin) {
-    out.U16(static_cast<uint16_t>(m.bone_count >= 0 ? m.bone_count : static_cast<int64_t>(m.bones.size())));
+    out.U16(m.bone_count.value_or(static_cast<uint16_t>(m.bones.size())));
     for (const ModelBone& b : m.bones) {
       out.U8(b.flag).Str(b.name);
       Put(out, b.min);
@@ -123,16 +124,16 @@ inline std::string EncodeModel(const ModelFile& m) {
   }
 
   if (!(flags & kModelTransform)) {
-    int64_t vertices = 0;
+    int32_t vertices = 0;
     if (flags & kModelStatic) {
-      vertices = static_cast<int64_t>(m.vertices.size());
+      vertices = static_cast<int32_t>(m.vertices.size());
     } else if (flags & kModelMorph) {
-      vertices = m.frame_count > 0 ? static_cast<int64_t>(m.vertices.size()) / m.frame_count : 0;
+      vertices = m.frame_count > 0 ? static_cast<int32_t>(m.vertices.size()) / m.frame_count : 0;
     } else if (flags & kModelSkin) {
-      vertices = static_cast<int64_t>(m.skin_vertices.size());
+      vertices = static_cast<int32_t>(m.skin_vertices.size());
     }
-    out.I32(static_cast<int32_t>(m.index_count >= 0 ? m.index_count : static_cast<int64_t>(m.indices.size())));
-    out.I32(static_cast<int32_t>(m.vertex_count >= 0 ? m.vertex_count : vertices));
+    out.I32(m.index_count.value_or(static_cast<int32_t>(m.indices.size())));
+    out.I32(m.vertex_count.value_or(vertices));
     for (uint16_t i : m.indices) out.U16(i);
     if (flags & (kModelStatic | kModelMorph)) {
       for (const ModelVertex& v : m.vertices) Put(out, v);

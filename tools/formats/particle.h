@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "tools/formats/bytes.h"
@@ -44,7 +45,7 @@ struct ParticleFile {
   float spin[6] = {};          // version 205
   float spin_spread[6] = {};   // version 205
 
-  int64_t total_size = -1;  // negative: the bytes written
+  std::optional<uint32_t> total_size;  // unset: the bytes written
   char magic[5] = {'Q', 'V', 'P', 'S', 'F'};
 };
 
