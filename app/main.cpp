@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "engine/core/application.h"
+#include "engine/core/config.h"
 #include "engine/core/crash/crash_handler.h"
 #include "engine/core/delegate.h"
 #include "engine/core/input.h"
+#include "engine/core/log.h"
 #include "engine/core/singleton.h"
 #include "engine/core/timer.h"
 #include "platform/win32_process.h"
@@ -38,9 +40,21 @@ void RenderFrame() {
 int main(int, char**) {
   // The filter is installed by a static initialiser; naming it keeps it linked in.
   (void)CrashHandler::installed;
+  // A SIGTERM during start-up waits for the loop, which ends normally and saves.
+  platform::InstallQuitSignalHandlers();
+  // The configuration store is the first singleton and so dies last; the log next.
+  cConfig* config = Singletone<cConfig>::Instance();
+  config->SetProperty("short_name", "brindlemarch");
+  config->SetProperty("application_name", kApplicationName);
+  config->SetProperty("application_version", "1.00");
+  cLog* log = Singletone<cLog>::Instance();
+
   cApplication* application = Singletone<cApplication>::Instance();
-  // A second copy leaves at once, before it touches any file of the first one.
+  // A second copy leaves at once, before it touches any file of the first one: it neither
+  // truncates the log nor writes the settings back.
   if (!application->ClaimSingleInstance(kApplicationName)) return 0;
+  config->Load();
+  log->Init();
 
   StartupParameters parameters;
   parameters.instance = GetModuleHandleA(nullptr);
@@ -58,5 +72,6 @@ int main(int, char**) {
   application->SetWindowMode(x, y, kWindowWidth, kWindowHeight, false);
 
   application->Run(&UpdateFrame, &RenderFrame);
+  config->Save();
   return 0;
 }

@@ -13,8 +13,10 @@ namespace {
 std::mutex g_sink_mutex;
 platform_testing::DebugOutputSink g_sink;
 
-bool QuietByEnvironment() {
-  const char* v = std::getenv("BRINDLEMARCH_QUIET_DEBUG_OUTPUT");
+// There is no debugger to listen on Linux: the output goes to standard error only when
+// BRINDLEMARCH_DEBUG_OUTPUT asks for it.
+bool WantedByEnvironment() {
+  const char* v = std::getenv("BRINDLEMARCH_DEBUG_OUTPUT");
   return v && *v && std::strcmp(v, "0") != 0;
 }
 }  // namespace
@@ -28,8 +30,8 @@ void OutputDebugStringA(LPCSTR text) {
       return;
     }
   }
-  static const bool quiet = QuietByEnvironment();
-  if (!quiet) std::fputs(text, stderr);
+  static const bool wanted = WantedByEnvironment();
+  if (wanted) std::fputs(text, stderr);
 }
 
 BOOL IsDebuggerPresent() {

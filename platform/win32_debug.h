@@ -1,4 +1,5 @@
-// Debugger output. On Linux it goes to standard error, unless a test has put a sink in place.
+// Debugger output: to a test's sink when one is set, else to standard error when
+// BRINDLEMARCH_DEBUG_OUTPUT is set, else nowhere.
 #pragma once
 
 #include "platform/win32_types.h"

@@ -52,8 +52,8 @@ cWin32File::~cWin32File() {
 // ---- cFileHandle ----
 
 cFileHandle::cFileHandle(const std::string& path, int creation, int access, int share)
-    : file(std::make_shared<cWin32File>(path, creation, access, share)) {
-  if (file->handle == INVALID_HANDLE_VALUE) file.reset();
+    : file(new cWin32File(path, creation, access, share)) {
+  if (file->handle == INVALID_HANDLE_VALUE) file.Reset();
 }
 
 cFileHandle::~cFileHandle() = default;
@@ -65,7 +65,7 @@ cFileStream::cFileStream(const std::string& path, int creation, int access, int 
 
 cFileStream::~cFileStream() = default;
 
-bool cFileStream::IsOpen() const { return m_file.file != nullptr; }
+bool cFileStream::IsOpen() const { return static_cast<bool>(m_file.file); }
 
 uint32_t cFileStream::GetSize() {
   if (!IsOpen()) return 0;
@@ -110,7 +110,7 @@ CRITICAL_SECTION* cFileStream::SharedReadLock() { return IsOpen() ? &m_file.file
 
 bool cFileStream::Flush() { return IsOpen() && FlushFileBuffers(m_file.file->handle); }
 
-void cFileStream::Close() { m_file.file.reset(); }
+void cFileStream::Close() { m_file.file.Release(); }
 
 // ---- cSafeFileStream ----
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/delegate.h"
 #include "engine/core/stream.h"
 #include "platform/win32_sync.h"
 #include "platform/win32_types.h"
@@ -35,7 +36,7 @@ class cFileHandle {
   cFileHandle(const std::string& path, int creation, int access, int share);
   virtual ~cFileHandle();
 
-  std::shared_ptr<cWin32File> file;
+  SmartPtr<cWin32File> file;
 };
 
 class cFileStream : public cStream {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "engine/core/config.h"
 #include "engine/core/directory.h"
 #include "engine/core/file_stream.h"
 #include "platform/win32_debug.h"
@@ -11,15 +12,6 @@
 namespace {
 bool IsTrueText(const std::string& text) { return text == "1" || text == "true"; }
 
-// Where the settings come from until the configuration store is in place: logging off,
-// so messages reach the debugger output only.
-void ReadSettings(std::string& short_name, std::string& log_text, std::string& hard_log_text,
-                  std::string& directory) {
-  short_name.clear();
-  log_text = "false";
-  hard_log_text = "false";
-  directory.clear();
-}
 }  // namespace
 
 std::string LogTimeText() {
@@ -46,19 +38,23 @@ cLog::~cLog() {
     const std::string closing = "\n======== " + short_name + " Log end: " + LogTimeText() + " ========\n";
     file->Write(closing.data(), static_cast<uint32_t>(closing.size()));
   }
-  file.reset();
+  file.Reset();
   m_busy = false;
 }
 
 void cLog::Init() {
-  std::string name, log_text, hard_log_text, directory;
-  ReadSettings(name, log_text, hard_log_text, directory);
+  cConfig* config = Singletone<cConfig>::Instance();
+  // Copies: the texts live in the store's map.
+  const std::string name = config->Get("short_name");
+  const std::string log_text = config->Get("log");
+  const std::string hard_log_text = config->Get("hard_log");
+  const std::string directory = config->Get("log_directory");
   InitWith(name, log_text, hard_log_text, directory);
 }
 
 void cLog::InitWith(const std::string& short_name_, const std::string& log_text, const std::string& hard_log_text,
                     const std::string& log_directory) {
-  file.reset();
+  file.Reset();
   short_name = short_name_;
   enabled = IsTrueText(log_text);
   hard_log = IsTrueText(hard_log_text);
@@ -67,14 +63,14 @@ void cLog::InitWith(const std::string& short_name_, const std::string& log_text,
   path = short_name;
   if (enabled) {
     path = log_directory + "\\" + short_name + ".txt";
-    file = std::make_unique<cFileStream>(path, kFileOpenAlways, kFileReadWrite, kFileShareRead);
-    if (!file->IsOpen()) file.reset();
+    file.Reset(new cFileStream(path, kFileOpenAlways, kFileReadWrite, kFileShareRead));
+    if (!file->IsOpen()) file.Reset();
     if (file) {
       file->SetSize(0);
       const std::string opening = "======== " + short_name + " Log: " + LogTimeText() + " ========\n\n";
       file->Write(opening.data(), static_cast<uint32_t>(opening.size()));
     }
-    if (hard_log) file.reset();
+    if (hard_log) file.Reset();
   }
   m_busy = false;
 }
@@ -130,9 +126,9 @@ void cLog::Write(const std::string& message) {
 }
 
 void cLog::OpenForAppend() {
-  file = std::make_unique<cFileStream>(path, kFileOpenAlways, kFileReadWrite, kFileShareRead);
+  file.Reset(new cFileStream(path, kFileOpenAlways, kFileReadWrite, kFileShareRead));
   if (!file->IsOpen()) {
-    file.reset();
+    file.Reset();
     return;
   }
   file->Seek(0, kSeekEnd);
@@ -142,5 +138,5 @@ void cLog::WriteToFile(const std::string& text) {
   if (!enabled) return;
   if (hard_log) OpenForAppend();
   if (file && !text.empty()) file->Write(text.data(), static_cast<uint32_t>(text.size()));
-  if (hard_log) file.reset();
+  if (hard_log) file.Reset();
 }

@@ -3,9 +3,9 @@
 // source file and line, 3 fatal (written, then a std::string with the message is thrown).
 #pragma once
 
-#include <memory>
 #include <string>
 
+#include "engine/core/delegate.h"
 #include "engine/core/singleton.h"
 
 class cFileStream;
@@ -18,10 +18,11 @@ class cLog : public Singletone<cLog> {
 
   // Reads "short_name", "log", "hard_log" and "log_directory" from the configuration
   // store (which must be loaded), creates the log directory and truncates the file.
+  // Logging is on only when "log" is exactly "1" or "true"; the same for "hard_log".
   // Messages before Init reach only the debugger output.
   void Init();
-  // The same with the settings given directly ("log"/"hard_log" texts are true only when
-  // exactly "1" or "true").
+  // The same with the settings given directly (tests, tools): "log" and "hard_log" texts
+  // are true only when exactly "1" or "true".
   void InitWith(const std::string& short_name_, const std::string& log_text, const std::string& hard_log_text,
                 const std::string& log_directory);
 
@@ -36,7 +37,7 @@ class cLog : public Singletone<cLog> {
   bool enabled = false;
   bool hard_log = false;
   std::string path;
-  std::unique_ptr<cFileStream> file;  // null when logging is off, and between messages with hard_log
+  OwnedPtr<cFileStream> file;  // null when logging is off, and between messages with hard_log
 
   // Pending fields of the next message; they keep their values, so callers always set level.
   int level = 0;

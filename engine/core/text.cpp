@@ -1,6 +1,7 @@
 #include "engine/core/text.h"
 
 #include <charconv>
+#include <cmath>
 #include <vector>
 
 #include "engine/core/format.h"
@@ -96,4 +97,54 @@ std::string ToString(const unsigned& value) {
   std::string out;
   ToString(value, out);
   return out;
+}
+
+namespace {
+bool IsCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+size_t SkipCSpace(const std::string& text, size_t pos) {
+  while (pos < text.size() && IsCSpace(text[pos])) ++pos;
+  return pos;
+}
+}  // namespace
+
+int ParseInt(const std::string& text) {
+  size_t pos = SkipCSpace(text, 0);
+  bool negative = false;
+  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
+  long long value = 0;
+  for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
+    value = value * 10 + (text[pos] - '0');
+    if (value > 2147483648LL) value = 2147483648LL;  // enough to saturate either way
+  }
+  if (negative) value = -value;
+  if (value > 2147483647LL) value = 2147483647LL;
+  return static_cast<int>(value);
+}
+
+bool ParseFloatAt(const std::string& text, size_t& pos, float& out) {
+  size_t start = SkipCSpace(text, pos);
+  size_t at = start;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+  // from_chars takes no sign of its own; a second sign is no number.
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) return false;
+  double value = 0.0;
+  std::from_chars_result r = std::from_chars(text.data() + at, text.data() + text.size(), value);
+  if (r.ec == std::errc::invalid_argument) return false;
+  if (r.ec == std::errc::result_out_of_range) {
+    // Too large becomes infinity, too small zero, as strtod gives them.
+    size_t e = text.find_first_of("eE", at);
+    bool tiny = e != std::string::npos && e + 1 < text.size() && text[e + 1] == '-';
+    value = tiny ? 0.0 : HUGE_VAL;
+  }
+  out = static_cast<float>(negative ? -value : value);
+  pos = static_cast<size_t>(r.ptr - text.data());
+  return true;
+}
+
+float ParseFloat(const std::string& text) {
+  size_t pos = 0;
+  float value = 0.0f;
+  return ParseFloatAt(text, pos, value) ? value : 0.0f;
 }

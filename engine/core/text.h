@@ -24,3 +24,12 @@ void ToString(const unsigned short& value, std::string& out);  // "%u"
 std::string ToString(const unsigned short& value);
 void ToString(const unsigned& value, std::string& out);        // "%u"
 std::string ToString(const unsigned& value);
+
+// The C library's atoi and atof rules (leading white space skipped, optional sign, the
+// longest valid prefix, 0 when there is none), but with "." as the decimal point whatever
+// the C locale says. Integers out of range are held to the int range.
+int ParseInt(const std::string& text);
+float ParseFloat(const std::string& text);
+// Reads one number as scanf's "%f" does, starting at text[pos] (white space skipped);
+// on success pos moves past it.
+bool ParseFloatAt(const std::string& text, size_t& pos, float& out);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/config.h"
 #include "engine/core/file_stream.h"
 #include "platform/testing_debug.h"
 #include "tests/support/temp_dir.h"
@@ -36,6 +37,15 @@ class LogTest : public ::testing::Test {
   ~LogTest() override { platform_testing::SetDebugOutputSink(nullptr); }
 
   cLog* Log() { return Singletone<cLog>::Instance(); }
+  // Init reads its settings from the configuration store.
+  void Init(const char* log, const char* hard_log, const char* directory) {
+    cConfig* config = Singletone<cConfig>::Instance();
+    config->SetProperty("short_name", "brindlemarch");
+    config->SetProperty("log", log);
+    config->SetProperty("hard_log", hard_log);
+    config->SetProperty("log_directory", directory);
+    Log()->Init();
+  }
   void Say(int level, const char* text, const char* file = "S", int line = 21) {
     Log()->level = level;
     Log()->source_file = file;
@@ -49,9 +59,9 @@ class LogTest : public ::testing::Test {
 };
 
 TEST_F(LogTest, FileLayoutOfARun) {
-  Log()->InitWith("brindlemarch", "true", "false", "logs");
+  Init("true", "false", "logs");
   EXPECT_EQ(Log()->path, "logs\\brindlemarch.txt");
-  ASSERT_NE(Log()->file, nullptr);
+  ASSERT_TRUE(Log()->file);
   Say(0, "M0");
   Say(1, "W");
   Say(2, "E");
@@ -68,13 +78,13 @@ TEST_F(LogTest, FileLayoutOfARun) {
 TEST_F(LogTest, InitCreatesTheDirectoryAndTruncatesTheOldLog) {
   fs::create_directories(temp / "a");
   std::ofstream(temp / "a" / "brindlemarch.txt") << std::string(5000, 'x');
-  Log()->InitWith("brindlemarch", "1", "0", "a\\b\\..\\");  // odd paths still work
-  Log()->InitWith("brindlemarch", "1", "0", "a");
+  Init("1", "0", "a\\b\\..\\");  // odd paths still work
+  Init("1", "0", "a");
   const std::string text = ReadText(temp / "a" / "brindlemarch.txt");
   EXPECT_TRUE(std::regex_match(text, std::regex(std::string("======== brindlemarch Log: ") + kTime + " ========\n\n")))
       << text;
 
-  Log()->InitWith("brindlemarch", "true", "false", "deep\\er\\logs");
+  Init("true", "false", "deep\\er\\logs");
   EXPECT_TRUE(fs::exists(temp / "deep" / "er" / "logs" / "brindlemarch.txt"));
 }
 
@@ -89,7 +99,7 @@ TEST_F(LogTest, OnlyOneAndTrueSwitchLoggingOn) {
     SCOPED_TRACE(c.log);
     fs::remove_all(temp / "logs");
     debug.clear();
-    Log()->InitWith("brindlemarch", c.log, c.log, "logs");
+    Init(c.log, c.log, "logs");
     Say(0, "hello");
     EXPECT_EQ(Log()->enabled, c.on);
     EXPECT_EQ(Log()->hard_log, c.on);
@@ -97,7 +107,7 @@ TEST_F(LogTest, OnlyOneAndTrueSwitchLoggingOn) {
     EXPECT_EQ(debug, "hello\n");  // the debugger output happens either way
   }
   // Off: the path is only the short name.
-  Log()->InitWith("brindlemarch", "no", "no", "logs");
+  Init("no", "no", "logs");
   EXPECT_EQ(Log()->path, "brindlemarch");
 }
 
@@ -105,14 +115,14 @@ TEST_F(LogTest, MessagesBeforeInitReachOnlyTheDebugger) {
   Say(1, "early");
   EXPECT_EQ(debug, "Warning: early\n");
   EXPECT_FALSE(Log()->enabled);
-  EXPECT_EQ(Log()->file, nullptr);
-  Log()->Init();  // without a configuration store behind it: still debugger output only
+  EXPECT_FALSE(Log()->file);
   Say(0, "later");
   EXPECT_EQ(debug, "Warning: early\nlater\n");
+  EXPECT_FALSE(fs::exists(temp / "logs"));
 }
 
 TEST_F(LogTest, FatalWritesThenThrowsTheBareMessage) {
-  Log()->InitWith("brindlemarch", "true", "true", "logs");
+  Init("true", "true", "logs");
   try {
     Say(3, "out of memory", "sources\\cApplication", 215);
     FAIL() << "no exception";
@@ -125,10 +135,10 @@ TEST_F(LogTest, FatalWritesThenThrowsTheBareMessage) {
 }
 
 TEST_F(LogTest, HardLogPutsEveryMessageOnDiskAtOnce) {
-  Log()->InitWith("brindlemarch", "true", "true", "logs");
-  EXPECT_EQ(Log()->file, nullptr);
+  Init("true", "true", "logs");
+  EXPECT_FALSE(Log()->file);
   Say(0, "first");
-  EXPECT_EQ(Log()->file, nullptr);
+  EXPECT_FALSE(Log()->file);
   EXPECT_TRUE(EndsWith(ReadText(LogFile()), "========\n\nfirst\n"));
   Say(2, "second", "S", 7);
   EXPECT_TRUE(EndsWith(ReadText(LogFile()), "first\n\nS(7): Error: second!\n\n"));
@@ -138,7 +148,7 @@ TEST_F(LogTest, HardLogPutsEveryMessageOnDiskAtOnce) {
 
 TEST_F(LogTest, UnopenableHardLogFileDoesNotReportItselfWithoutEnd) {
   fs::create_directories(LogFile());  // a directory where the file should be
-  Log()->InitWith("brindlemarch", "true", "true", "logs");
+  Init("true", "true", "logs");
   Say(2, "one", "caller", 99);
   Say(0, "two");
   // Each attempt to open the file is reported once, to the debugger output only.
@@ -154,7 +164,7 @@ TEST_F(LogTest, UnopenableHardLogFileDoesNotReportItselfWithoutEnd) {
 }
 
 TEST_F(LogTest, EdgeMessages) {
-  Log()->InitWith("brindlemarch", "true", "false", "logs");
+  Init("true", "false", "logs");
   Say(0, "");
   Say(9, "unknown level");  // debugger only
   std::string huge(3000, 'z');

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -118,5 +119,36 @@ TEST(Utf8Test, RoundTripOfBasicPlaneText) {
   std::u16string back;
   Utf8ToWide(ToUtf8(text), back);
   EXPECT_EQ(back, text);
+}
+}  // namespace
+
+namespace {
+TEST(ParseNumberTest, CLibraryPrefixRulesWithoutLocale) {
+  struct IntCase {
+    const char* text;
+    int value;
+  };
+  const IntCase ints[] = {{" 42abc", 42}, {"abc", 0}, {"", 0}, {"-17", -17}, {"+5", 5}, {"\t\n 9", 9},
+                          {"2147483647", 2147483647}, {"99999999999", 2147483647}, {"-99999999999", INT_MIN},
+                          {"- 3", 0}, {"3.9", 3}};
+  for (const IntCase& c : ints) EXPECT_EQ(ParseInt(c.text), c.value) << c.text;
+
+  struct FloatCase {
+    const char* text;
+    float value;
+  };
+  const FloatCase floats[] = {{"0.700000", 0.7f}, {" 2.5xyz", 2.5f}, {"abc", 0.0f}, {"-1e3", -1000.0f},
+                              {"+.5", 0.5f},      {"1,5", 1.0f},     {"", 0.0f},    {"--1", 0.0f}};
+  for (const FloatCase& c : floats) EXPECT_FLOAT_EQ(ParseFloat(c.text), c.value) << c.text;
+  EXPECT_TRUE(std::isinf(ParseFloat("1e999")));
+
+  const std::string pair = " 1.5\t-2 rest";
+  size_t pos = 0;
+  float a = 0, b = 0, c = 0;
+  EXPECT_TRUE(ParseFloatAt(pair, pos, a));
+  EXPECT_TRUE(ParseFloatAt(pair, pos, b));
+  EXPECT_FALSE(ParseFloatAt(pair, pos, c));
+  EXPECT_FLOAT_EQ(a, 1.5f);
+  EXPECT_FLOAT_EQ(b, -2.0f);
 }
 }  // namespace

@@ -54,6 +54,8 @@ inline ChildResult RunTestChild(const std::string& exe, const std::string& test_
 
   std::vector<std::pair<std::string, std::string>> overrides = extra_env;
   overrides.emplace_back("ASAN_OPTIONS", CrashChildSanitizerOptions());
+  // The child's debugger output is read from its standard error.
+  overrides.emplace_back("BRINDLEMARCH_DEBUG_OUTPUT", "1");
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/config.h"
 #include "engine/core/log.h"
 #include "platform/signal_safe.h"
 #include "platform/tlhelp32.h"
@@ -166,6 +167,15 @@ bool ModuleFileName(HANDLE snapshot, HMODULE module, char* buffer, size_t size) 
 // log file, or the program's folder (the setting's initial value).
 const char* LogDirectory() {
   static char directory[1024];
+  // The configured log directory is derived when the store is built and is never bound
+  // to a variable, so reading it runs no callback in the crashed process.
+  if (cConfig* config = Singletone<cConfig>::instance) {
+    const std::string& configured = config->Get("log_directory");
+    if (!configured.empty()) {
+      ss::CopyText(directory, sizeof directory, configured.c_str());
+      return directory;
+    }
+  }
   cLog* log = Singletone<cLog>::instance;
   if (log && log->enabled && !log->path.empty()) {
     ss::CopyText(directory, sizeof directory, log->path.c_str());
