@@ -27,9 +27,8 @@ TEST(GUIWindowManager, DestructionDeletesTheTreeAndEndsTheManager) {
   auto* form = new GUIWindow("form", manager->GetWindow("root"));
   manager->windows["form"] = form;
   EXPECT_EQ(GUIWindowManager::Live(), manager);
-  delete manager;  // the form goes with root, and forgets itself on the way
+  DestroySingletons();  // the form goes with root, and forgets itself on the way
   EXPECT_EQ(GUIWindowManager::Live(), nullptr);
-  GUIWindowManager::instance = nullptr;
 }
 
 TEST(GUIWindowFactory, CreatesKnownTypesAndNothingForOthers) {

@@ -288,7 +288,11 @@ INSTANTIATE_TEST_SUITE_P(
                       AlignmentCase{"ct", true, Vec3(462, 718, 0)}, AlignmentCase{"rc", true, Vec3(924, 359, 0)},
                       // Any other character counts as right / bottom, a missing one too.
                       AlignmentCase{"xy", true, Vec3(924, 0, 0)}, AlignmentCase{"c", true, Vec3(462, 0, 0)},
-                      AlignmentCase{"", true, Vec3(924, 0, 0)}, AlignmentCase{"cc", false, Vec3(0, 0, 0)}));
+                      AlignmentCase{"", true, Vec3(924, 0, 0)}, AlignmentCase{"cc", false, Vec3(0, 0, 0)}),
+    [](const ::testing::TestParamInfo<AlignmentCase>& info) {
+      std::string code = info.param.code;
+      return (code.empty() ? std::string("none") : code) + (info.param.has_parent ? "" : "_without_parent");
+    });
 
 TEST(AlignmentFollowsTheParent, ChildAlignedBeforeTheParentWasSized) {
   GUIWindow parent("parent", nullptr);
