@@ -2,17 +2,48 @@
 // recorder of what handlers saw.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/application.h"
 #include "engine/core/delegate.h"
 #include "engine/core/xml.h"
 #include "engine/core/xml_parser.h"
 #include "engine/gui/gui_window.h"
+#include "platform/win32_process.h"
+#include "support/temp_dir.h"
 
 namespace gui_test {
+// A test with the application window created, in a temporary folder that also holds the
+// single-instance mutex, so parallel tests never see each other.
+class AppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime) m_old_runtime = runtime;
+    setenv("XDG_RUNTIME_DIR", m_temp.path().c_str(), 1);
+    app = cApplication::Instance();
+    StartupParameters p;
+    p.instance = GetModuleHandleA(nullptr);
+    ASSERT_TRUE(app->Create(p, "Brindlemarch", "Brindlemarch"));
+  }
+  void TearDown() override {
+    if (m_old_runtime.empty()) unsetenv("XDG_RUNTIME_DIR");
+    else setenv("XDG_RUNTIME_DIR", m_old_runtime.c_str(), 1);
+  }
+
+  cApplication* app = nullptr;
+
+ private:
+  test_support::TempDir m_temp;
+  std::string m_old_runtime;
+};
+
 // The document element of text.
 inline std::unique_ptr<XmlNode> ParseLayout(const std::string& text) {
   XmlNode* root = ParseXml(reinterpret_cast<const uint8_t*>(text.data()), text.size());
