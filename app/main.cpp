@@ -1,11 +1,18 @@
 // Program entry: start-up, the frame callbacks, shut-down. The subsystems join here as
 // they land; the single-instance test stays ahead of everything that writes a file.
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/application.h"
 #include "engine/core/config.h"
 #include "engine/core/crash/crash_handler.h"
 #include "engine/core/delegate.h"
+#include "engine/core/archiver.h"
+#include "engine/core/directory.h"
+#include "engine/core/config.h"
+#include "engine/core/level_resource.h"
+#include "engine/core/resource_group.h"
+#include "engine/core/resource_manager.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/singleton.h"
@@ -30,6 +37,15 @@ bool UpdateFrame(float dt) {
   return true;
 }
 
+// ---- Resources ----
+// The switch must be a whole argument: an install path that contains it does not count.
+bool HasPackSwitch(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "-pack") == 0) return true;
+  return false;
+}
+// ---- end of resources ----
+
 void RenderFrame() {
   // Until the render system presents with vertical sync, keep an empty frame from
   // spinning a processor core.
@@ -37,7 +53,7 @@ void RenderFrame() {
 }
 }  // namespace
 
-int main(int, char**) {
+int main(int argc, char** argv) {
   // The filter is installed by a static initialiser; naming it keeps it linked in.
   (void)CrashHandler::installed;
   // A SIGTERM during start-up waits for the loop, which ends normally and saves.
@@ -70,6 +86,19 @@ int main(int, char**) {
   int x = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - kWindowWidth) / 2);
   int y = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - kWindowHeight) / 2);
   application->SetWindowMode(x, y, kWindowWidth, kWindowHeight, false);
+
+  // ---- Resources: the level kind, then the groups beside the program. "-pack" writes
+  // them as pack files and ends here, before the game starts and without saving.
+  RegisterLevelResourceKind();
+  SetCurrentDir(config->Get("exe_directory"));
+  Singletone<cResourceManager>::Instance()->AddGroup("data");
+  Singletone<cResourceManager>::Instance()->AddGroup("localization");
+  if (HasPackSwitch(argc, argv)) {
+    bool written = WritePackFile("data", "my_data", kArchiveDefaultMethod);
+    written = WritePackFile("localization", "my_localization", kArchiveDefaultMethod) && written;
+    return written ? 0 : 1;
+  }
+  // ---- end of resources ----
 
   application->Run(&UpdateFrame, &RenderFrame);
   config->Save();

@@ -1,0 +1,153 @@
+#include "engine/core/resource_group.h"
+
+#include <algorithm>
+
+#include "engine/core/archiver.h"
+#include "engine/core/log.h"
+#include "engine/core/pack_archive.h"
+#include "engine/core/resource.h"
+#include "engine/core/resource_manager.h"
+#include "engine/core/directory.h"
+#include "engine/core/file_stream.h"
+#include "engine/core/memory_stream.h"
+#include "engine/core/sub_stream.h"
+#include "engine/core/text.h"
+#include "engine/core/string_list.h"
+
+namespace {
+cResourceManager* Manager() { return Singletone<cResourceManager>::Instance(); }
+}  // namespace
+
+ResourceGroup::ResourceGroup(const std::string& path) { Open(path); }
+
+ResourceGroup::~ResourceGroup() {
+  for (cResource* resource : m_resources) resource->Unregister();
+  for (cResource* resource : m_resources) delete resource;
+  m_resources.clear();
+  m_pack.reset();
+}
+
+void ResourceGroup::Open(const std::string& path) {
+  m_prefix.clear();
+  DirectoryListing listing(path);
+  if (!listing.files.empty()) {
+    OpenPack(path);
+  } else if (!listing.directories.empty()) {
+    m_scanning.assign(1, GetCurrentDir());
+    if (EnterDirectory(path)) {
+      ScanDirectory("");
+      LeaveDirectory();
+    }
+    m_scanning.clear();
+  }
+}
+
+void ResourceGroup::OpenPack(const std::string& path) {
+  m_pack = std::make_unique<cFileStream>(path, kFileOpenExisting, kFileRead, kFileShareRead);
+  PackDirectory directory;
+  if (!ReadPackDirectory(*m_pack, path, directory)) return;
+  const uint32_t pack_size = m_pack->GetSize();
+  uint32_t skipped = 0;
+  for (const PackEntry& entry : directory.entries) {
+    if (!IsPackEntryUsable(directory, entry, pack_size)) {
+      ++skipped;
+      continue;
+    }
+    ResourceSource source;
+    source.stream.Reset(new cSubStream(m_pack.get(), entry.offset, entry.size));
+    source.method = directory.methods[entry.method];
+    AddResource(Manager()->CreateResource(directory.types[entry.type], directory.names[entry.name], source));
+  }
+  if (skipped)
+    LOG_ERROR("Pack file \"%s\": %u entries point outside their lists or the file and are skipped", path.c_str(),
+              skipped);
+}
+
+bool ResourceGroup::EnterDirectory(const std::string& path) {
+  PushCurrentDir(path);
+  std::string entered = GetCurrentDir();
+  if (std::find(m_scanning.begin(), m_scanning.end(), entered) != m_scanning.end()) {
+    PopCurrentDir();
+    LOG_WARNING("Directory \"%s\" cannot be entered; skipped", path.c_str());
+    return false;
+  }
+  m_scanning.push_back(entered);
+  return true;
+}
+
+void ResourceGroup::LeaveDirectory() {
+  m_scanning.pop_back();
+  PopCurrentDir();
+}
+
+void ResourceGroup::ScanDirectory(const std::string& subdirectory) {
+  const std::string saved_prefix = m_prefix;
+  if (!subdirectory.empty()) {
+    if (!EnterDirectory(subdirectory)) return;
+    m_prefix = m_prefix.empty() ? subdirectory : m_prefix + "\\" + subdirectory;
+  }
+  DirectoryListing listing("*.*");
+  for (const std::string& directory : listing.directories) ScanDirectory(directory);
+  for (const FileName& file : listing.files) AddFile(file);
+  if (!subdirectory.empty()) LeaveDirectory();
+  m_prefix = saved_prefix;
+}
+
+void ResourceGroup::AddFile(const FileName& file) {
+  const std::string name = m_prefix + "\\" + ToLowerCopy(file.name);
+  ResourceSource source;
+  source.path = GetCurrentDir() + "\\" + file.path;
+  if (file.extension != "resource") {
+    AddResource(Manager()->CreateResourceByExtension(file.extension, name, source));
+    return;
+  }
+  std::vector<cResource*> listed;
+  Manager()->LoadResourceList(file.path, &listed);
+  if (listed.empty()) listed.push_back(Manager()->CreateResource("data", name, source));
+  for (cResource* resource : listed) AddResource(resource);
+}
+
+void ResourceGroup::AddResource(cResource* resource) {
+  if (!resource) return;
+  if (std::find(m_resources.begin(), m_resources.end(), resource) == m_resources.end())
+    m_resources.push_back(resource);
+  resource->Register();
+}
+
+void ResourceGroup::WritePack(cStream& out, int mode) {
+  out.SetSize(0);
+  cArchiver* archiver = Singletone<cArchiver>::Instance();
+  std::vector<std::string> methods, types, names;
+  archiver->GetMethodNames(methods);
+  for (cResource* resource : m_resources) {
+    if (IndexOfString(types, resource->GetTypeName()) < 0) types.push_back(resource->GetTypeName());
+    if (IndexOfString(names, resource->Name()) < 0) names.push_back(resource->Name());
+  }
+  WritePackDirectory(out, methods, types, names);
+
+  // A placeholder table first; it is rewritten once the blobs' places are known.
+  const uint32_t table_position = out.Seek(0, 1);
+  std::vector<PackEntry> entries(m_resources.size(), PackEntry{0, 0, 0, 0, 0});
+  WritePackEntries(out, entries);
+  for (size_t i = 0; i < m_resources.size(); ++i) {
+    cResource* resource = m_resources[i];
+    cMemoryStream stored, packed;
+    resource->Save(stored);
+    std::string method;
+    archiver->Compress(stored, packed, resource->IsCompressible() ? mode : kArchiveStored, method);
+    entries[i].offset = out.Seek(0, 1);
+    entries[i].size = packed.GetSize();
+    entries[i].type = static_cast<uint32_t>(IndexOfString(types, resource->GetTypeName()));
+    entries[i].name = static_cast<uint32_t>(IndexOfString(names, resource->Name()));
+    entries[i].method = static_cast<uint32_t>(IndexOfString(methods, method));
+    out.CopyFrom(packed, kCopyAll);
+  }
+  out.Seek(static_cast<int32_t>(table_position), 0);
+  WritePackEntries(out, entries);
+}
+
+bool WritePackFile(const std::string& group, const std::string& path, int mode) {
+  cSafeFileStream out(path);
+  Manager()->WritePack(group, out, mode);
+  return out.Commit();
+}
