@@ -30,5 +30,9 @@ class cSoundResource : public cResourceOfKind<kSoundKind> {
   cSoundDecoder* m_decoder = nullptr;
 };
 
+class cResourceManager;
+
 // Adds the decoder factories, Ogg Vorbis first, then WAV.
 void RegisterSoundDecoders();
+// The "sound" type with the extensions "wav" and "ogg", and the decoder factories.
+void RegisterSoundResourceKind(cResourceManager& manager);
