@@ -6,10 +6,7 @@
 #include "engine/core/sound/sound_system.h"
 
 namespace {
-cSoundDecoder* DecoderOf(const SoundHandle& sound) {
-  auto* resource = static_cast<cSoundResource*>(sound.Get());
-  return resource ? resource->GetDecoder() : nullptr;
-}
+cSoundDecoder* DecoderOf(const SoundHandle& sound) { return DecoderOfSound(sound.Get()); }
 }  // namespace
 
 PlayingSound::PlayingSound(const SoundHandle& s) : sound(s) {}

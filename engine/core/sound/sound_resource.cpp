@@ -10,6 +10,11 @@ void RegisterSoundDecoders() {
   AddSoundDecoderFactory(OpenWavDecoder);
 }
 
+cSoundDecoder* DecoderOfSound(cResource* resource) {
+  auto* sound = dynamic_cast<cSoundResource*>(resource);
+  return sound ? sound->GetDecoder() : nullptr;
+}
+
 void RegisterSoundResourceKind(cResourceManager& manager) {
   manager.RegisterType("sound", &cSoundResource::Create);
   manager.RegisterExtension("wav", "sound");

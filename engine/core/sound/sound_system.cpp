@@ -117,7 +117,7 @@ cSoundChannel* cSoundSystem::CreateChannel(void* key, cSoundDecoder* decoder, bo
 
 void cSoundSystem::PlayMusic(SoundHandle sound) {
   if (!sound) return;
-  cSoundDecoder* decoder = static_cast<cSoundResource*>(sound.Get())->GetDecoder();
+  cSoundDecoder* decoder = DecoderOfSound(sound.Get());
   ScopedLock lock(m_device.LockSection());
   for (cSoundChannel* channel : m_music) {
     if (channel->GetKey() != decoder) continue;
