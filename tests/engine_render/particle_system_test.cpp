@@ -8,9 +8,8 @@
 
 #include "engine/render/particle_renderer.h"
 #include "engine/render/particle_system.h"
-#include "engine/core/timer.h"
 #include "engine/render/camera.h"
-#include "platform/testing_mmsystem.h"
+#include "tests/support/frame_clock.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/stream_bytes.h"
 #include "tools/formats/particle.h"
@@ -45,22 +44,15 @@ std::vector<ParticleVertex*> Live(ParticleSystem& system) {
   return out;
 }
 
-// The timer manager's frame time from a fake multimedia clock.
 class ParticleSystemTest : public testing::Test {
  protected:
-  ParticleSystemTest() {
-    platform_testing::OverrideMultimediaTime(1000000);
-    cTimerManager::Instance()->Update();
-  }
-  ~ParticleSystemTest() override { platform_testing::RestoreMultimediaTime(); }
-
   void Run(ParticleSystem& system, int updates, float dt = 0.1f) {
     for (int i = 0; i < updates; ++i) {
-      platform_testing::AdvanceMultimediaTimeMicroseconds(static_cast<uint64_t>(dt * 1e6f + 0.5f));
-      cTimerManager::Instance()->Update();
+      clock.Step(dt);
       system.Update();
     }
   }
+  test_support::FrameClock clock;
 };
 
 TEST_F(ParticleSystemTest, StepwiseEmissionBurstsAtEachKeyAndStopsAtTheDuration) {
