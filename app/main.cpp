@@ -1,6 +1,5 @@
 // Program entry: start-up, the frame callbacks, shut-down. The subsystems join here as
 // they land; the single-instance test stays ahead of everything that writes a file.
-#include <algorithm>
 #include <cstring>
 
 #include "engine/core/application.h"
@@ -17,14 +16,14 @@
 #include "engine/core/log.h"
 #include "engine/core/singleton.h"
 #include "engine/core/timer.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_manager.h"
+#include "engine/render/render_system.h"
 #include "platform/win32_process.h"
-#include "platform/win32_time.h"
 #include "platform/win32_window.h"
 
 namespace {
 const char kApplicationName[] = "Brindlemarch";
-const int kWindowWidth = 1024;
-const int kWindowHeight = 768;
 
 // Until the exit confirmation box exists, every close request quits.
 void OnCloseRequest(bool quitting) {
@@ -47,9 +46,14 @@ bool HasPackSwitch(int argc, char** argv) {
 // ---- end of resources ----
 
 void RenderFrame() {
-  // Until the render system presents with vertical sync, keep an empty frame from
-  // spinning a processor core.
-  Sleep(10);
+  cRenderManager* render = Singletone<cRenderManager>::Instance();
+  render->TestDevice();
+  render->GetCameraManager()->Update();
+  render->GetLightManager()->Apply();
+  RenderSystem* system = render->GetRenderSystem();
+  system->BeginFrame();
+  system->EndScene();
+  system->Present();
 }
 }  // namespace
 
@@ -82,10 +86,9 @@ int main(int argc, char** argv) {
   cTimerManager::Instance();
   InputSystem::Instance()->Init(false);
 
-  // The render system sets the display mode once it exists; until then, a centred window.
-  int x = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - kWindowWidth) / 2);
-  int y = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - kWindowHeight) / 2);
-  application->SetWindowMode(x, y, kWindowWidth, kWindowHeight, false);
+  // The render manager binds the video settings, opens the device and fixes the window's
+  // final style and size.
+  Singletone<cRenderManager>::Instance();
 
   // ---- Resources: the level kind, then the groups beside the program. "-pack" writes
   // them as pack files and ends here, before the game starts and without saving.

@@ -112,6 +112,7 @@ TEST(SoundWavDecoder, EmptyAndDamagedFilesEndCleanly) {
     auto d = Open(c.file);
     ASSERT_TRUE(d);
     EXPECT_EQ(d->GetLength(), c.length);
+    EXPECT_EQ(d->GetPosition(), 0.0f) << "before the first read";
     for (bool loop : {false, true}) {
       SoundReadState s = Fresh(*d, loop);
       const std::string got = ReadAll(*d, s, 529200);

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "engine/core/config.h"
 #include "engine/core/sound/sound_resource.h"
 #include "engine/core/sound/sound_system.h"
 #include "platform/testing_sound.h"
 #include "platform/testing_time.h"
 #include "tests/engine_core/sound_test_util.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 using namespace sound_test;
@@ -158,6 +162,43 @@ TEST_F(SoundSystemTest, FadeOutMusicFadesTheCurrentPieceOnly) {
   m_system->Update(0.016f);
   EXPECT_TRUE(m_system->GetMusicChannels().empty());
   EXPECT_EQ(FreeBuffers(), cDirectSound::kPoolSize);
+}
+
+// The volumes come from the configuration file as "%f" fractions, held to 0..1; the
+// store reads them back from the bound variables when it saves.
+TEST(SoundSystemSettings, StoredVolumesAreTakenOverAndKeptInRange) {
+  struct Case {
+    const char* stored;
+    float volume;
+    const char* saved;
+  } cases[] = {
+      {"0.700000", 0.7f, "0.700000"}, {"1.5", 1.0f, "1.000000"}, {"-3", 0.0f, "0.000000"},
+      {"nan", 1.0f, "1.000000"},      {nullptr, 1.0f, "1.000000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored ? c.stored : "(not stored)");
+    EXPECT_EXIT(
+        {
+          test_support::TempDir dir;
+          platform_testing::SetManualSoundMixing(true);
+          cConfig* config = Singletone<cConfig>::Instance();
+          if (c.stored) {
+            config->SetProperty("sound_volume", c.stored);
+            config->SetProperty("music_volume", c.stored);
+          }
+          cSoundSystem* system = Singletone<cSoundSystem>::Instance();
+          bool ok = system->GetSoundVolume() == c.volume && system->GetMusicVolume() == c.volume &&
+                    config->Get("sound_volume") == c.saved && config->Get("music_volume") == c.saved;
+          system->SetMusicVolume(25);
+          ok = ok && config->Get("music_volume") == "0.250000";
+          const auto& keys = config->persisted;
+          ok = ok && std::count(keys.begin(), keys.end(), "music_volume") == 1 &&
+               std::count(keys.begin(), keys.end(), "sound_volume") == 1;
+          DestroySingletons();
+          std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST(SoundSystemDevice, WithoutAnAudioDeviceEverythingRunsSilent) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/application.h"
+#include "engine/core/config.h"
 #include "engine/core/delegate.h"
 #include "platform/win32_time.h"
 
@@ -14,6 +15,14 @@ constexpr DWORD kRefillMilliseconds = 200;
 
 HWND ApplicationWindow() { return Singletone<cApplication>::Instance()->GetWindow(); }
 
+// Persists the key and binds the variable to it; a value already read from the
+// configuration file replaces the variable's default.
+void BindSetting(const char* key, float* variable) {
+  cConfig* config = Singletone<cConfig>::Instance();
+  config->Persist(key);
+  AddFloatPropertyModifier(config->settings, key, variable);
+}
+
 // A volume setting as read from the configuration: a fraction held to 0..1.
 float SaneFraction(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f; }
 
@@ -23,6 +32,9 @@ float FractionOfPercent(int percent) { return std::clamp(percent, 0, 100) / 100.
 bool cSoundSystem::IsAlive() { return g_alive; }
 
 cSoundSystem::cSoundSystem() : m_device(ApplicationWindow()) {
+  m_music_volume_setting = m_sound_volume_setting = 1.0f;
+  BindSetting("music_volume", &m_music_volume_setting);
+  BindSetting("sound_volume", &m_sound_volume_setting);
   g_alive = true;
   m_sound_volume = m_music_volume = 1.0f;
 

@@ -111,6 +111,9 @@ cWavDecoder::cWavDecoder(cStream* source)
   } else {
     m_data_start = window_size;
     m_data_length = 0;
+    // The chunk search stopped anywhere; the window stands at the (empty) data so that
+    // the position reads 0 before the first read, as it does for a file with data.
+    m_window.Seek(static_cast<int32_t>(m_data_start), 0);
     LOG_WARNING("WAV sound without a \"data\" chunk: it plays nothing");
   }
 }

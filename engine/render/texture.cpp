@@ -1,0 +1,5 @@
+#include "engine/render/texture.h"
+
+#include "engine/render/texture2d.h"
+
+Texture::~Texture() = default;

@@ -1,0 +1,74 @@
+// Shared pieces of the libFuzzer targets: the process set-up every target needs, streams
+// over the fuzzer's bytes, and "touching" what a reader produced, so that a record the
+// reader left out of range or half-built is read in full under the sanitizers.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/memory_stream.h"
+
+namespace fuzz {
+
+inline volatile uint8_t g_touch_sink;
+
+// Every byte is read and folded into a sink the optimiser cannot drop.
+inline void Touch(const void* data, size_t size) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  uint8_t sum = 0;
+  for (size_t i = 0; i < size; ++i) sum = static_cast<uint8_t>(sum * 31 + p[i]);
+  g_touch_sink = sum;
+}
+inline void Touch(const std::string& s) { Touch(s.data(), s.size()); }
+template <class T>
+inline void Touch(const std::vector<T>& v) {
+  Touch(v.data(), v.size() * sizeof(T));
+}
+
+// A memory stream holding the bytes, rewound.
+inline cMemoryStream* NewMemoryStream(const uint8_t* data, size_t size) {
+  auto* s = new cMemoryStream();
+  if (size) s->Write(data, static_cast<uint32_t>(size));
+  s->Seek(0, 0);
+  return s;
+}
+
+// One private folder per process: the working directory and XDG_DATA_HOME, so that what
+// a reader opens or writes stays away from the user's files. Debugger output (where log
+// lines go before the log is opened) is silenced unless the caller asked for it.
+inline const std::filesystem::path& WorkDirectory() {
+  static const std::filesystem::path dir = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "brindlemarch-fuzz-XXXXXX").string();
+    const char* made = mkdtemp(pattern.data());
+    std::filesystem::path p = made ? made : std::filesystem::temp_directory_path();
+    std::filesystem::create_directories(p / "xdg");
+    setenv("XDG_DATA_HOME", (p / "xdg").c_str(), 1);
+    setenv("BRINDLEMARCH_QUIET_DEBUG_OUTPUT", "1", 0);
+    std::filesystem::current_path(p);
+    // Removed when the fuzzer exits normally; a crash leaves it for inspection.
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::current_path("/", ec);
+      std::filesystem::remove_all(WorkDirectory(), ec);
+    });
+    return p;
+  }();
+  return dir;
+}
+
+// Writes the bytes as a whole file (replacing it).
+inline void WriteFile(const std::filesystem::path& path, const uint8_t* data, size_t size) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+}  // namespace fuzz

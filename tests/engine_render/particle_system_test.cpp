@@ -1,0 +1,332 @@
+// Particle systems run on a fake clock: emission over time, capacity and duration
+// guards, motion with floor bounces, spin by version, cloning, sorting.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/render/particle_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/core/timer.h"
+#include "platform/testing_mmsystem.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/stream_bytes.h"
+#include "tools/formats/particle.h"
+
+namespace {
+using namespace formats;
+
+// Long-lived particles going nowhere, so only emission changes the live count.
+ParticleFile Still() {
+  ParticleFile p;
+  p.capacity = 100;
+  p.duration = 2.0f;
+  for (int k = 0; k < 6; ++k) {
+    p.lifetime[k] = 100.0f;
+    p.speed[k] = 0.0f;
+  }
+  return p;
+}
+
+std::unique_ptr<ParticleSystem> Make(const ParticleFile& p) {
+  test_support::BytesStream s(EncodeParticleSystem(p));
+  return std::make_unique<ParticleSystem>("fx\\test", s);
+}
+
+// The live pool entries, in slot order.
+std::vector<ParticleVertex*> Live(ParticleSystem& system) {
+  std::vector<ParticleVertex*> out;
+  ParticleRenderer* r = system.GetRenderer();
+  for (int slot = 0; slot < r->capacity(); ++slot) {
+    if (!r->GetParticle(slot)->dead) out.push_back(r->GetParticle(slot));
+  }
+  return out;
+}
+
+// The timer manager's frame time from a fake multimedia clock.
+class ParticleSystemTest : public testing::Test {
+ protected:
+  ParticleSystemTest() {
+    platform_testing::OverrideMultimediaTime(1000000);
+    cTimerManager::Instance()->Update();
+  }
+  ~ParticleSystemTest() override { platform_testing::RestoreMultimediaTime(); }
+
+  void Run(ParticleSystem& system, int updates, float dt = 0.1f) {
+    for (int i = 0; i < updates; ++i) {
+      platform_testing::AdvanceMultimediaTimeMicroseconds(static_cast<uint64_t>(dt * 1e6f + 0.5f));
+      cTimerManager::Instance()->Update();
+      system.Update();
+    }
+  }
+};
+
+TEST_F(ParticleSystemTest, StepwiseEmissionBurstsAtEachKeyAndStopsAtTheDuration) {
+  ParticleFile p = Still();
+  for (int k = 0; k < 6; ++k) p.rate[k] = static_cast<float>(k + 1);
+  auto system = Make(p);
+  system->emitting = true;
+  // Key steps begin every 0.4 s; updates at the boundaries themselves are not checked,
+  // since the clock's readings are not exact.
+  const struct {
+    int updates;
+    int live;
+  } expected[] = {{1, 1}, {3, 1}, {5, 3}, {7, 3}, {9, 6}, {11, 6}, {13, 10}, {15, 10}, {17, 15}, {19, 15}};
+  int done = 0;
+  for (const auto& e : expected) {
+    Run(*system, e.updates - done);
+    done = e.updates;
+    EXPECT_EQ(system->live_count, e.live) << "after " << done << " updates";
+    EXPECT_TRUE(system->emitting);
+  }
+  Run(*system, 3);
+  EXPECT_FALSE(system->emitting);
+  EXPECT_EQ(system->live_count, 15);
+}
+
+TEST_F(ParticleSystemTest, InterpolatedEmissionCarriesFractions) {
+  ParticleFile p = Still();
+  p.interpolate = true;
+  for (float& r : p.rate) r = 2.5f;  // a quarter of a particle per 0.1 s update
+  auto system = Make(p);
+  system->emitting = true;
+  system->looping = true;
+  Run(*system, 3);
+  EXPECT_EQ(system->live_count, 0);
+  Run(*system, 37);  // 4 s in all
+  EXPECT_NEAR(system->live_count, 10, 1);
+}
+
+TEST_F(ParticleSystemTest, CapacityLimitsABurstAndTheRestIsDropped) {
+  ParticleFile p = Still();
+  p.capacity = 3;
+  p.rate[0] = 5.0f;
+  auto system = Make(p);
+  system->emitting = true;
+  Run(*system, 1);
+  EXPECT_EQ(system->live_count, 3);
+  EXPECT_TRUE(system->GetRenderer()->free_slots().empty());
+  Run(*system, 2);  // still key 0: no new burst owed
+  EXPECT_EQ(system->live_count, 3);
+}
+
+TEST_F(ParticleSystemTest, LoopingWithoutDurationStopsInsteadOfHanging) {
+  for (float duration : {0.0f, -1.0f}) {
+    ParticleFile p = Still();
+    p.duration = duration;
+    p.rate[0] = 5.0f;
+    auto system = Make(p);
+    system->emitting = true;
+    system->looping = true;
+    Run(*system, 2);
+    EXPECT_FALSE(system->emitting) << duration;
+    EXPECT_EQ(system->live_count, 0) << duration;
+  }
+}
+
+TEST_F(ParticleSystemTest, LoopingRepeatsTheBursts) {
+  ParticleFile p = Still();
+  p.duration = 1.0f;
+  p.rate[0] = 2.0f;
+  auto system = Make(p);
+  system->emitting = true;
+  system->looping = true;
+  Run(*system, 25);  // key 0 begins at 0, 1 and 2 s
+  EXPECT_TRUE(system->emitting);
+  EXPECT_EQ(system->live_count, 6);
+}
+
+TEST_F(ParticleSystemTest, ClearingEmittingLetsTheLiveParticlesFinish) {
+  ParticleFile p = Still();
+  p.interpolate = true;
+  for (int k = 0; k < 6; ++k) {
+    p.rate[k] = 20.0f;
+    p.lifetime[k] = 0.5f;
+  }
+  auto system = Make(p);
+  system->emitting = true;
+  Run(*system, 3);
+  const int live = system->live_count;
+  EXPECT_GT(live, 0);
+  system->emitting = false;
+  Run(*system, 1);
+  EXPECT_GT(system->live_count, 0);
+  EXPECT_LE(system->live_count, live);
+  Run(*system, 6);
+  EXPECT_EQ(system->live_count, 0);
+}
+
+TEST_F(ParticleSystemTest, DirectionKeysNearZeroCarryTheEarlierKey) {
+  ParticleFile p = Still();
+  p.rate[0] = 1.0f;
+  for (int k = 0; k < 6; ++k) {
+    p.direction[k] = k == 0 ? ParticleVec3{2, 0, 0} : ParticleVec3{0.01f, 0.01f, 0};
+    p.speed[k] = 0.1f;
+  }
+  auto system = Make(p);
+  system->emitting = true;
+  Run(*system, 30);
+  const auto live = Live(*system);
+  ASSERT_EQ(live.size(), 1u);
+  EXPECT_GT(live[0]->position.x, 20.0f);
+  EXPECT_FLOAT_EQ(live[0]->position.y, 0.0f);
+  EXPECT_FLOAT_EQ(live[0]->position.z, 0.0f);
+}
+
+// Under strong gravity every update is a floor contact: with bounce 0.5 and a minimum
+// speed factor of 0.2 the third contact (factor 0.125) stops the particle.
+TEST_F(ParticleSystemTest, FloorBouncesStopAtTheThirdContact) {
+  for (bool die : {true, false}) {
+    ParticleFile p = Still();
+    p.rate[0] = 1.0f;
+    p.gravity_on = true;
+    p.gravity = 1000.0f;
+    p.floor_on = true;
+    p.floor = 0.0f;
+    p.bounce = 0.5f;
+    p.minimum_speed = 0.2f;
+    p.die_when_stopped = die;
+    for (int k = 0; k < 6; ++k) {
+      p.direction[k] = {0, 0, -1};
+      p.speed[k] = 1.0f;
+    }
+    auto system = Make(p);
+    system->emitting = true;
+    Run(*system, 3);
+    ASSERT_EQ(system->live_count, 1) << die;
+    EXPECT_FLOAT_EQ(Live(*system)[0]->position.z, 0.0001f);
+    Run(*system, 1);
+    if (die) {
+      EXPECT_EQ(system->live_count, 0);
+    } else {
+      ASSERT_EQ(system->live_count, 1);
+      EXPECT_FLOAT_EQ(Live(*system)[0]->position.z, 0.0001f);
+    }
+  }
+}
+
+TEST_F(ParticleSystemTest, SpinGrowsPerUpdateOnlyInVersion205) {
+  for (int version : {204, 205}) {
+    ParticleFile p = Still();
+    p.version = version;
+    p.rate[0] = 1.0f;
+    for (float& s : p.spin) s = 0.25f;
+    auto system = Make(p);
+    system->emitting = true;
+    Run(*system, 4, 0.05f);
+    const auto live = Live(*system);
+    ASSERT_EQ(live.size(), 1u);
+    EXPECT_FLOAT_EQ(live[0]->spin, version == 205 ? 1.0f : 0.0f) << version;
+  }
+}
+
+TEST_F(ParticleSystemTest, ColourAndSizeFollowTheKeysOverALifetime) {
+  ParticleFile p = Still();
+  p.rate[0] = 1.0f;
+  for (int k = 0; k < 6; ++k) {
+    p.lifetime[k] = 1.0f;
+    p.size[k] = static_cast<float>(k);
+    p.colour[k] = {1, 0, 0, 1.0f - 0.2f * static_cast<float>(k)};
+  }
+  auto system = Make(p);
+  system->emitting = true;
+  Run(*system, 5);  // age about 0.5: halfway between keys 2 and 3
+  const auto live = Live(*system);
+  ASSERT_EQ(live.size(), 1u);
+  EXPECT_NEAR(live[0]->size, 2.5f, 0.05f);
+  EXPECT_NEAR(live[0]->colour[3], 0.5f, 0.01f);
+}
+
+TEST_F(ParticleSystemTest, BoxEmitterSpreadsInsideTheBoxAroundThePosition) {
+  ParticleFile p = Still();
+  p.rate[0] = 50.0f;
+  p.shape = 1;
+  p.box_min = {-1, -2, 0};
+  p.box_max = {1, 2, 0};
+  auto system = Make(p);
+  system->emitter_position = Vec3(10, 0, 5);
+  system->emitting = true;
+  Run(*system, 1);
+  for (ParticleVertex* v : Live(*system)) {
+    EXPECT_GE(v->position.x, 9.0f);
+    EXPECT_LE(v->position.x, 11.0f);
+    EXPECT_GE(v->position.y, -2.0f);
+    EXPECT_LE(v->position.y, 2.0f);
+    EXPECT_FLOAT_EQ(v->position.z, 5.0f);
+  }
+}
+
+TEST_F(ParticleSystemTest, CloneIsIdleWithTheTemplatesParameters) {
+  ParticleFile p = Still();
+  p.rate[0] = 4.0f;
+  p.shape = 1;
+  auto base = Make(p);
+  base->emitting = true;
+  Run(*base, 1);
+  ASSERT_EQ(base->live_count, 4);
+  ParticleSystem clone(*base);
+  EXPECT_FALSE(clone.emitting);
+  EXPECT_FALSE(clone.looping);
+  EXPECT_EQ(clone.live_count, 0);
+  EXPECT_EQ(clone.emitter_shape, 1);
+  EXPECT_EQ(clone.parameters.capacity, 100);
+  EXPECT_TRUE(Live(clone).empty());
+  clone.emitting = true;
+  Run(clone, 1);
+  EXPECT_EQ(clone.live_count, 4);
+}
+
+TEST_F(ParticleSystemTest, EmptySystemAfterAReadErrorIsHarmless) {
+  test_support::LogCapture log;
+  test_support::BytesStream s("not a particle file");
+  ParticleSystem broken("fx\\broken", s);
+  EXPECT_TRUE(log.Contains("Incorrect \"fx\\broken\" file format"));
+  EXPECT_EQ(broken.parameters.capacity, 0);
+  EXPECT_EQ(broken.GetRenderer(), nullptr);
+  broken.emitting = true;
+  Run(broken, 2);
+  broken.Render();
+  ParticleSystem clone(broken);
+  EXPECT_EQ(clone.GetRenderer(), nullptr);
+  EXPECT_EQ(clone.GetModelInstance(), nullptr);
+}
+
+struct SortCase {
+  const char* what;
+  SpriteAxes axes;
+  std::vector<float> order;  // z of the sprites, farthest first
+};
+
+class ParticleSort : public testing::TestWithParam<SortCase> {};
+
+TEST_P(ParticleSort, FarthestFirst) {
+  ParticleRenderer r(4);
+  const float colour[4] = {1, 1, 1, 1};
+  for (float z : {1.0f, 5.0f, 3.0f}) r.Emit(Vec3(0, 0, z), 1.0f, colour);
+  ASSERT_EQ(r.Sort(GetParam().axes), 3);
+  for (size_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(r.Sorted()[i]->position.z, GetParam().order[i]) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Axes, ParticleSort,
+    testing::Values(SortCase{"no_camera", SpriteAxes(), {5, 3, 1}},
+                    SortCase{"looking_down_z_from_above", {{0, 0, 10}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}}, {1, 3, 5}}),
+    [](const testing::TestParamInfo<SortCase>& info) { return std::string(info.param.what); });
+
+TEST(ParticleRendererPool, SlotsComeFromTheBackAndReturnThere) {
+  ParticleRenderer r(3);
+  const float colour[4] = {1, 0, 0, 1};
+  EXPECT_EQ(r.Emit(Vec3(), 1, colour), 2);
+  EXPECT_EQ(r.Emit(Vec3(), 1, colour), 1);
+  r.Free(2);
+  EXPECT_TRUE(r.GetParticle(2)->dead);
+  EXPECT_EQ(r.Emit(Vec3(), 1, colour), 2);
+  ParticleRenderer copy(r, true);
+  EXPECT_FALSE(copy.GetParticle(1)->dead);
+  ParticleRenderer fresh(r, false);
+  EXPECT_TRUE(fresh.GetParticle(1)->dead);
+  EXPECT_EQ(fresh.free_slots(), r.free_slots());
+}
+
+}  // namespace
