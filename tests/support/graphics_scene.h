@@ -65,9 +65,6 @@ class GraphicsTest : public render_test::RenderTest {
   void TearDown() override {
     for (auto& t : textures) t->Unregister();
     textures.clear();
-    // The render manager goes now, while the device-object list it leaves is alive; at
-    // exit that list may already be gone.
-    DestroySingletons();
     RenderTest::TearDown();
   }
 
