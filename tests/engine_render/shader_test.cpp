@@ -4,30 +4,24 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/memory_stream.h"
+#include "tests/support/stream_bytes.h"
 #include "engine/render/shader.h"
 #include "engine/render/shader_descriptor.h"
 #include "engine/render/texture.h"
 #include "platform/testing_render.h"
+#include "tests/support/test_images.h"
 #include "tests/support/graphics_scene.h"
 #include "tools/formats/shader.h"
 
 namespace {
-Image Solid(unsigned w, unsigned h, std::vector<uint8_t> rgb) {
-  Image img;
-  img.Allocate(w, h, 24);
-  for (size_t i = 0; i < img.pixels.size(); ++i) img.pixels[i] = rgb[i % 3];
-  return img;
-}
-
 using Calls = std::vector<platform_testing::RecordedCall>;
 
 class ShaderApplyTest : public test_support::GraphicsTest {
  protected:
   void SetUp() override {
     GraphicsTest::SetUp();
-    AddTexture("wood", Solid(4, 4, {100, 60, 20}));
-    AddTexture("glass", Solid(4, 4, {200, 200, 255}));
+    AddTexture("wood", test_support::SolidImage(4, 4, 24, {100, 60, 20}));
+    AddTexture("glass", test_support::SolidImage(4, 4, 24, {200, 200, 255}));
   }
   void Record(const Shader& shader, const ShaderDescriptor& d) {
     platform_testing::ClearRecording();
@@ -202,8 +196,7 @@ TEST_F(ShaderApplyTest, StagesOfAFileWithThreeAreTheFirstTwo) {
   const uint32_t three = 3, size = static_cast<uint32_t>(f.size());
   std::memcpy(f.data() + 97, &three, 4);
   std::memcpy(f.data(), &size, 4);
-  cMemoryStream m;
-  m.Write(f.data(), size);
+  test_support::BytesStream m(f);
   Shader shader(new ShaderDescriptor("fx\\three", m));
   EXPECT_TRUE(log.Contains("Incorrect \"fx\\three\" file format"));
   EXPECT_EQ(shader.stage_textures.size(), 2u);

@@ -8,16 +8,10 @@
 #include "engine/render/texture.h"
 #include "engine/render/texture2d_d3d7.h"
 #include "platform/testing_render.h"
+#include "tests/support/test_images.h"
 #include "tests/support/graphics_scene.h"
 
 namespace {
-Image Solid(unsigned w, unsigned h, unsigned bits, std::vector<uint8_t> pixel) {
-  Image img;
-  img.Allocate(w, h, bits);
-  for (size_t i = 0; i < img.pixels.size(); ++i) img.pixels[i] = pixel[i % pixel.size()];
-  return img;
-}
-
 Texture2D_D3D7* D3D(const SmartPtr<Texture>& t) { return static_cast<Texture2D_D3D7*>(t->texture.Get()); }
 
 int LevelCount(IDirectDrawSurface7* s) {
@@ -49,10 +43,10 @@ TEST(TextureCacheKey, BothNamesEmptyGiveNoTexture) {
 }
 
 TEST_F(TextureTest, CacheHitsByNameAndKeepsMipFlagsAndPairsApart) {
-  AddTexture("a_b", Solid(4, 4, 24, {255, 0, 0}));
-  AddTexture("a", Solid(4, 4, 24, {0, 255, 0}));
-  AddTexture("c", Solid(4, 4, 8, {255}));
-  AddTexture("b_c", Solid(4, 4, 8, {0}));
+  AddTexture("a_b", test_support::SolidImage(4, 4, 24, {255, 0, 0}));
+  AddTexture("a", test_support::SolidImage(4, 4, 24, {0, 255, 0}));
+  AddTexture("c", test_support::SolidImage(4, 4, 8, {255}));
+  AddTexture("b_c", test_support::SolidImage(4, 4, 8, {0}));
   SmartPtr<Texture> mipped = TextureCache::Get("a_b", "c", true);
   ASSERT_TRUE(mipped);
   EXPECT_EQ(TextureCache::Get("a_b", "c", true).Get(), mipped.Get()) << "the same arguments share one texture";
@@ -68,9 +62,9 @@ TEST_F(TextureTest, CacheHitsByNameAndKeepsMipFlagsAndPairsApart) {
 }
 
 TEST_F(TextureTest, OpacityMapBecomesTheAlpha) {
-  Image opacity = Solid(4, 2, 8, {0});
+  Image opacity = test_support::SolidImage(4, 2, 8, {0});
   opacity.pixels[1] = 200;  // bottom row, second pixel
-  AddTexture("tile", Solid(4, 2, 24, {10, 20, 30}));
+  AddTexture("tile", test_support::SolidImage(4, 2, 24, {10, 20, 30}));
   AddTexture("tile_alpha", opacity);
   SmartPtr<Texture> t = TextureCache::Get("tile", "tile_alpha", false);
   Texture2D_D3D7* d3d = D3D(t);
@@ -94,11 +88,11 @@ struct UnusableOpacityCase {
 
 TEST_F(TextureTest, UnusableOpacityMapsAreReportedAndLeftOut) {
   const UnusableOpacityCase cases[] = {
-      {"colour of 32 bits", Solid(4, 4, 32, {1, 2, 3, 99}), Solid(4, 4, 8, {0}),
+      {"colour of 32 bits", test_support::SolidImage(4, 4, 32, {1, 2, 3, 99}), test_support::SolidImage(4, 4, 8, {0}),
        "Texture Manager: \"deep\" image color depth should be 24 bit"},
-      {"sizes differ", Solid(4, 4, 24, {1, 2, 3}), Solid(8, 8, 8, {0}),
+      {"sizes differ", test_support::SolidImage(4, 4, 24, {1, 2, 3}), test_support::SolidImage(8, 8, 8, {0}),
        "Texture Manager: \"\" image size should be the same as \"\""},
-      {"opacity not a power of two", Solid(4, 4, 24, {1, 2, 3}), Solid(3, 4, 8, {0}),
+      {"opacity not a power of two", test_support::SolidImage(4, 4, 24, {1, 2, 3}), test_support::SolidImage(3, 4, 8, {0}),
        "Texture Manager: \"deep\" image size should be power of two"},
   };
   for (const UnusableOpacityCase& c : cases) {
@@ -117,7 +111,7 @@ TEST_F(TextureTest, UnusableOpacityMapsAreReportedAndLeftOut) {
 }
 
 TEST_F(TextureTest, MissingMapsAreReportedByName) {
-  AddTexture("font", Solid(4, 4, 32, {9, 9, 9, 50}));
+  AddTexture("font", test_support::SolidImage(4, 4, 32, {9, 9, 9, 50}));
   Texture2D_D3D7 texture("font32bit", false, "font", "32bit");
   EXPECT_TRUE(log.Contains("Resource:32bit not found")) << log.Text();
   ASSERT_NE(texture.m_pSurface, nullptr);
@@ -130,7 +124,7 @@ TEST_F(TextureTest, MissingMapsAreReportedByName) {
 }
 
 TEST_F(TextureTest, NonPowerOfTwoColourMapIsReportedAndFitted) {
-  AddTexture("wide", Solid(300, 200, 24, {5, 6, 7}));
+  AddTexture("wide", test_support::SolidImage(300, 200, 24, {5, 6, 7}));
   Texture2D_D3D7 texture("wide", false, "wide", "");
   EXPECT_TRUE(log.Contains("Texture Manager: \"wide\" image size should be power of two"));
   EXPECT_EQ(texture.width, 256);
@@ -141,7 +135,7 @@ TEST_F(TextureTest, DeviceMaximumCapsTheSize) {
   const D3DDEVICEDESC7 saved = g_device_caps;
   g_device_caps.dwMaxTextureWidth = 64;
   g_device_caps.dwMaxTextureHeight = 32;
-  Image big = Solid(256, 256, 24, {1, 1, 1});
+  Image big = test_support::SolidImage(256, 256, 24, {1, 1, 1});
   Texture texture("big", &big, true);
   g_device_caps = saved;
   EXPECT_EQ(texture.texture->width, 64);
@@ -156,7 +150,7 @@ TEST_F(TextureTest, MipChainLengths) {
     int levels;
   };
   for (const Case& c : {Case{64, 16, true, 7}, Case{256, 64, true, 9}, Case{8, 8, false, 1}, Case{1, 1, true, 1}}) {
-    Image img = Solid(c.w, c.h, 24, {3, 3, 3});
+    Image img = test_support::SolidImage(c.w, c.h, 24, {3, 3, 3});
     Texture texture("t", &img, c.mip);
     EXPECT_EQ(LevelCount(static_cast<Texture2D_D3D7*>(texture.texture.Get())->m_pSurface), c.levels) << c.w << "x" << c.h;
   }
@@ -164,7 +158,7 @@ TEST_F(TextureTest, MipChainLengths) {
 
 TEST_F(TextureTest, ShowMipMapsSettingMakesLevelOneRed) {
   g_render_show_mip_maps = true;
-  Image img = Solid(4, 4, 24, {0, 0, 255});
+  Image img = test_support::SolidImage(4, 4, 24, {0, 0, 255});
   Texture texture("t", &img, true);
   g_render_show_mip_maps = false;
   IDirectDrawSurface7* top = static_cast<Texture2D_D3D7*>(texture.texture.Get())->m_pSurface;
@@ -178,16 +172,16 @@ TEST_F(TextureTest, ShowMipMapsSettingMakesLevelOneRed) {
 }
 
 TEST_F(TextureTest, MapsAreLoadedOnlyWhileTheImageIsBuilt) {
-  test_support::StandInTexture* colour = AddTexture("stone", Solid(2, 2, 24, {1, 2, 3}));
+  test_support::StandInTexture* colour = AddTexture("stone", test_support::SolidImage(2, 2, 24, {1, 2, 3}));
   Texture2D_D3D7 texture("stone", false, "stone", "");
   EXPECT_EQ(colour->loads, 1);
   EXPECT_EQ(colour->GetRefCount(), 0);
 }
 
 TEST_F(TextureTest, RestoreAfterResetRebuildsMapTexturesOnly) {
-  AddTexture("floor", Solid(4, 4, 24, {40, 50, 60}));
+  AddTexture("floor", test_support::SolidImage(4, 4, 24, {40, 50, 60}));
   SmartPtr<Texture> by_name = TextureCache::Get("floor", "", true);
-  Image picture = Solid(4, 4, 24, {70, 80, 90});
+  Image picture = test_support::SolidImage(4, 4, 24, {70, 80, 90});
   Texture from_image("pic", &picture, false);
   ASSERT_NE(D3D(by_name)->m_pSurface, nullptr);
   render_system->CheckMode();
@@ -200,7 +194,7 @@ TEST_F(TextureTest, RestoreAfterResetRebuildsMapTexturesOnly) {
 }
 
 TEST_F(TextureTest, SetToStageBindsOrUnbinds) {
-  Image picture = Solid(2, 2, 24, {1, 1, 1});
+  Image picture = test_support::SolidImage(2, 2, 24, {1, 1, 1});
   Texture texture("pic", &picture, false);
   texture.texture->SetToStage(1);
   IDirectDrawSurface7* bound = nullptr;

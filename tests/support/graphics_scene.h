@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "engine/core/log.h"
-#include "engine/core/memory_stream.h"
 #include "engine/core/resource.h"
 #include "engine/render/camera.h"
 #include "engine/render/d3d7/render_system_d3d7.h"
@@ -23,6 +22,7 @@
 #include "engine/render/texture2d_d3d7.h"
 #include "platform/testing_render.h"
 #include "tests/engine_render/render_fixture.h"
+#include "tests/support/stream_bytes.h"
 #include "tools/formats/tga.h"
 
 namespace test_support {
@@ -75,9 +75,7 @@ class GraphicsTest : public render_test::RenderTest {
   }
   // A texture resource decoded from file bytes, as the texture kind does it.
   StandInTexture* AddTextureFile(const std::string& name, const std::string& bytes) {
-    cMemoryStream m;
-    m.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    m.Seek(0, kSeekBegin);
+    BytesStream m(bytes);
     return AddTexture(name, Image(m));
   }
 
@@ -119,9 +117,7 @@ inline ::testing::AssertionResult MatchesGolden(const platform_testing::Picture&
   std::ifstream in(path, std::ios::binary);
   if (!in) return ::testing::AssertionFailure() << "no golden picture " << path;
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  cMemoryStream m;
-  m.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-  m.Seek(0, kSeekBegin);
+  BytesStream m(bytes);
   Image golden(m);
   if (golden.width != static_cast<unsigned>(p.width) || golden.height != static_cast<unsigned>(p.height) ||
       golden.bits != 32) {
