@@ -19,7 +19,7 @@ ModelInstance::ModelInstance(const ResourceRef<Mesh>& mesh_, int flags_)
   flags &= ~ModelFlag_PairA;
   flags |= ModelFlag_PairB;
   InstantiateTracks();
-  RunTracks(true, true);
+  ShowFirstFrame();
   primitive_count = PrimitiveCount();
   colour_draw = true;
 }
@@ -28,7 +28,7 @@ ModelInstance::ModelInstance(const ModelInstance& other)
     : mesh(other.mesh), flags(other.flags), animation(other.animation) {
   texture_animation.SetShader(other.texture_animation.shader);
   InstantiateTracks();
-  RunTracks(true, true);
+  ShowFirstFrame();
   primitive_count = PrimitiveCount();
   colour_draw = other.colour_draw;
 }
@@ -78,6 +78,15 @@ void ModelInstance::RunTracks(bool evaluate, bool apply) {
     t->SetFrames(static_cast<int>(animation.frame), static_cast<int>(animation.next_frame), animation.blend);
     if (evaluate) t->Evaluate();
     if (apply) t->Apply();
+  }
+}
+
+void ModelInstance::ShowFirstFrame() {
+  // Whatever state the animation is in (a copy's), a new instance shows frame 0 at once.
+  for (AnimationTrack* t : tracks) {
+    t->SetFrames(0, 0, 0.0f);
+    t->Evaluate();
+    t->Apply();
   }
 }
 

@@ -65,5 +65,6 @@ class ModelInstance {
  private:
   void InstantiateTracks();
   void RunTracks(bool evaluate, bool apply);
+  void ShowFirstFrame();
   int PrimitiveCount() const;
 };

@@ -128,3 +128,17 @@ TEST(TransformKeyTrack, InterpolatesItsTransform) {
   auto* clone = static_cast<TransformKeyTrack*>(instance.tracks[0]);
   EXPECT_FLOAT_EQ(clone->transform.m[3][0], 2.0f);
 }
+
+TEST(MorphTrack, ACopyStartsOnTheFirstFrame) {
+  auto* morph = new MorphTrack(nullptr);
+  for (int f = 0; f < 2; ++f) {
+    for (int v = 0; v < 3; ++v) morph->vertices.push_back(MorphVertex{Vec3(f ? 9.0f : 1.0f, 0, 0), Vec3(), 0, 0});
+  }
+  morph->frame_bounds = {Box(0, 1), Box(0, 1)};
+  ModelInstance original(TwoFrames(MeshFlag_MorphAnimation, morph), 0);
+  StandAt(original, 0.5f);
+  ModelInstance copy(original);
+  EXPECT_EQ(copy.animation.blend, 0.5f) << "the animation state is copied";
+  EXPECT_EQ(Vertices(copy)[0].position.x, 1.0f) << "but the copy shows frame 0 until its next update";
+  EXPECT_EQ(Vertices(original)[0].position.x, 5.0f);
+}
