@@ -15,6 +15,8 @@
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/singleton.h"
+#include "engine/core/sound/sound_manager.h"
+#include "engine/core/sound/sound_system.h"
 #include "engine/core/timer.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_manager.h"
@@ -33,6 +35,8 @@ void OnCloseRequest(bool quitting) {
 bool UpdateFrame(float dt) {
   cTimerManager::Instance()->Update();
   InputSystem::Instance()->Update(dt);
+  Singletone<cSoundSystem>::Instance()->Update(dt);
+  Singletone<cSoundManager>::Instance()->Update();
   return true;
 }
 
@@ -83,6 +87,9 @@ int main(int argc, char** argv) {
   if (!application->Create(parameters, kApplicationName, kApplicationName)) return 1;
 
   application->SetCloseDelegate(DelegateHolder<bool>(new cStaticDelegate<bool>(&OnCloseRequest)));
+  // The sound system creates the resource manager (which registers "xml") and registers
+  // "sound"; it moves itself to die just before the resource manager.
+  Singletone<cSoundSystem>::Instance();
   cTimerManager::Instance();
   InputSystem::Instance()->Init(false);
 

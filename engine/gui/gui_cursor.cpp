@@ -3,6 +3,9 @@
 #include <set>
 
 #include "engine/core/application.h"
+#include "engine/core/input.h"
+#include "engine/gui/gui_system.h"
+#include "engine/render/camera.h"
 #include "platform/win32_cursor_resource.h"
 #include "platform/win32_window.h"
 
@@ -17,6 +20,21 @@ GUICursor::~GUICursor() {
   for (HCURSOR c : loaded) DestroyCursor(c);
   cursors.clear();
   current = nullptr;
+}
+
+bool GUICursor::Update() {
+  GUISystem* gui = GUISystem::Live();
+  if (!gui || !gui->camera) return true;
+  const Camera& space = *gui->camera->camera;
+  cApplication* app = cApplication::Instance();
+  const Vec2& mouse = InputSystem::Instance()->GetMousePosition();
+  float position[2];
+  if (MouseToGUI(static_cast<float>(app->GetClientWidth()), static_cast<float>(app->GetClientHeight()), mouse.x,
+                 mouse.y, space.width, space.height, position)) {
+    x = position[0];
+    y = position[1];
+  }
+  return true;
 }
 
 bool GUICursor::Render() {

@@ -13,6 +13,9 @@ class GUICursor : public GUIWindow {
   GUICursor(const std::string& name, GUIWindow* parent);
   // Destroys the pointers it loaded.
   ~GUICursor() override;
+  // Takes the mouse position of this frame in GUI units; neither the visual nor any child
+  // is updated. Always true.
+  bool Update() override;
   bool Render() override;
 
   // Loads the program's cursor resource id under name, unless name is loaded already. A

@@ -8,6 +8,9 @@
 #include "engine/gui/gui_window_factory.h"
 #include "engine/gui/gui_window_manager.h"
 #include "engine/gui/keyframe_track.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_manager.h"
+#include "engine/render/render_system.h"
 
 GUIWindow::LifeGuard* GUIWindow::s_guards = nullptr;
 CameraHandle* GUIWindow::s_last_camera = nullptr;
@@ -16,6 +19,10 @@ namespace {
 Color Min(const Color& a, const Color& b) {
   return Color(std::min(a.r, b.r), std::min(a.g, b.g), std::min(a.b, b.b), std::min(a.a, b.a));
 }
+
+// Drawing reaches the device only while the render manager exists; a tree drawn without
+// one (a test of the tree alone) draws nothing.
+cRenderManager* RenderManager() { return Singletone<cRenderManager>::instance; }
 }  // namespace
 
 // Guards live on the stack of the walks, so they come and go in last-in, first-out order.
@@ -107,12 +114,31 @@ bool GUIWindow::Render() {
   for (size_t i = 0; i < children.size(); ++i) {
     GUIWindow* child = children[i];
     if (!child->visible) continue;
+    // One camera for the whole program in practice: it is applied at the root and
+    // otherwise only when it changes from one window to the next.
+    CameraHandle* camera = child->visual.GetCamera();
+    if (!parent || camera != s_last_camera) {
+      s_last_camera = camera;
+      cRenderManager* render = RenderManager();
+      if (camera && render) render->GetCameraManager()->SetActive(camera, false);
+    }
+    child->SetTransform();
     if (!child->Render()) result = false;
   }
   return result;
 }
 
-void GUIWindow::SetTransform() {}
+void GUIWindow::SetTransform() {
+  cRenderManager* render = RenderManager();
+  RenderSystem* system = render ? render->GetRenderSystem() : nullptr;
+  if (!system) return;
+  Matrix4 m = world_matrix;
+  for (int c = 0; c < 4; ++c) {
+    m.m[0][c] *= size.x;
+    m.m[1][c] *= size.y;
+  }
+  system->SetWorld(&m);
+}
 
 void GUIWindow::SetEnable(const bool& on) { enabled = on; }
 

@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "engine/gui/gui_property_text.h"
+#include "engine/gui/gui_system.h"
 
 // Model instances come with the graphics engine's second part; until then a visual holds
 // no models and its model operations have nothing to act on.
 
 GUIWindowVisual::GUIWindowVisual(PropertyMap& owner_properties) {
+  if (GUISystem* gui = GUISystem::Live()) m_camera = gui->camera;
   using gui_property::Bind;
   Bind<std::string>(owner_properties, "model", this, &GUIWindowVisual::SetModelByName,
                     &GUIWindowVisual::ReadModelName);

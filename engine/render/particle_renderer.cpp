@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/render/camera.h"
+
 namespace {
 float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 }  // namespace
@@ -48,4 +50,19 @@ int ParticleRenderer::Sort(const SpriteAxes& axes) {
   return static_cast<int>(count);
 }
 
-void ParticleRenderer::Update() { Sort(SpriteAxes()); }
+SpriteAxes CurrentSpriteAxes() {
+  SpriteAxes axes;
+  // Particles update before the first frame is drawn, when no camera has been applied
+  // yet: they then face the identity axes.
+  const CameraHandle* handle = CameraHandle::current;
+  if (!handle || !handle->camera) return axes;
+  const Camera& camera = *handle->camera;
+  const auto& m = camera.view.m;
+  axes.eye = camera.position;
+  axes.right = Vec3(m[0][0], m[1][0], m[2][0]);
+  axes.up = Vec3(m[0][1], m[1][1], m[2][1]);
+  axes.look = Vec3(m[0][2], m[1][2], m[2][2]);
+  return axes;
+}
+
+void ParticleRenderer::Update() { Sort(CurrentSpriteAxes()); }

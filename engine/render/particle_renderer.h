@@ -25,6 +25,10 @@ struct SpriteAxes {
   Vec3 look{0, 0, 1};
 };
 
+// The axes of the camera applied last (the rows of its transposed view); the identity
+// axes at the origin before any camera has been applied.
+SpriteAxes CurrentSpriteAxes();
+
 class ParticleRenderer {
  public:
   explicit ParticleRenderer(int capacity);

@@ -8,8 +8,8 @@
 
 #include "engine/render/particle_renderer.h"
 #include "engine/render/particle_system.h"
-#include "engine/core/timer.h"
-#include "platform/testing_mmsystem.h"
+#include "engine/render/camera.h"
+#include "tests/support/frame_clock.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/stream_bytes.h"
 #include "tools/formats/particle.h"
@@ -44,22 +44,15 @@ std::vector<ParticleVertex*> Live(ParticleSystem& system) {
   return out;
 }
 
-// The timer manager's frame time from a fake multimedia clock.
 class ParticleSystemTest : public testing::Test {
  protected:
-  ParticleSystemTest() {
-    platform_testing::OverrideMultimediaTime(1000000);
-    cTimerManager::Instance()->Update();
-  }
-  ~ParticleSystemTest() override { platform_testing::RestoreMultimediaTime(); }
-
   void Run(ParticleSystem& system, int updates, float dt = 0.1f) {
     for (int i = 0; i < updates; ++i) {
-      platform_testing::AdvanceMultimediaTimeMicroseconds(static_cast<uint64_t>(dt * 1e6f + 0.5f));
-      cTimerManager::Instance()->Update();
+      clock.Step(dt);
       system.Update();
     }
   }
+  test_support::FrameClock clock;
 };
 
 TEST_F(ParticleSystemTest, StepwiseEmissionBurstsAtEachKeyAndStopsAtTheDuration) {
@@ -329,4 +322,31 @@ TEST(ParticleRendererPool, SlotsComeFromTheBackAndReturnThere) {
   EXPECT_EQ(fresh.free_slots(), r.free_slots());
 }
 
+}  // namespace
+
+namespace {
+TEST(ParticleCamera, IdentityAxesUntilACameraIsAppliedThenItsView) {
+  ASSERT_EQ(CameraHandle::current, nullptr);
+  const SpriteAxes none = CurrentSpriteAxes();
+  EXPECT_FLOAT_EQ(none.right.x, 1.0f);
+  EXPECT_FLOAT_EQ(none.up.y, 1.0f);
+  EXPECT_FLOAT_EQ(none.look.z, 1.0f);
+  EXPECT_FLOAT_EQ(none.eye.x + none.eye.y + none.eye.z, 0.0f);
+
+  // A view turned a quarter about y: its columns are the axes.
+  CameraHandle handle(CreateCameraD3D7(false));
+  handle.camera->position = Vec3(1, 2, 3);
+  Matrix4 view;
+  view.m[0][0] = 0;
+  view.m[0][2] = -1;
+  view.m[2][0] = 1;
+  view.m[2][2] = 0;
+  handle.camera->view = view;
+  CameraHandle::current = &handle;
+  const SpriteAxes axes = CurrentSpriteAxes();
+  EXPECT_FLOAT_EQ(axes.eye.z, 3.0f);
+  EXPECT_FLOAT_EQ(axes.right.z, 1.0f);
+  EXPECT_FLOAT_EQ(axes.up.y, 1.0f);
+  EXPECT_FLOAT_EQ(axes.look.x, -1.0f);
+}
 }  // namespace

@@ -6,6 +6,8 @@
 #include "engine/core/application.h"
 #include "engine/core/config.h"
 #include "engine/core/delegate.h"
+#include "engine/core/resource_manager.h"
+#include "engine/core/sound/sound_resource.h"
 #include "platform/win32_time.h"
 
 namespace {
@@ -37,6 +39,11 @@ cSoundSystem::cSoundSystem() : m_device(ApplicationWindow()) {
   BindSetting("sound_volume", &m_sound_volume_setting);
   g_alive = true;
   m_sound_volume = m_music_volume = 1.0f;
+  // The resource manager is made here, so it would die first; the channels still read
+  // its decoders until this system stops, so this system is destroyed just before it.
+  cResourceManager* resources = Singletone<cResourceManager>::Instance();
+  MoveSingletonBefore(resources, this);
+  RegisterSoundResourceKind(*resources);
 
   m_device.SetRunDelegate(
       DelegateHolder<bool>(new cMemberDelegate<cSoundSystem, bool>(this, &cSoundSystem::StreamLoop)));
@@ -106,6 +113,24 @@ cSoundChannel* cSoundSystem::CreateChannel(void* key, cSoundDecoder* decoder, bo
     channel->SetVolume(m_sound_volume);
   }
   return channel;
+}
+
+void cSoundSystem::PlayMusic(SoundHandle sound) {
+  if (!sound) return;
+  cSoundDecoder* decoder = DecoderOfSound(sound.Get());
+  ScopedLock lock(m_device.LockSection());
+  for (cSoundChannel* channel : m_music) {
+    if (channel->GetKey() != decoder) continue;
+    // Fading in counts as playing: otherwise a second copy would start and this one fade out.
+    const int state = channel->GetState();
+    if ((state == kSoundChannelPlaying || state == kSoundChannelFadingIn) && channel->IsBufferPlaying()) return;
+    channel->Resume();
+  }
+  if (cSoundChannel* channel = CreateChannel(decoder, decoder, true)) {
+    channel->HoldSound(sound);
+    channel->SetLoop(true);
+    channel->Start(true);
+  }
 }
 
 void cSoundSystem::FadeOutMusic() {

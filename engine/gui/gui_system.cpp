@@ -1,0 +1,98 @@
+#include "engine/gui/gui_system.h"
+
+#include "engine/gui/gui_cursor.h"
+#include "engine/gui/gui_window.h"
+#include "engine/gui/gui_window_manager.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_manager.h"
+
+namespace {
+// Cleared with the GUI system: resources that unload later must not reach it.
+bool g_gui_alive = false;
+}  // namespace
+
+GUISystem::GUISystem() {
+  g_gui_alive = true;
+  pick_segment.origin = Vec3(0.0f, 0.0f, -100.0f);
+  pick_segment.direction = Vec3(0.0f, 0.0f, 1100.0f);
+  // The GUI's resource kinds ("font", "font_file", "form", "text", "scene") are registered
+  // here, in that order, as their resource classes exist.
+}
+
+GUISystem::~GUISystem() {
+  if (camera) {
+    if (cRenderManager* render = Singletone<cRenderManager>::instance)
+      render->GetCameraManager()->DestroyCamera(camera);
+    camera = nullptr;
+  }
+  models.clear();
+  g_gui_alive = false;
+}
+
+GUISystem* GUISystem::Live() { return g_gui_alive ? instance : nullptr; }
+
+void GUISystem::Init() {
+  if (initialised) return;
+  initialised = true;
+  camera = cRenderManager::Instance()->GetCameraManager()->CreateCamera(true);
+  if (camera) {
+    camera->camera->z_near = 1000.0f;
+    camera->camera->z_far = -1000.0f;
+  }
+  GUIWindowManager* manager = GUIWindowManager::Instance();
+  root = manager->GetWindow("root");
+  manager->windows["user"] = new GUIWindow("user", root);
+  cursor = new GUICursor("cursor", root);
+  manager->windows["cursor"] = cursor;
+}
+
+void GUISystem::SetCameraSize(float width, float height) {
+  if (!camera) return;
+  camera->camera->width = width;
+  camera->camera->height = height;
+}
+
+float* GUISystem::GetCursorPosition(float out[2]) const {
+  out[0] = cursor ? cursor->x : 0.0f;
+  out[1] = cursor ? cursor->y : 0.0f;
+  return out;
+}
+
+void GUISystem::Update() {
+  if (!root || !cursor) return;
+  cursor->Update();
+  pick_segment.origin = Vec3(cursor->x, cursor->y, -100.0f);
+  pick_segment.direction = Vec3(0.0f, 0.0f, 1100.0f);
+  root->HandleInput();
+  root->Update();
+}
+
+bool GUISystem::Render() {
+  if (!root) return true;
+  root->UpdateWorldMatrix();
+  return root->Render();
+}
+
+void GUISystem::RegisterModel(const std::string& name, ModelInstance* model) { models[name] = model; }
+
+void GUISystem::UnregisterModel(ModelInstance* model) {
+  GUISystem* gui = Live();
+  if (!gui) return;
+  for (auto it = gui->models.begin(); it != gui->models.end(); ++it)
+    if (it->second == model) {
+      gui->models.erase(it);
+      return;
+    }
+}
+
+void GUISystem::ForgetModel(ModelInstance* model) {
+  GUISystem* gui = Live();
+  if (!gui || !model) return;
+  for (auto it = gui->models.begin(); it != gui->models.end();)
+    it = it->second == model ? gui->models.erase(it) : std::next(it);
+}
+
+ModelInstance* GUISystem::FindModel(const std::string& name) const {
+  auto found = models.find(name);
+  return found == models.end() ? nullptr : found->second;
+}
