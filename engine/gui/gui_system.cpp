@@ -1,6 +1,9 @@
 #include "engine/gui/gui_system.h"
 
 #include "engine/gui/gui_cursor.h"
+#include "engine/gui/gui_font.h"
+#include "engine/gui/gui_font_resource.h"
+#include "engine/gui/gui_text_manager.h"
 #include "engine/gui/gui_window.h"
 #include "engine/gui/gui_window_manager.h"
 #include "engine/render/camera.h"
@@ -17,6 +20,8 @@ GUISystem::GUISystem() {
   pick_segment.direction = Vec3(0.0f, 0.0f, 1100.0f);
   // The GUI's resource kinds ("font", "font_file", "form", "text", "scene") are registered
   // here, in that order, as their resource classes exist.
+  RegisterGUIFontResourceTypes();
+  RegisterGUITextResourceType();
 }
 
 GUISystem::~GUISystem() {
@@ -26,6 +31,10 @@ GUISystem::~GUISystem() {
     camera = nullptr;
   }
   models.clear();
+  delete text_manager;
+  text_manager = nullptr;
+  delete font_list;
+  font_list = nullptr;
   g_gui_alive = false;
 }
 
@@ -39,6 +48,8 @@ void GUISystem::Init() {
     camera->camera->z_near = 1000.0f;
     camera->camera->z_far = -1000.0f;
   }
+  text_manager = new GUITextManager;
+  font_list = new GUIFontList;
   GUIWindowManager* manager = GUIWindowManager::Instance();
   root = manager->GetWindow("root");
   manager->windows["user"] = new GUIWindow("user", root);
