@@ -51,7 +51,6 @@ inline const std::filesystem::path& WorkDirectory() {
     std::filesystem::path p = made ? made : std::filesystem::temp_directory_path();
     std::filesystem::create_directories(p / "xdg");
     setenv("XDG_DATA_HOME", (p / "xdg").c_str(), 1);
-    setenv("BRINDLEMARCH_QUIET_DEBUG_OUTPUT", "1", 0);
     std::filesystem::current_path(p);
     // Removed when the fuzzer exits normally; a crash leaves it for inspection.
     std::atexit([] {
