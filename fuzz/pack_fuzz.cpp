@@ -25,16 +25,18 @@ std::string Stored(cResource& resource) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::WriteFile(fuzz::WorkDirectory() / "data", data, size);
-  ResourceGroup group("data");
+  const std::filesystem::path pack = fuzz::WorkDirectory() / "data";
+  const std::filesystem::path rewritten = fuzz::WorkDirectory() / "rewritten";
+  fuzz::WriteFile(pack, data, size);
+  ResourceGroup group(pack.string());
   for (cResource* resource : group.Resources()) fuzz::UseResource(*resource);
   if (group.Resources().empty()) return 0;
 
   {
-    cFileStream out("rewritten", kFileCreateAlways, kFileReadWrite, kFileShareRead);
+    cFileStream out(rewritten.string(), kFileCreateAlways, kFileReadWrite, kFileShareRead);
     group.WritePack(out, kArchiveDefaultMethod);
   }
-  ResourceGroup again("rewritten");
+  ResourceGroup again(rewritten.string());
   const auto& a = group.Resources();
   const auto& b = again.Resources();
   if (a.size() != b.size()) std::abort();

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteFile(fuzz::WorkDirectory() / "listed" / "gui" / "windows.resource", data, size);
-  ResourceGroup group("listed");
+  ResourceGroup group((fuzz::WorkDirectory() / "listed").string());
   if (group.Resources().empty()) std::abort();  // at least the list file itself
   for (cResource* resource : group.Resources()) fuzz::UseResource(*resource);
   return 0;
