@@ -5,20 +5,14 @@
 #include <string>
 
 #include "engine/core/memory_stream.h"
+#include "tests/support/stream_bytes.h"
 #include "engine/render/shader_descriptor.h"
 #include "tests/support/log_capture.h"
 #include "tools/formats/shader.h"
 
 namespace {
-void Fill(cMemoryStream& m, const std::string& bytes) {
-  m.SetSize(0);
-  m.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-  m.Seek(0, kSeekBegin);
-}
-
 ShaderDescriptor Read(const std::string& bytes, const std::string& name = "fx\\glow") {
-  cMemoryStream m;
-  Fill(m, bytes);
+  test_support::BytesStream m(bytes);
   return ShaderDescriptor(name, m);
 }
 

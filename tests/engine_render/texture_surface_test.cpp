@@ -6,6 +6,7 @@
 #include "engine/render/image.h"
 #include "engine/render/texture_surface.h"
 #include "platform/testing_render.h"
+#include "tests/support/test_images.h"
 #include "tests/platform/render_fixture.h"
 
 namespace {
@@ -36,13 +37,6 @@ int Search(std::vector<DDPIXELFORMAT> formats, DWORD bits, bool alpha) {
     if (FindTextureFormat(&formats[i], &search) == D3DENUMRET_CANCEL) return static_cast<int>(i);
   }
   return -1;
-}
-
-Image Solid(unsigned w, unsigned h, unsigned bits, std::vector<uint8_t> pixel) {
-  Image img;
-  img.Allocate(w, h, bits);
-  for (size_t i = 0; i < img.pixels.size(); ++i) img.pixels[i] = pixel[i % pixel.size()];
-  return img;
 }
 
 // An image whose every pixel differs: (x * 16, y * 16, 128 [, 200]).
@@ -181,14 +175,14 @@ TEST_F(TextureSurfaceTest, ThirtyTwoBitImageKeepsItsAlpha) {
 }
 
 TEST_F(TextureSurfaceTest, EightBitImageIsGrey) {
-  TextureSurface t = Make(Solid(2, 2, 8, {90}), false);
+  TextureSurface t = Make(test_support::SolidImage(2, 2, 8, {90}), false);
   ASSERT_NE(t.surface, nullptr);
   EXPECT_EQ(platform_testing::ReadSurface(t.surface).Argb(0, 0), 0xFF5A5A5Au);
   EXPECT_EQ(t.bytes, 2 * 2 * 3);
 }
 
 TEST_F(TextureSurfaceTest, OtherSizesAreResampledToTheSurface) {
-  TextureSurface t = Make(Solid(300, 200, 24, {10, 20, 30}), false);
+  TextureSurface t = Make(test_support::SolidImage(300, 200, 24, {10, 20, 30}), false);
   ASSERT_NE(t.surface, nullptr);
   EXPECT_EQ(t.width, 256);
   EXPECT_EQ(t.height, 256);
@@ -200,7 +194,7 @@ TEST_F(TextureSurfaceTest, OtherSizesAreResampledToTheSurface) {
 TEST_F(TextureSurfaceTest, DeviceMaximumCapsTheSize) {
   texture_device.caps.dwMaxTextureWidth = 16;
   texture_device.caps.dwMaxTextureHeight = 8;
-  TextureSurface t = Make(Solid(64, 64, 24, {1, 2, 3}), true);
+  TextureSurface t = Make(test_support::SolidImage(64, 64, 24, {1, 2, 3}), true);
   EXPECT_EQ(t.width, 16);
   EXPECT_EQ(t.height, 8);
   EXPECT_EQ(Levels().size(), 5u);
@@ -234,7 +228,7 @@ TEST_F(TextureSurfaceTest, ShowMipMapsMakesLevelOneRed) {
 
 TEST_F(TextureSurfaceTest, ManagedOnHardwareDevices) {
   platform_testing::StartRecording();
-  Make(Solid(2, 2, 24, {0, 0, 0}), true);
+  Make(test_support::SolidImage(2, 2, 24, {0, 0, 0}), true);
   platform_testing::StopRecording();
   auto calls = platform_testing::RecordedCalls("IDirectDraw7::CreateSurface");
   ASSERT_EQ(calls.size(), 3u) << "the texture and one staging surface per level";
@@ -248,7 +242,7 @@ TEST_F(TextureSurfaceTest, ManagedOnHardwareDevices) {
   texture_device.caps.deviceGUID = IID_IDirect3DRGBDevice;
   platform_testing::ClearRecording();
   platform_testing::StartRecording();
-  Make(Solid(2, 2, 24, {0, 0, 0}), false);
+  Make(test_support::SolidImage(2, 2, 24, {0, 0, 0}), false);
   platform_testing::StopRecording();
   calls = platform_testing::RecordedCalls("IDirectDraw7::CreateSurface");
   ASSERT_FALSE(calls.empty());
@@ -259,7 +253,7 @@ TEST_F(TextureSurfaceTest, ManagedOnHardwareDevices) {
 TEST_F(TextureSurfaceTest, FailedLockStillReleasesTheStagingSurface) {
   const int chains = platform_testing::CountLiveObjects().surface_chains;
   platform_testing::FailCall("IDirectDrawSurface7::Lock", DDERR_GENERIC);
-  TextureSurface t = Make(Solid(2, 2, 24, {200, 0, 0}), false);
+  TextureSurface t = Make(test_support::SolidImage(2, 2, 24, {200, 0, 0}), false);
   ASSERT_NE(t.surface, nullptr);
   EXPECT_EQ(platform_testing::CountLiveObjects().surface_chains, chains + 1) << "only the texture is left";
   EXPECT_NE(platform_testing::ReadSurface(t.surface).Argb(0, 0), 0xFFC80000u) << "nothing was written";
@@ -267,7 +261,7 @@ TEST_F(TextureSurfaceTest, FailedLockStillReleasesTheStagingSurface) {
 
 TEST_F(TextureSurfaceTest, LockIsRetriedWhileStillDrawing) {
   platform_testing::FailCall("IDirectDrawSurface7::Lock", DDERR_WASSTILLDRAWING, 2);
-  TextureSurface t = Make(Solid(2, 2, 24, {200, 0, 0}), false);
+  TextureSurface t = Make(test_support::SolidImage(2, 2, 24, {200, 0, 0}), false);
   EXPECT_EQ(platform_testing::ReadSurface(t.surface).Argb(1, 1), 0xFFC80000u);
   EXPECT_TRUE(g_reports.empty());
 }
