@@ -1,6 +1,5 @@
 #include "engine/core/string_list.h"
 
-
 #include <cstdarg>
 #include <cstdio>
 
