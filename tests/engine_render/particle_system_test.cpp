@@ -294,7 +294,7 @@ struct SortCase {
 class ParticleSort : public testing::TestWithParam<SortCase> {};
 
 TEST_P(ParticleSort, FarthestFirst) {
-  ParticleRenderer r(4);
+  ParticleRenderer r(4, ResourceRef<Shader>());
   const float colour[4] = {1, 1, 1, 1};
   for (float z : {1.0f, 5.0f, 3.0f}) r.Emit(Vec3(0, 0, z), 1.0f, colour);
   ASSERT_EQ(r.Sort(GetParam().axes), 3);
@@ -308,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SortCase>& info) { return std::string(info.param.what); });
 
 TEST(ParticleRendererPool, SlotsComeFromTheBackAndReturnThere) {
-  ParticleRenderer r(3);
+  ParticleRenderer r(3, ResourceRef<Shader>());
   const float colour[4] = {1, 0, 0, 1};
   EXPECT_EQ(r.Emit(Vec3(), 1, colour), 2);
   EXPECT_EQ(r.Emit(Vec3(), 1, colour), 1);
