@@ -161,13 +161,14 @@ inline std::string EncodeModel(const ModelFile& m) {
   return FinishFile(out, m.total_size);
 }
 
-// The smallest useful model: a unit quad in the x-y plane facing +z, as a triangle list
-// with static vertices (flags 0x9, 189 bytes).
-inline ModelFile QuadModel(float half = 0.5f) {
+// The smallest useful model: the rectangle (x0, y0)-(x1, y1) in the x-y plane facing +z,
+// as a triangle list with static vertices (flags 0x9, 189 bytes); texture coordinates
+// (0, 0) at the top left corner (x0, y1).
+inline ModelFile QuadModel(float x0, float y0, float x1, float y1) {
   ModelFile m;
   m.flags = kModelStatic | kModelList;
   m.indices = {0, 1, 2, 2, 1, 3};
-  const float corners[4][4] = {{-half, -half, 0, 1}, {-half, half, 0, 0}, {half, -half, 1, 1}, {half, half, 1, 0}};
+  const float corners[4][4] = {{x0, y0, 0, 1}, {x0, y1, 0, 0}, {x1, y0, 1, 1}, {x1, y1, 1, 0}};
   for (const auto& c : corners) {
     ModelVertex v;
     v.position = {c[0], c[1], 0};
@@ -176,8 +177,11 @@ inline ModelFile QuadModel(float half = 0.5f) {
     v.v = c[3];
     m.vertices.push_back(v);
   }
-  m.bounds = {{{-half, -half, 0}, {half, half, 0}}};
+  m.bounds = {{{x0, y0, 0}, {x1, y1, 0}}};
   return m;
 }
+
+// A unit quad centred on the origin.
+inline ModelFile QuadModel(float half = 0.5f) { return QuadModel(-half, -half, half, half); }
 
 }  // namespace formats
