@@ -104,38 +104,8 @@ TEST(ModelFileMesh, MorphFramesGoToTheTrack) {
   EXPECT_EQ(mesh->vertex_buffer->Count(), 4);
 }
 
-ModelFile TwoBoneQuad() {
-  ModelFile file;
-  file.flags = kModelSkin | kModelList;
-  file.frame_count = 2;
-  file.bones = {{0, "base", {0, 0, 0}, {1, 1, 1}, 3, 4}, {1, "tip", {0, 0, 0}, {1, 1, 1}, 0, 0}};
-  for (int f = 0; f < 2; ++f) {
-    for (int b = 0; b < 2; ++b) {
-      ModelBoneKey k;
-      k.translation = {0, b == 1 ? 8.0f * f : 0.0f, 0};
-      file.bone_keys.push_back(k);
-    }
-  }
-  file.indices = {0, 1, 2, 2, 1, 3};
-  const float xs[4] = {8, 8, 24, 24}, ys[4] = {8, 16, 8, 16};
-  for (int k = 0; k < 4; ++k) {
-    ModelSkinVertex v;
-    v.u = xs[k] / 32;
-    v.v = ys[k] / 32;
-    ModelInfluence in;
-    in.bone = k < 2 ? 0 : 1;
-    in.weight = 1.0f;
-    in.normal = {0, 0, 1};
-    in.position = {xs[k], ys[k], 0};
-    v.influences = {in};
-    file.skin_vertices.push_back(v);
-  }
-  file.bounds = {{{8, 8, 0}, {24, 16, 0}}};
-  return file;
-}
-
 TEST(ModelFileMesh, SkeletonKeysAndInfluencesGoToTheSkinTrack) {
-  const ModelFile file = TwoBoneQuad();
+  const ModelFile file = TwoBoneQuad(8, 8, 24, 16, 8);
   auto mesh = Load(file);
   auto* skin = OnlyTrack<SkinTrack>(*mesh);
   ASSERT_NE(skin, nullptr);
@@ -144,7 +114,7 @@ TEST(ModelFileMesh, SkeletonKeysAndInfluencesGoToTheSkinTrack) {
   EXPECT_EQ((*skin->bones)[0].name, "base");
   EXPECT_EQ((*skin->bones)[0].values[0], 3);
   EXPECT_EQ((*skin->bones)[1].flag, 1);
-  EXPECT_FLOAT_EQ((*skin->bones)[1].bounds.local.max.x, 1.0f);
+  EXPECT_FLOAT_EQ((*skin->bones)[1].bounds.local.max.x, 24.0f);
   ASSERT_EQ(skin->keys.size(), 4u);
   EXPECT_FLOAT_EQ(skin->keys[3].translation.y, 8.0f);
   EXPECT_FLOAT_EQ(skin->keys[3].rotation.w, 1.0f);
@@ -155,8 +125,9 @@ TEST(ModelFileMesh, SkeletonKeysAndInfluencesGoToTheSkinTrack) {
   ExpectVec(skin->skin_vertices[3].influences[0].position, file.skin_vertices[3].influences[0].position);
   // The buffer holds the texture coordinates; positions come from the track.
   Vertex* v = mesh->vertex_buffer->Lock(0, 4);
-  EXPECT_FLOAT_EQ(v[2].u, 24.0f / 32);
-  EXPECT_FLOAT_EQ(v[3].v, 0.5f);
+  EXPECT_FLOAT_EQ(v[2].u, 1.0f);
+  EXPECT_FLOAT_EQ(v[2].v, 0.0f);
+  EXPECT_FLOAT_EQ(v[1].v, 1.0f);
   mesh->vertex_buffer->buffer->Unlock();
 }
 
