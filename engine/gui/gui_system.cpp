@@ -5,13 +5,14 @@
 #include "engine/gui/gui_window_manager.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_manager.h"
+#include "engine/render/scene_models.h"
 
 namespace {
 // Cleared with the GUI system: resources that unload later must not reach it.
 bool g_gui_alive = false;
 }  // namespace
 
-GUISystem::GUISystem() {
+GUISystem::GUISystem() : models(PublishedModels()) {
   g_gui_alive = true;
   pick_segment.origin = Vec3(0.0f, 0.0f, -100.0f);
   pick_segment.direction = Vec3(0.0f, 0.0f, 1100.0f);
@@ -73,26 +74,17 @@ bool GUISystem::Render() {
   return root->Render();
 }
 
-void GUISystem::RegisterModel(const std::string& name, ModelInstance* model) { models[name] = model; }
+void GUISystem::RegisterModel(const std::string& name, ModelInstance* model) { PublishModel(name, model); }
 
 void GUISystem::UnregisterModel(ModelInstance* model) {
-  GUISystem* gui = Live();
-  if (!gui) return;
-  for (auto it = gui->models.begin(); it != gui->models.end(); ++it)
-    if (it->second == model) {
-      gui->models.erase(it);
-      return;
-    }
+  if (Live()) WithdrawModel(model);
 }
 
 void GUISystem::ForgetModel(ModelInstance* model) {
-  GUISystem* gui = Live();
-  if (!gui || !model) return;
-  for (auto it = gui->models.begin(); it != gui->models.end();)
-    it = it->second == model ? gui->models.erase(it) : std::next(it);
+  if (!Live() || !model) return;
+  std::map<std::string, ModelInstance*>& published = PublishedModels();
+  for (auto it = published.begin(); it != published.end();)
+    it = it->second == model ? published.erase(it) : std::next(it);
 }
 
-ModelInstance* GUISystem::FindModel(const std::string& name) const {
-  auto found = models.find(name);
-  return found == models.end() ? nullptr : found->second;
-}
+ModelInstance* GUISystem::FindModel(const std::string& name) const { return FindPublishedModel(name); }

@@ -17,7 +17,8 @@ class ModelInstance;
 
 class GUISystem : public Singletone<GUISystem> {
  public:
-  // Registers the GUI's resource kinds.
+  // Registers the GUI's resource kinds. The model registry is the one the graphics
+  // engine's scenes publish their models in.
   GUISystem();
   // Destroys the GUI camera; the registered models belong to their resources.
   ~GUISystem() override;
@@ -48,7 +49,7 @@ class GUISystem : public Singletone<GUISystem> {
 
   CameraHandle* camera = nullptr;  // owned, through the camera manager
   bool initialised = false;
-  std::map<std::string, ModelInstance*> models;  // borrowed from their resources
+  std::map<std::string, ModelInstance*>& models;  // borrowed from their resources
   GUIWindow* root = nullptr;     // owned by the window manager
   GUICursor* cursor = nullptr;   // owned by the tree
   PickSegment pick_segment;      // under the cursor, from z = -100 to z = 1000

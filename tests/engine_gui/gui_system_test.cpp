@@ -8,6 +8,7 @@
 #include "engine/gui/gui_cursor.h"
 #include "engine/gui/gui_window_manager.h"
 #include "engine/render/camera.h"
+#include "engine/render/scene_models.h"
 #include "gui_test_util.h"
 #include "platform/testing_input.h"
 #include "platform/win32_window.h"
@@ -89,11 +90,16 @@ TEST(GUISystemRegistry, ReplacesByNameAndUnregistersTheFirstEntryInNameOrder) {
   GUISystem::ForgetModel(FakeModel(3));
   EXPECT_EQ(gui->models.size(), 1u);
 
-  // Resources unload after the GUI system is gone: nothing happens then.
+  // The registry is the one scenes publish in, and it outlives the GUI system, which
+  // empties it; resources unloading afterwards reach nothing through the GUI system.
+  EXPECT_EQ(FindPublishedModel("scene\\a"), FakeModel(2));
   DestroySingletons();
   EXPECT_EQ(GUISystem::Live(), nullptr);
-  GUISystem::UnregisterModel(FakeModel(2));
-  GUISystem::ForgetModel(FakeModel(2));
+  EXPECT_TRUE(PublishedModels().empty());
+  PublishModel("late", FakeModel(4));
+  GUISystem::UnregisterModel(FakeModel(4));
+  GUISystem::ForgetModel(FakeModel(4));
+  EXPECT_EQ(FindPublishedModel("late"), FakeModel(4));
 }
 
 TEST(DeleteAllInVector, DeletesInOrderAndEmptiesTheList) {
