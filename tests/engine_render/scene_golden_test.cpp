@@ -16,6 +16,8 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/scene_models.h"
 #include "engine/render/scene_resource.h"
+#include "engine/render/texture.h"
+#include "engine/render/texture2d.h"
 #include "tests/support/byte_writer.h"
 #include "tests/support/frame_clock.h"
 #include "tests/support/graphics_scene.h"
@@ -66,6 +68,25 @@ TEST_F(ContentGolden, TheRenderManagerRegisteredTheKinds) {
     std::unique_ptr<cResource> r(Singletone<cResourceManager>::Instance()->CreateResource(type, "n", ResourceSource()));
     EXPECT_STREQ(r->GetTypeName(), type);
   }
+}
+
+// Shaders take only the image of a texture resource; its own device texture is made when
+// something first asks for it and goes with the last handle.
+TEST_F(ContentGolden, TextureKindMakesItsDeviceTextureOnlyWhenAskedFor) {
+  Write("tex/quarters.tga", FramedQuarters());
+  OpenData();
+  TextureHandle handle("tex\\quarters");
+  auto* texture = static_cast<cTextureResource*>(handle.Get());
+  ASSERT_NE(texture, nullptr);
+  ASSERT_NE(texture->GetImage(), nullptr);
+  Texture* made = texture->GetTexture();
+  ASSERT_NE(made, nullptr);
+  ASSERT_TRUE(made->texture);
+  EXPECT_EQ(made->texture->width, 4);
+  EXPECT_EQ(texture->GetTexture(), made);
+  handle.Release();
+  EXPECT_EQ(texture->GetImage(), nullptr);
+  EXPECT_EQ(texture->GetTexture(), nullptr);
 }
 
 TEST_F(ContentGolden, SceneModelDrawnWithItsShader) {
