@@ -81,10 +81,10 @@ void GUISystem::UnregisterModel(ModelInstance* model) {
 }
 
 void GUISystem::ForgetModel(ModelInstance* model) {
-  if (!Live() || !model) return;
+  if (!model) return;
   std::map<std::string, ModelInstance*>& published = PublishedModels();
   for (auto it = published.begin(); it != published.end();)
     it = it->second == model ? published.erase(it) : std::next(it);
 }
 
-ModelInstance* GUISystem::FindModel(const std::string& name) const { return FindPublishedModel(name); }
+ModelInstance* GUISystem::FindModel(const std::string& name) { return FindPublishedModel(name); }

@@ -39,10 +39,11 @@ class GUISystem : public Singletone<GUISystem> {
   // Removes the first entry, in name order, that holds model. Resources unload after the
   // GUI system has gone, so this does nothing once it is destroyed.
   static void UnregisterModel(ModelInstance* model);
-  // Removes every entry that holds model: for models deleted by their window.
+  // Removes every entry that holds model: for models deleted by their window. The
+  // registry outlives the GUI system, so this works at any time.
   static void ForgetModel(ModelInstance* model);
   // Null for a name that is not registered.
-  ModelInstance* FindModel(const std::string& name) const;
+  static ModelInstance* FindModel(const std::string& name);
 
   // The GUI system while it exists, else null; never creates it.
   static GUISystem* Live();

@@ -9,8 +9,8 @@
 #include "engine/gui/gui_window_manager.h"
 #include "engine/gui/keyframe_track.h"
 #include "engine/render/camera.h"
-#include "engine/render/render_manager.h"
-#include "engine/render/render_system.h"
+#include "engine/render/model_instance.h"
+#include "engine/render/render_access.h"
 
 GUIWindow::LifeGuard* GUIWindow::s_guards = nullptr;
 CameraHandle* GUIWindow::s_last_camera = nullptr;
@@ -129,8 +129,7 @@ bool GUIWindow::Render() {
 }
 
 void GUIWindow::SetTransform() {
-  cRenderManager* render = RenderManager();
-  RenderSystem* system = render ? render->GetRenderSystem() : nullptr;
+  RenderSystem* system = Renderer();
   if (!system) return;
   Matrix4 m = world_matrix;
   for (int c = 0; c < 4; ++c) {
@@ -152,7 +151,7 @@ void GUIWindow::SetOwnColor(const Color& c) { SetColor(c, true); }
 
 bool GUIWindow::HitTest(const PickSegment& segment) {
   ModelInstance* model = visual.GetModel();
-  return model && ModelBox(*model).IntersectsSegment(segment);
+  return model && model->bounds.IntersectsSegment(segment);
 }
 
 bool GUIWindow::PlayAnimation(const std::string& animation) {
@@ -304,7 +303,7 @@ void GUIWindow::UpdateWorldMatrix() {
   Matrix4 offset;
   offset.Translation(alignment_offset);
   offset.Multiply(&world_matrix, m);
-  if (ModelInstance* model = visual.GetModel()) ModelBox(*model).SetTransform(world_matrix);
+  if (ModelInstance* model = visual.GetModel()) model->bounds.SetTransform(world_matrix);
   for (GUIWindow* child : children)
     if (child->visible) child->UpdateWorldMatrix();
 }

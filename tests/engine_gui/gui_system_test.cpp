@@ -98,7 +98,6 @@ TEST(GUISystemRegistry, ReplacesByNameAndUnregistersTheFirstEntryInNameOrder) {
   EXPECT_TRUE(PublishedModels().empty());
   PublishModel("late", FakeModel(4));
   GUISystem::UnregisterModel(FakeModel(4));
-  GUISystem::ForgetModel(FakeModel(4));
   EXPECT_EQ(FindPublishedModel("late"), FakeModel(4));
 }
 

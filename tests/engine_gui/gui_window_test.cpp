@@ -268,6 +268,10 @@ struct AlignmentCase {
   Vec3 offset;
 };
 
+void PrintTo(const AlignmentCase& c, std::ostream* os) {
+  *os << '"' << c.code << '"' << (c.has_parent ? "" : " without parent");
+}
+
 class Alignment : public ::testing::TestWithParam<AlignmentCase> {};
 
 TEST_P(Alignment, OffsetInsideTheParentsSize) {
