@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "engine/core/log.h"
 #include "engine/gui/gui_window.h"
 
 namespace {
@@ -19,6 +20,11 @@ void GUIWindowFactory::RegisterCreator(const std::string& type, WindowCreator cr
 
 GUIWindow* GUIWindowFactory::Create(const std::string& type, const std::string& name, GUIWindow* parent) {
   auto found = creators.find(type);
-  if (found == creators.end() || !found->second) return nullptr;
+  if (found == creators.end() || !found->second) {
+    // A layout element that makes no window drops its whole subtree: worth a line for
+    // whoever wrote the layout.
+    LOG_WARNING("GUIWindowFactory: unknown window type \"%s\" (window \"%s\")", type.c_str(), name.c_str());
+    return nullptr;
+  }
   return found->second(name, parent);
 }
