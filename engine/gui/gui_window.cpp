@@ -151,7 +151,7 @@ void GUIWindow::SetOwnColor(const Color& c) { SetColor(c, true); }
 
 bool GUIWindow::HitTest(const PickSegment& segment) {
   ModelInstance* model = visual.GetModel();
-  return model && model->bounds.IntersectsSegment(segment);
+  return model && ModelBox(*model).IntersectsSegment(segment);
 }
 
 bool GUIWindow::PlayAnimation(const std::string& animation) {
@@ -303,7 +303,7 @@ void GUIWindow::UpdateWorldMatrix() {
   Matrix4 offset;
   offset.Translation(alignment_offset);
   offset.Multiply(&world_matrix, m);
-  if (ModelInstance* model = visual.GetModel()) model->bounds.SetTransform(world_matrix);
+  if (ModelInstance* model = visual.GetModel()) ModelBox(*model).SetTransform(world_matrix);
   for (GUIWindow* child : children)
     if (child->visible) child->UpdateWorldMatrix();
 }

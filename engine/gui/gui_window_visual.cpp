@@ -18,6 +18,8 @@ float AnimationPosition(const ModelInstance& model) {
   return static_cast<float>(model.animation.start_frame) + model.animation.time;
 }
 
+OrientedBox& ModelBox(ModelInstance& model) { return model.bounds; }
+
 GUIWindowVisual::GUIWindowVisual(PropertyMap& owner_properties) {
   if (GUISystem* gui = GUISystem::Live()) m_camera = gui->camera;
   using gui_property::Bind;

@@ -77,3 +77,5 @@ class GUIWindowVisual {
 
 // The model's animation position in frames: its current clip's start frame plus the time.
 float AnimationPosition(const ModelInstance& model);
+// The model's box, on which hit tests and the widgets' over tests work.
+OrientedBox& ModelBox(ModelInstance& model);
