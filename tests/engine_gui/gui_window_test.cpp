@@ -496,4 +496,17 @@ TEST(WindowLoad, ChildrenFirstThenAttributesUnknownTagsSkipped) {
   EXPECT_EQ(Names(*b), (std::vector<std::string>{"default"}));
   EXPECT_FALSE(root.children[1]->visible);
 }
+
+TEST(WindowLoad, LayoutsNestNoDeeperThanForms) {
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "<window name=\"w" + std::to_string(i) + "\">";
+  for (int i = 0; i < 200; ++i) text += "</window>";
+  auto layout = ParseLayout(text);
+  ASSERT_TRUE(layout);
+  GUIWindow root("root", nullptr);
+  root.Load(layout.get());
+  int depth = 0;
+  for (GUIWindow* w = &root; !w->children.empty(); w = w->children.front()) ++depth;
+  EXPECT_EQ(depth, 64);
+}
 }  // namespace
