@@ -1,6 +1,9 @@
 #include "engine/gui/gui_system.h"
 
 #include "engine/gui/gui_cursor.h"
+#include "engine/gui/gui_font.h"
+#include "engine/gui/gui_font_resource.h"
+#include "engine/gui/gui_text_manager.h"
 #include "engine/gui/gui_window.h"
 #include "engine/gui/gui_window_manager.h"
 #include "engine/render/camera.h"
@@ -16,11 +19,17 @@ GUISystem::GUISystem() : models(PublishedModels()) {
   g_gui_alive = true;
   pick_segment.origin = Vec3(0.0f, 0.0f, -100.0f);
   pick_segment.direction = Vec3(0.0f, 0.0f, 1100.0f);
-  // The GUI's resource kinds ("font", "font_file", "form", "text", "scene") are registered
-  // here, in that order, as their resource classes exist.
+  // The GUI's resource kinds, before any group is mounted: "font" and "font_file", "form",
+  // "text", "scene", in that order. The form and scene kinds join as they exist.
+  RegisterGUIFontResourceTypes();
+  RegisterGUITextResourceType();
 }
 
 GUISystem::~GUISystem() {
+  delete text_manager;
+  text_manager = nullptr;
+  delete font_list;
+  font_list = nullptr;
   if (camera) {
     if (cRenderManager* render = Singletone<cRenderManager>::instance)
       render->GetCameraManager()->DestroyCamera(camera);
@@ -40,6 +49,8 @@ void GUISystem::Init() {
     camera->camera->z_near = 1000.0f;
     camera->camera->z_far = -1000.0f;
   }
+  text_manager = new GUITextManager();
+  font_list = new GUIFontList();
   GUIWindowManager* manager = GUIWindowManager::Instance();
   root = manager->GetWindow("root");
   manager->windows["user"] = new GUIWindow("user", root);
@@ -81,10 +92,10 @@ void GUISystem::UnregisterModel(ModelInstance* model) {
 }
 
 void GUISystem::ForgetModel(ModelInstance* model) {
-  if (!Live() || !model) return;
+  if (!model) return;
   std::map<std::string, ModelInstance*>& published = PublishedModels();
   for (auto it = published.begin(); it != published.end();)
     it = it->second == model ? published.erase(it) : std::next(it);
 }
 
-ModelInstance* GUISystem::FindModel(const std::string& name) const { return FindPublishedModel(name); }
+ModelInstance* GUISystem::FindModel(const std::string& name) { return FindPublishedModel(name); }

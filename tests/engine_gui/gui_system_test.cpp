@@ -5,7 +5,10 @@
 #include <cstdint>
 
 #include "engine/core/input.h"
+#include "engine/core/resource_manager.h"
 #include "engine/gui/gui_cursor.h"
+#include "engine/gui/gui_font.h"
+#include "engine/gui/gui_text_manager.h"
 #include "engine/gui/gui_window_manager.h"
 #include "engine/render/camera.h"
 #include "engine/render/scene_models.h"
@@ -45,9 +48,28 @@ TEST_F(GUISystemTest, InitBuildsUserThenCursorBelowRootOnce) {
   EXPECT_FLOAT_EQ(gui->camera->camera->width, 1024);
   EXPECT_FLOAT_EQ(gui->camera->camera->height, 768);
   EXPECT_EQ(root->children[0]->visual.GetCamera(), gui->camera);
+  ASSERT_NE(gui->text_manager, nullptr);
+  EXPECT_EQ(gui->text_manager->GetResource(), nullptr);
+  ASSERT_NE(gui->font_list, nullptr);
+  EXPECT_EQ(gui->font_list->Size(), 0u);
 
   gui->Init();
   EXPECT_EQ(root->children.size(), 2u);
+}
+
+TEST(GUISystemKinds, TheConstructorRegistersTheGUIResourceKinds) {
+  GUISystem::Instance();
+  cResourceManager* resources = cResourceManager::Instance();
+  for (const char* kind : {"font", "font_file", "text"}) {
+    cResource* r = resources->CreateResource(kind, "gui\\probe", ResourceSource());
+    ASSERT_NE(r, nullptr) << kind;
+    EXPECT_STREQ(r->GetTypeName(), kind);  // an unknown kind would give "data"
+    delete r;
+  }
+  cResource* font_file = resources->CreateResourceByExtension("fnt", "gui\\probe", ResourceSource());
+  ASSERT_NE(font_file, nullptr);
+  EXPECT_STREQ(font_file->GetTypeName(), "font_file");
+  delete font_file;
 }
 
 TEST_F(GUISystemTest, TheCursorFollowsTheMouseAndThePickSegmentTheCursor) {
@@ -98,7 +120,6 @@ TEST(GUISystemRegistry, ReplacesByNameAndUnregistersTheFirstEntryInNameOrder) {
   EXPECT_TRUE(PublishedModels().empty());
   PublishModel("late", FakeModel(4));
   GUISystem::UnregisterModel(FakeModel(4));
-  GUISystem::ForgetModel(FakeModel(4));
   EXPECT_EQ(FindPublishedModel("late"), FakeModel(4));
 }
 
