@@ -1,5 +1,6 @@
 #include "engine/gui/gui_font.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <utility>
 
@@ -7,10 +8,13 @@
 #include "engine/core/text.h"
 #include "engine/gui/gui_font_resource.h"
 #include "engine/render/buffers.h"
+#include "engine/render/mesh.h"
+#include "engine/render/model_instance.h"
 
 namespace {
 constexpr const char* kSource = ".\\sources\\GUIFont";
 constexpr int kUnknownCharacterLine = 146;
+constexpr int kOverflowLine = 118;
 
 bool IsWhiteSpace(char16_t ch) { return ch == u'\n' || std::iswspace(static_cast<wint_t>(ch)); }
 }  // namespace
@@ -68,6 +72,73 @@ bool GUIFont::AddCharacter(Vertex* quad, const Vec2& position, char16_t ch) cons
   quad[3].u = g.u + g.du;
   quad[3].v = g.v;
   return true;
+}
+
+ModelInstance* CreateTextModel() {
+  auto* mesh = new Mesh("font_model", kTextMeshVertices, kTextMeshIndices, 0x100009);
+  std::vector<uint16_t> indices(kTextMeshIndices);
+  for (int q = 0; q < kTextMeshQuads; ++q) {
+    const uint16_t first = static_cast<uint16_t>(4 * q);
+    const uint16_t quad[6] = {first, uint16_t(first + 1), uint16_t(first + 2),
+                              uint16_t(first + 2), uint16_t(first + 1), uint16_t(first + 3)};
+    std::copy(quad, quad + 6, indices.begin() + 6 * q);
+  }
+  mesh->index_buffer->SetIndices(IndexData{0, kTextMeshIndices, 2, indices.data()});
+  mesh->index_count = 0;
+  return new ModelInstance(ResourceRef<Mesh>(mesh), 0);
+}
+
+void GUIFont::AppendText(Vec2& pen, ModelInstance* text_model, const std::u16string& text) const {
+  Mesh* mesh = text_model ? text_model->mesh.Get() : nullptr;
+  if (!mesh || !text_model->vertex_buffer) return;
+  const int used_quads = mesh->index_count / 6;
+  const int room = std::max(0, std::min(mesh->vertex_count / 4, kTextMeshQuads) - used_quads);
+  Vertex* quad = room > 0 ? text_model->vertex_buffer->Lock(4 * used_quads, 4 * room) : nullptr;
+  int written = 0;
+  bool overflow_logged = false;
+  float d = 0;
+  for (char16_t ch : text) {
+    auto found = glyphs.find(ch);
+    if (found == glyphs.end()) {
+      d += space * size;
+      continue;
+    }
+    const float advance = found->second.aspect * size * shift;
+    if (ch != u' ' && !IsWhiteSpace(ch)) {
+      if (quad && written < room) {
+        if (AddCharacter(quad + 4 * written, Vec2{pen.x + d, pen.y}, ch)) ++written;
+      } else if (!overflow_logged) {
+        overflow_logged = true;
+        LOG_ERROR_AT(kSource, kOverflowLine, "Font: characters buffer is overflowed");
+      }
+    }
+    d += advance;
+  }
+  mesh->index_count = 6 * used_quads + 6 * written;
+  if (quad) text_model->vertex_buffer->buffer->Unlock();
+  pen.x += d;
+}
+
+void GUIFont::PrepareText(ModelInstance* text_model, const Color& colour) const {
+  if (!text_model) return;
+  text_model->colour = colour;
+  auto* resource = dynamic_cast<cGUIFontResource*>(font.Get());
+  if (resource && resource->material) text_model->SetShader(resource->material);
+  if (Mesh* mesh = text_model->mesh.Get()) mesh->index_count = 0;
+}
+
+void GUIFont::RenderText(ModelInstance* text_model, const Color& colour, const std::u16string& text) const {
+  const std::u16string* shown = &text;
+  std::u16string cut;
+  if (text.size() > kMaxRenderedText) {
+    // Long localised texts are content, not a reason to end the program.
+    LOG_ERROR_AT(kSource, kOverflowLine, "Font: characters buffer is overflowed");
+    cut = text.substr(0, kMaxRenderedText);
+    shown = &cut;
+  }
+  PrepareText(text_model, colour);
+  Vec2 pen{0, 0};
+  AppendText(pen, text_model, *shown);
 }
 
 void GUIFont::AddLowerCaseAliases() {

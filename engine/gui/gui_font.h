@@ -11,7 +11,19 @@
 #include "engine/core/resource_handle.h"
 #include "engine/gui/gui_font_file.h"
 
+class ModelInstance;
 struct Vertex;
+
+// The text mesh every text widget owns: room for 1024 glyph quads.
+constexpr int kTextMeshVertices = 4096;
+constexpr int kTextMeshIndices = 6144;
+constexpr int kTextMeshQuads = kTextMeshVertices / 4;
+// Texts drawn in one go hold fewer characters than the mesh has quads.
+constexpr size_t kMaxRenderedText = 1023;
+
+// The mesh "font_model" with its indices written for every quad and nothing to draw yet,
+// in a new instance the caller owns (the instance owns the mesh).
+ModelInstance* CreateTextModel();
 
 class GUIFont {
  public:
@@ -30,6 +42,16 @@ class GUIFont {
   // One glyph quad of four vertices (positions and texture coordinates only) at position.
   // False, writing nothing, for white space and for a character without a glyph (logged).
   bool AddCharacter(Vertex* quad, const Vec2& position, char16_t ch) const;
+  // Writes the glyphs of text after those already in the text mesh, from pen, and moves
+  // pen to the end of the text. A space advances without a quad; quads stop at the mesh's
+  // capacity (logged once per call).
+  void AppendText(Vec2& pen, ModelInstance* text_model, const std::u16string& text) const;
+  // Colour and font material on the text model, and an empty mesh. Without a material (a
+  // font made from an empty handle) the model keeps its own.
+  void PrepareText(ModelInstance* text_model, const Color& colour) const;
+  // The whole text from (0, 0) after PrepareText. A text longer than kMaxRenderedText is
+  // logged and cut.
+  void RenderText(ModelInstance* text_model, const Color& colour, const std::u16string& text) const;
   // A lower-case letter missing from the table borrows its upper-case letter's glyph.
   void AddLowerCaseAliases();
 

@@ -34,6 +34,7 @@ bool cGUIFontResource::ReadFields(cStream& in) {
 bool cGUIFontResource::Load() {
   cMemoryStream bytes;
   if (m_source.ReadInto(bytes)) ReadFields(bytes);
+  material.Reset(new Shader(1, diffuse, "32bit", true));
   if (cResource* file = cResourceManager::FindFontFile(fnt)) {
     if (auto* data = dynamic_cast<cGUIFontDataResource*>(file)) glyphs = data->glyphs;
     cResourceManager::ReleaseResource(file);
@@ -41,7 +42,10 @@ bool cGUIFontResource::Load() {
   return true;
 }
 
-bool cGUIFontResource::Unload() { return true; }
+bool cGUIFontResource::Unload() {
+  material.Reset(nullptr);
+  return true;
+}
 
 void cGUIFontResource::Save(cStream& out) {
   WriteBytes(out, fnt);

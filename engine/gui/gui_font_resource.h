@@ -7,6 +7,8 @@
 
 #include "engine/core/resource.h"
 #include "engine/gui/gui_font_file.h"
+#include "engine/render/resource_ref.h"
+#include "engine/render/shader.h"
 
 class cGUIFontResource : public cResourceOfKind<kFontKind> {
  public:
@@ -26,6 +28,9 @@ class cGUIFontResource : public cResourceOfKind<kFontKind> {
   bool ReadFields(cStream& in);
 
   GUIGlyphTable glyphs;
+  // The glyph image, clamped, alpha-blended with its own alpha ("32bit" is an opacity name
+  // that switches blending on without naming a texture).
+  ResourceRef<Shader> material;
   std::string fnt;
   std::string diffuse;
   std::string opacity;  // kept and saved, not used for drawing

@@ -4,6 +4,7 @@
 
 #include "engine/core/stream.h"
 #include "engine/core/xml.h"
+#include "engine/gui/gui_static.h"
 #include "engine/gui/gui_window.h"
 #include "engine/gui/gui_window_factory.h"
 
@@ -125,3 +126,8 @@ void CreateWindowsFromNode(GUIWindow* parent, const FormNode& node) {
     for (const Property* p : ApplyOrder(*child)) w->SetProperty(p->first.c_str(), p->second);
 }
 }  // namespace gui_form
+
+void gui_form::CreateWindows(GUIWindow* parent, const FormNode& root) {
+  CreateWindowsFromNode(parent, root);
+  GUIStatic::FlowPendingTexts(parent);
+}

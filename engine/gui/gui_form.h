@@ -38,4 +38,7 @@ bool ReadNode(cStream& in, FormNode& out);
 // sets their properties sibling by sibling, each node's in key order, except that "min"
 // and "max" go right before "cur" (a range is set before the value it clamps).
 void CreateWindowsFromNode(GUIWindow* parent, const FormNode& node);
+// CreateWindowsFromNode, then the text flows of linked statics that had to wait for their
+// chain to be configured.
+void CreateWindows(GUIWindow* parent, const FormNode& root);
 }  // namespace gui_form

@@ -3,6 +3,8 @@
 #include <new>
 
 #include "engine/core/log.h"
+#include "engine/gui/gui_static.h"
+#include "engine/gui/gui_text_widget.h"
 #include "engine/gui/gui_window.h"
 
 namespace {
@@ -12,7 +14,14 @@ GUIWindow* CreateWindowOf(const std::string& name, GUIWindow* parent) {
 }
 }  // namespace
 
-GUIWindowFactory::GUIWindowFactory() { RegisterCreator("window", &CreateWindowOf<GUIWindow>); }
+// The standard types, in their order: "window", "button", "radiobutton", "checkbox",
+// "editbox", "scroll", "slider", "static", "menuitem", "text". The widget types of the
+// buttons, the edit box, the slider, the scroll bar and the menu item join as they exist.
+GUIWindowFactory::GUIWindowFactory() {
+  RegisterCreator("window", &CreateWindowOf<GUIWindow>);
+  RegisterCreator("static", &CreateWindowOf<GUIStatic>);
+  RegisterCreator("text", &CreateWindowOf<GUIText>);
+}
 
 GUIWindowFactory::~GUIWindowFactory() { creators.clear(); }
 

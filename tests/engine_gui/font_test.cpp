@@ -28,6 +28,16 @@ const std::vector<FontGlyph> kThreeGlyphs = {
     {'b', 0.5f, 0.5f, 0.25f, 0.5f, 0.75f},
 };
 
+formats::FontFileOptions Options(std::optional<int32_t> version, std::optional<uint32_t> size = std::nullopt,
+                                 std::optional<uint32_t> count = std::nullopt, const char* magic = "QVFNT") {
+  formats::FontFileOptions o;
+  o.magic = magic;
+  o.version = version.value_or(formats::kFontFileVersion);
+  o.size_override = size;
+  o.count_override = count;
+  return o;
+}
+
 bool SameGlyph(const GUIGlyph& g, const FontGlyph& f) {
   return g.u == f.u && g.v == f.v && g.du == f.du && g.dv == f.dv && g.aspect == f.aspect;
 }
@@ -68,13 +78,13 @@ TEST(FontFileTest, DamagedFilesAreRefusedWithTheirMessage) {
     std::string bytes;
     std::string message;
   } cases[] = {
-      {"size one more", formats::EncodeFontFile(kThreeGlyphs, {.size_override = size + 1}), kFormat},
-      {"size one less", formats::EncodeFontFile(kThreeGlyphs, {.size_override = size - 1}), kFormat},
-      {"magic", formats::EncodeFontFile(kThreeGlyphs, {.magic = "QVFNX"}), kFormat},
-      {"version 200", formats::EncodeFontFile(kThreeGlyphs, {.version = 200}), kVersion},
-      {"version 202", formats::EncodeFontFile(kThreeGlyphs, {.version = 202}), kVersion},
-      {"one glyph more than the file holds", formats::EncodeFontFile(kThreeGlyphs, {.count_override = 4}), kFormat},
-      {"huge glyph count", formats::EncodeFontFile(kThreeGlyphs, {.count_override = 0xFFFFFFFFu}), kFormat},
+      {"size one more", formats::EncodeFontFile(kThreeGlyphs, Options(std::nullopt, size + 1)), kFormat},
+      {"size one less", formats::EncodeFontFile(kThreeGlyphs, Options(std::nullopt, size - 1)), kFormat},
+      {"magic", formats::EncodeFontFile(kThreeGlyphs, Options(std::nullopt, std::nullopt, std::nullopt, "QVFNX")), kFormat},
+      {"version 200", formats::EncodeFontFile(kThreeGlyphs, Options(200)), kVersion},
+      {"version 202", formats::EncodeFontFile(kThreeGlyphs, Options(202)), kVersion},
+      {"one glyph more than the file holds", formats::EncodeFontFile(kThreeGlyphs, Options(std::nullopt, std::nullopt, 4)), kFormat},
+      {"huge glyph count", formats::EncodeFontFile(kThreeGlyphs, Options(std::nullopt, std::nullopt, 0xFFFFFFFFu)), kFormat},
       {"no glyph count", formats::FinishFile(header_only), kFormat},
       {"shorter than the header", good.substr(0, 12), kFormat},
       {"empty", "", kFormat},
