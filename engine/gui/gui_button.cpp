@@ -16,14 +16,14 @@ Vec2 CursorPosition() {
 bool PointInWindowRect(GUIWindow* window, const Vec2& p) {
   ModelInstance* model = window ? window->visual.GetModel() : nullptr;
   if (!model) return false;
-  const BoundingBox& box = ModelBox(*model).world;
+  const BoundingBox& box = model->bounds.world;
   return box.min.x < p.x && p.x < box.max.x && box.min.y < p.y && p.y < box.max.y;
 }
 
 bool HitsPickSegment(GUIWindow* window) {
   ModelInstance* model = window ? window->visual.GetModel() : nullptr;
   GUISystem* gui = GUISystem::Live();
-  return model && gui && ModelBox(*model).IntersectsSegment(gui->pick_segment);
+  return model && gui && model->bounds.IntersectsSegment(gui->pick_segment);
 }
 
 LeftButton ReadLeftButton() {

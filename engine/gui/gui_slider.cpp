@@ -4,7 +4,7 @@
 #include "engine/gui/gui_button.h"
 #include "engine/gui/gui_property_text.h"
 #include "engine/gui/gui_sound.h"
-#include "engine/render/texture_animator.h"
+#include "engine/render/model_instance.h"
 
 namespace {
 const char kHorizontal[] = "GUI_ORIENTATION_HORIZONTAL";
@@ -122,7 +122,7 @@ bool GUISlider::Update() {
   if (!GUIWindow::Update()) return false;
   ModelInstance* track = visual.GetModel();
   if (track && toddler->visual.GetModel()) {
-    const BoundingBox& box = ModelBox(*track).world;
+    const BoundingBox& box = track->bounds.world;
     const float t = Fraction();
     Vec3 offset((box.max.x - box.min.x - toddler_width) * t, (box.max.y - box.min.y - toddler_height) * t,
                 (box.max.z - box.min.z) * t);
@@ -155,7 +155,7 @@ bool GUISlider::HandleInput() {
     if (!left.down) {
       dragging = false;
     } else {
-      if (ModelInstance* track = visual.GetModel()) Drag(pos, ModelBox(*track).world);
+      if (ModelInstance* track = visual.GetModel()) Drag(pos, track->bounds.world);
       if (guard.Destroyed()) return false;
       last_x = pos.x;
       last_y = pos.y;
@@ -193,7 +193,7 @@ void GUISlider::Drag(const Vec2& pos, const BoundingBox& track) {
 void GUISlider::PageStep(const Vec2& pos) {
   ModelInstance* thumb = toddler->visual.GetModel();
   if (!thumb) return;
-  const BoundingBox& box = ModelBox(*thumb).world;
+  const BoundingBox& box = thumb->bounds.world;
   if (orientation == GUI_ORIENTATION_HORIZONTAL) {
     SetValue(pos.x > box.min.x ? value + page : value - page);
   } else if (pos.y < box.min.y) {
