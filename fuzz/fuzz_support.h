@@ -41,9 +41,9 @@ inline cMemoryStream* NewMemoryStream(const uint8_t* data, size_t size) {
   return s;
 }
 
-// One private folder per process: the working directory and XDG_DATA_HOME, so that what
-// a reader opens or writes stays away from the user's files. Debugger output (where log
-// lines go before the log is opened) is silenced unless the caller asked for it.
+// One private folder per process, also XDG_DATA_HOME, so that what a reader opens or
+// writes stays away from the user's files. The working directory is left alone: the
+// fuzzer reads and writes its corpus and findings relative to it.
 inline const std::filesystem::path& WorkDirectory() {
   static const std::filesystem::path dir = [] {
     std::string pattern = (std::filesystem::temp_directory_path() / "brindlemarch-fuzz-XXXXXX").string();
@@ -51,12 +51,9 @@ inline const std::filesystem::path& WorkDirectory() {
     std::filesystem::path p = made ? made : std::filesystem::temp_directory_path();
     std::filesystem::create_directories(p / "xdg");
     setenv("XDG_DATA_HOME", (p / "xdg").c_str(), 1);
-    setenv("BRINDLEMARCH_QUIET_DEBUG_OUTPUT", "1", 0);
-    std::filesystem::current_path(p);
     // Removed when the fuzzer exits normally; a crash leaves it for inspection.
     std::atexit([] {
       std::error_code ec;
-      std::filesystem::current_path("/", ec);
       std::filesystem::remove_all(WorkDirectory(), ec);
     });
     return p;

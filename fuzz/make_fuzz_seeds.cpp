@@ -10,6 +10,7 @@
 
 #include "tests/engine_core/sound_test_util.h"
 #include "tests/support/byte_writer.h"
+#include "tests/support/level_writer.h"
 #include "tests/support/pack_format.h"
 
 namespace {
@@ -59,11 +60,106 @@ Seeds OggSeeds() {
   return seeds;
 }
 
+Seeds XmlSeeds() {
+  return {
+      {"config", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\n\t<config>\n\t\t<item id=\"music_volume\" "
+                 "value=\"0.700000\"/>\n\t</config>\n</config>"},
+      {"bom_comment", "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- a comment -->\n<root a=\"1\" b=\"two words\">text"
+                      "<child x=\"1.5 -2e3\"/><child><deeper>inner</deeper></child></root>"},
+      {"resources", "<resources>\n\t<resource name=\"gui\\main\" type=\"form\"><window id=\"w\"/></resource>\n"
+                    "\t<resource name=\"levels\\l1\" type=\"blf\"/>\n</resources>"},
+      {"merged", "<a x=\"&amp;\"/><b y=\"2\"><c/></b>"},
+      {"unclosed", "<a><b><c d=\"e\">"},
+  };
+}
+
+const char kConfigFile[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\n\t<config>\n"
+    "\t\t<item id=\"music_volume\" value=\"0.700000\"/>\n\t\t<item id=\"sound_volume\" value=\"1.000000\"/>\n"
+    "\t\t<item id=\"video_fullscreen\" value=\"false\"/>\n\t\t<item id=\"x_size\" value=\"800\"/>\n"
+    "\t</config>\n</config>";
+
+Seeds ConfigSeeds() {
+  return {
+      {"settings", kConfigFile},
+      {"derived_keys", "<config><config><item id=\"engine_directory\" value=\"/tmp\"/><item id=\"log\" "
+                       "value=\"false\"/><item id=\"company name\" value=\"x\"/></config></config>"},
+      {"incomplete_items", "<config><config><item id=\"a\"/><item value=\"b\"/><x id=\"c\" value=\"d\"/></config>"},
+      {"flat", "<config><item id=\"music_volume\" value=\"0.1\"/></config>"},
+      {"empty_inner", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\n\t<config/>\n</config>"},
+  };
+}
+
+Seeds ResourceListSeeds() {
+  return {
+      {"kinds", "<resources>\n\t<resource name=\"gui\\main_menu\" type=\"xml\"/>\n"
+                "\t<resource name=\"levels\\l1\" type=\"blf\"/>\n\t<resource name=\"audio\\click\" type=\"sound\"/>\n"
+                "\t<resource name=\"shaders\\glow\" type=\"shader\"><stage texture=\"t\"/></resource>\n</resources>"},
+      {"mixed", "<list><other/><resource name=\"x\" type=\"xml\"/><resource type=\"data\"/><resource name=\"y\"/></list>"},
+      {"none", "<resources><comment text=\"nothing listed\"/></resources>"},
+      {"empty", ""},
+  };
+}
+
+test_support::LevelFixture SampleLevel(int32_t version) {
+  test_support::LevelFixture level;
+  level.version = version;
+  level.cells = {{10, 20, 0, 1, 0, 0, 0, 0}, {30, 20, 0, 2, 1, 1, 0, 1}, {50, 20, 1, 0, 2, 3, 1, 0}};
+  level.connections = {{0, 1, {1, 2}, {3, 4}, 0}, {1, 2, {0, 0}, {0, 0}, 1}};
+  level.move_lines = {{0, 1, 2}};
+  level.links = {{2, 1, 0}, {0, 2}};
+  level.tail = {1, 2, 3, 4, 5, 6, 7, 8};
+  level.value_a = 7;
+  level.value_b = 9;
+  if (version <= 10) {
+    level.cell_strings = {"a", "bc"};
+    level.old_strings = {"path", ""};
+  } else {
+    level.path_form = "gui\\levels\\path_01";
+  }
+  return level;
+}
+
+Seeds LevelSeeds() {
+  test_support::LevelFixture empty;
+  return {{"version10", test_support::WriteLevel(SampleLevel(10))},
+          {"version12", test_support::WriteLevel(SampleLevel(12))},
+          {"empty12", test_support::WriteLevel(empty)}};
+}
+
+// Packs built from the format table: the four core kinds, packed and stored blobs, and a
+// stored directory.
+Seeds PackSeeds() {
+  using test_support::PackSpec;
+  using test_support::ZlibBlob;
+  const std::string xml = "<root><child a=\"1\"/></root>";
+  const std::string wav = WavSeeds().at("mono8_11k");
+  const std::string level = test_support::WriteLevel(SampleLevel(12));
+  PackSpec kinds;
+  kinds.types = {"xml", "sound", "blf", "data"};
+  kinds.names = {"gui\\main", "audio\\click", "levels\\l1", "\\readme"};
+  kinds.table = {{0, 0, 0, 0, 1}, {0, 0, 1, 1, 0}, {0, 0, 2, 2, 1}, {0, 0, 3, 3, 0}};
+  kinds.blobs = {ZlibBlob(xml), wav, ZlibBlob(level), "read me"};
+  PackSpec stored = kinds;
+  stored.directory_method = "";
+  stored.table = {{0, 0, 0, 0, 0}, {0, 0, 1, 1, 1}};
+  stored.blobs = {xml, ZlibBlob(wav)};
+  PackSpec empty;
+  return {{"kinds", test_support::BuildPack(kinds)},
+          {"stored_directory", test_support::BuildPack(stored)},
+          {"empty", test_support::BuildPack(empty)}};
+}
+
 const std::map<std::string, std::function<Seeds()>>& Generators() {
   static const std::map<std::string, std::function<Seeds()>> generators = {
       {"zlib", ZlibSeeds},
       {"wav", WavSeeds},
       {"ogg", OggSeeds},
+      {"xml", XmlSeeds},
+      {"config", ConfigSeeds},
+      {"resource_list", ResourceListSeeds},
+      {"level", LevelSeeds},
+      {"pack", PackSeeds},
   };
   return generators;
 }

@@ -1,4 +1,6 @@
-// The WAV decoder, through the sound resource as the game loads and plays it.
+// The WAV decoder, through the sound resource as the game loads and plays it: the same
+// path as the Ogg Vorbis target (the Ogg probe comes first, as in the game), steered by
+// its seeds and dictionary towards RIFF data.
 #include "fuzz/sound_fuzz.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

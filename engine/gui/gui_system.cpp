@@ -8,33 +8,34 @@
 #include "engine/gui/gui_window_manager.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_manager.h"
+#include "engine/render/scene_models.h"
 
 namespace {
 // Cleared with the GUI system: resources that unload later must not reach it.
 bool g_gui_alive = false;
 }  // namespace
 
-GUISystem::GUISystem() {
+GUISystem::GUISystem() : models(PublishedModels()) {
   g_gui_alive = true;
   pick_segment.origin = Vec3(0.0f, 0.0f, -100.0f);
   pick_segment.direction = Vec3(0.0f, 0.0f, 1100.0f);
-  // The GUI's resource kinds ("font", "font_file", "form", "text", "scene") are registered
-  // here, in that order, as their resource classes exist.
+  // The GUI's resource kinds, before any group is mounted: "font" and "font_file", "form",
+  // "text", "scene", in that order. The form and scene kinds join as they exist.
   RegisterGUIFontResourceTypes();
   RegisterGUITextResourceType();
 }
 
 GUISystem::~GUISystem() {
+  delete text_manager;
+  text_manager = nullptr;
+  delete font_list;
+  font_list = nullptr;
   if (camera) {
     if (cRenderManager* render = Singletone<cRenderManager>::instance)
       render->GetCameraManager()->DestroyCamera(camera);
     camera = nullptr;
   }
   models.clear();
-  delete text_manager;
-  text_manager = nullptr;
-  delete font_list;
-  font_list = nullptr;
   g_gui_alive = false;
 }
 
@@ -48,8 +49,8 @@ void GUISystem::Init() {
     camera->camera->z_near = 1000.0f;
     camera->camera->z_far = -1000.0f;
   }
-  text_manager = new GUITextManager;
-  font_list = new GUIFontList;
+  text_manager = new GUITextManager();
+  font_list = new GUIFontList();
   GUIWindowManager* manager = GUIWindowManager::Instance();
   root = manager->GetWindow("root");
   manager->windows["user"] = new GUIWindow("user", root);
@@ -84,26 +85,17 @@ bool GUISystem::Render() {
   return root->Render();
 }
 
-void GUISystem::RegisterModel(const std::string& name, ModelInstance* model) { models[name] = model; }
+void GUISystem::RegisterModel(const std::string& name, ModelInstance* model) { PublishModel(name, model); }
 
 void GUISystem::UnregisterModel(ModelInstance* model) {
-  GUISystem* gui = Live();
-  if (!gui) return;
-  for (auto it = gui->models.begin(); it != gui->models.end(); ++it)
-    if (it->second == model) {
-      gui->models.erase(it);
-      return;
-    }
+  if (Live()) WithdrawModel(model);
 }
 
 void GUISystem::ForgetModel(ModelInstance* model) {
-  GUISystem* gui = Live();
-  if (!gui || !model) return;
-  for (auto it = gui->models.begin(); it != gui->models.end();)
-    it = it->second == model ? gui->models.erase(it) : std::next(it);
+  if (!model) return;
+  std::map<std::string, ModelInstance*>& published = PublishedModels();
+  for (auto it = published.begin(); it != published.end();)
+    it = it->second == model ? published.erase(it) : std::next(it);
 }
 
-ModelInstance* GUISystem::FindModel(const std::string& name) const {
-  auto found = models.find(name);
-  return found == models.end() ? nullptr : found->second;
-}
+ModelInstance* GUISystem::FindModel(const std::string& name) { return FindPublishedModel(name); }

@@ -19,12 +19,15 @@ class ModelInstance;
 
 class GUISystem : public Singletone<GUISystem> {
  public:
-  // Registers the GUI's resource kinds.
+  // Registers the GUI's resource kinds. The model registry is the one the graphics
+  // engine's scenes publish their models in.
   GUISystem();
-  // Destroys the GUI camera; the registered models belong to their resources.
+  // Deletes the text manager and the font list and destroys the GUI camera; the
+  // registered models belong to their resources.
   ~GUISystem() override;
 
-  // The GUI camera and the windows "user" and "cursor" below "root"; once only.
+  // The GUI camera, an empty text manager and font list, and the windows "user" and
+  // "cursor" below "root"; once only.
   void Init();
   // The size of the GUI space (1024 x 768 for the game).
   void SetCameraSize(float width, float height);
@@ -40,17 +43,20 @@ class GUISystem : public Singletone<GUISystem> {
   // Removes the first entry, in name order, that holds model. Resources unload after the
   // GUI system has gone, so this does nothing once it is destroyed.
   static void UnregisterModel(ModelInstance* model);
-  // Removes every entry that holds model: for models deleted by their window.
+  // Removes every entry that holds model: for models deleted by their window. The
+  // registry outlives the GUI system, so this works at any time.
   static void ForgetModel(ModelInstance* model);
   // Null for a name that is not registered.
-  ModelInstance* FindModel(const std::string& name) const;
+  static ModelInstance* FindModel(const std::string& name);
 
   // The GUI system while it exists, else null; never creates it.
   static GUISystem* Live();
 
   CameraHandle* camera = nullptr;  // owned, through the camera manager
+  GUITextManager* text_manager = nullptr;  // owned
+  GUIFontList* font_list = nullptr;        // owned
   bool initialised = false;
-  std::map<std::string, ModelInstance*> models;  // borrowed from their resources
+  std::map<std::string, ModelInstance*>& models;  // borrowed from their resources
   GUIWindow* root = nullptr;     // owned by the window manager
   GUICursor* cursor = nullptr;   // owned by the tree
   GUIFontList* font_list = nullptr;        // owned, made by Init

@@ -2,15 +2,17 @@
 
 #include <algorithm>
 
+#include "engine/core/log.h"
 #include "engine/core/text.h"
 #include "engine/core/xml.h"
+#include "engine/gui/gui_form.h"
 #include "engine/gui/gui_property_text.h"
 #include "engine/gui/gui_window_factory.h"
 #include "engine/gui/gui_window_manager.h"
 #include "engine/gui/keyframe_track.h"
 #include "engine/render/camera.h"
-#include "engine/render/render_manager.h"
-#include "engine/render/render_system.h"
+#include "engine/render/model_instance.h"
+#include "engine/render/render_access.h"
 
 GUIWindow::LifeGuard* GUIWindow::s_guards = nullptr;
 CameraHandle* GUIWindow::s_last_camera = nullptr;
@@ -23,6 +25,9 @@ Color Min(const Color& a, const Color& b) {
 // Drawing reaches the device only while the render manager exists; a tree drawn without
 // one (a test of the tree alone) draws nothing.
 cRenderManager* RenderManager() { return Singletone<cRenderManager>::instance; }
+
+// How deep the layout being loaded is nested; layouts nest no deeper than stored forms.
+int g_load_depth = 0;
 }  // namespace
 
 // Guards live on the stack of the walks, so they come and go in last-in, first-out order.
@@ -67,7 +72,15 @@ const char* GUIWindow::GetTypeName() { return "window"; }
 
 void GUIWindow::Load(XmlNode* element) {
   if (!element) return;
-  for (XmlNode* child = element->first_child; child; child = child->next) {
+  struct Depth {
+    Depth() { ++g_load_depth; }
+    ~Depth() { --g_load_depth; }
+  } depth;
+  if (g_load_depth > kMaxFormDepth && element->first_child) {
+    LOG_WARNING("GUIWindow: layout below \"%s\" nests deeper than %d windows; the rest is skipped", name.c_str(),
+                kMaxFormDepth);
+  }
+  for (XmlNode* child = g_load_depth > kMaxFormDepth ? nullptr : element->first_child; child; child = child->next) {
     std::string child_name = ReadStringAttribute(child, "name", "default");
     GUIWindow* w = GUIWindowFactory::Instance()->Create(child->name, child_name, this);
     if (w) w->Load(child);
@@ -129,8 +142,7 @@ bool GUIWindow::Render() {
 }
 
 void GUIWindow::SetTransform() {
-  cRenderManager* render = RenderManager();
-  RenderSystem* system = render ? render->GetRenderSystem() : nullptr;
+  RenderSystem* system = Renderer();
   if (!system) return;
   Matrix4 m = world_matrix;
   for (int c = 0; c < 4; ++c) {

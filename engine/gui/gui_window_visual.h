@@ -8,6 +8,7 @@
 
 #include "engine/core/maths.h"
 #include "engine/core/property.h"
+#include "engine/render/resource_ref.h"
 
 class CameraHandle;
 class ModelInstance;
@@ -24,11 +25,15 @@ class GUIWindowVisual {
 
   ModelInstance* GetModel() const { return m_model; }
   // Borrows model as the main model (null is ignored); a quad the visual owned is deleted.
+  // The new main model is drawn unlit, in the visual's colour.
   void SetModel(ModelInstance* model);
   // The name is kept for reading back even when the GUI system has no model of that name;
   // then the main model stays as it is.
   void SetModelByName(const std::string& name);
   void SetShaderByName(const std::string& name);
+  // Builds the textured unit quad for the shader and owns it; an empty binding leaves no
+  // quad (a borrowed main model stays). The quad takes the visual's colour.
+  void SetShader(const ResourceRef<Shader>& shader);
   // Texture repeat counts of the owned quad. A borrowed model is shared with every other
   // user of its resource, so its geometry is never rewritten.
   void SetUV(const Vec2& repeat);
@@ -63,6 +68,7 @@ class GUIWindowVisual {
 
   std::vector<ModelInstance*> m_extra_models;  // borrowed
   ModelInstance* m_model = nullptr;            // borrowed, or owned when m_owns_model
+  ResourceRef<Shader> m_shader;
   Color m_colour{1.0f, 1.0f, 1.0f, 1.0f};
   std::string m_model_name;
   CameraHandle* m_camera = nullptr;
@@ -71,5 +77,5 @@ class GUIWindowVisual {
 
 // The model's animation position in frames: its current clip's start frame plus the time.
 float AnimationPosition(const ModelInstance& model);
-void SetModelColour(ModelInstance& model, const Color& colour);
+// The model's box, on which hit tests and the widgets' over tests work.
 OrientedBox& ModelBox(ModelInstance& model);

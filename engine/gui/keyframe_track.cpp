@@ -4,6 +4,7 @@
 
 #include "engine/gui/gui_window.h"
 #include "engine/gui/gui_window_visual.h"
+#include "engine/render/model_instance.h"
 
 KeyframeTrack::KeyframeTrack(GUIWindow* window_) : window(window_) {}
 
@@ -36,5 +37,5 @@ void KeyframeTrack::Update(float time) {
   if (window)
     window->SetColor(colour, true);
   else if (model)
-    SetModelColour(*model, colour);
+    model->colour = colour;
 }

@@ -1,5 +1,6 @@
 // The drawing side of a particle system: a pool of live sprites, sorted back to front
-// each update and written as quads into one dynamic "sprites" mesh.
+// each update and written as quads into one dynamic "sprites" mesh, drawn in vertex
+// colours by one model instance with the system's shader.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +8,11 @@
 #include <vector>
 
 #include "engine/core/maths.h"
+#include "engine/render/resource_ref.h"
+#include "engine/render/shader.h"
+
+class Mesh;
+class ModelInstance;
 
 struct ParticleVertex {
   bool dead = true;
@@ -31,8 +37,9 @@ SpriteAxes CurrentSpriteAxes();
 
 class ParticleRenderer {
  public:
-  explicit ParticleRenderer(int capacity);
-  // Same capacity and free slots; the pool is copied or left all dead.
+  ParticleRenderer(int capacity, const ResourceRef<Shader>& shader);
+  // Same capacity, shader and free slots, a mesh of its own; the pool is copied or left
+  // all dead.
   ParticleRenderer(const ParticleRenderer& other, bool copy_particles);
   ParticleRenderer& operator=(const ParticleRenderer&) = delete;
   virtual ~ParticleRenderer();
@@ -42,8 +49,12 @@ class ParticleRenderer {
   void Free(int slot);
   ParticleVertex* GetParticle(int slot) { return &m_pool[static_cast<size_t>(slot)]; }
 
-  // Rebuilds the quads from the pool, facing the camera applied last.
+  // Rebuilds the quads from the pool, facing the camera applied last; the instance draws
+  // exactly the quads just written.
   void Update();
+  void Render();
+  void SetShader(const ResourceRef<Shader>& shader);
+  ModelInstance* GetInstance() const { return m_instance; }
 
   // Gathers the live entries in pool order with their depths along the axes and sorts
   // them farthest first; returns how many there are (the first ones of Sorted()).
@@ -58,4 +69,9 @@ class ParticleRenderer {
   std::vector<ParticleVertex> m_pool;
   std::deque<int> m_free_slots;
   std::vector<ParticleVertex*> m_sorted;
+  Mesh* m_mesh = nullptr;                // owned by the instance
+  ModelInstance* m_instance = nullptr;   // owned
+
+  void CreateSprites(const ResourceRef<Shader>& shader);
+  void WriteQuads(int count, const SpriteAxes& axes);
 };

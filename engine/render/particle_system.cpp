@@ -6,6 +6,7 @@
 #include "engine/core/random.h"
 #include "engine/core/stream.h"
 #include "engine/core/timer.h"
+#include "engine/render/graphics_resources.h"
 #include "engine/render/particle_renderer.h"
 
 KeyPosition FindKeys(float t, float span) {
@@ -36,11 +37,11 @@ Vec3 Normalized(Vec3 v) {
 }
 }  // namespace
 
-ParticleSystem::ParticleSystem(const std::string& name, cStream& in) {
+ParticleSystem::ParticleSystem(const std::string& name, cStream& in, const std::string& shader) {
   if (!ReadParticleFile(name, in, parameters)) return;
   emitter_shape = parameters.shape;
   emitter_box.Set(parameters.box_min, parameters.box_max);
-  m_renderer = new ParticleRenderer(parameters.capacity);
+  m_renderer = new ParticleRenderer(parameters.capacity, ShaderRefOf(shader.empty() ? name : shader));
   ResetState();
 }
 
@@ -69,9 +70,15 @@ void ParticleSystem::ResetState() {
   m_last_key = -1;
 }
 
-ModelInstance* ParticleSystem::GetModelInstance() const { return nullptr; }
+ModelInstance* ParticleSystem::GetModelInstance() const { return m_renderer ? m_renderer->GetInstance() : nullptr; }
 
-void ParticleSystem::Render() {}
+void ParticleSystem::Render() {
+  if (m_renderer) m_renderer->Render();
+}
+
+void ParticleSystem::SetShader(const ResourceRef<Shader>& shader) {
+  if (m_renderer) m_renderer->SetShader(shader);
+}
 
 void ParticleSystem::Update() {
   if (!m_renderer) return;

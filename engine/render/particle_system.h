@@ -9,6 +9,8 @@
 
 #include "engine/core/maths.h"
 #include "engine/render/particle_file.h"
+#include "engine/render/resource_ref.h"
+#include "engine/render/shader.h"
 
 class cStream;
 class ModelInstance;
@@ -39,10 +41,10 @@ float LerpKeys(const float (&keys)[kParticleKeys], const KeyPosition& at);
 
 class ParticleSystem {
  public:
-  // Reads a QVPSF template. `name` is used in the error lines and names the "shader"
-  // resource the renderer first gets. After a read error the system is empty: capacity 0,
-  // no renderer, no records.
-  ParticleSystem(const std::string& name, cStream& in);
+  // Reads a QVPSF template. `name` is used in the error lines; the renderer first gets
+  // the "shader" resource `shader` (the name itself when empty). After a read error the
+  // system is empty: capacity 0, no renderer, no records.
+  ParticleSystem(const std::string& name, cStream& in, const std::string& shader = std::string());
   // A clone ready to run: parameters, shape and box copied; idle, no particles.
   ParticleSystem(const ParticleSystem& other);
   ParticleSystem& operator=(const ParticleSystem&) = delete;
@@ -51,6 +53,7 @@ class ParticleSystem {
   // One frame with the timer manager's frame time.
   void Update();
   void Render();
+  void SetShader(const ResourceRef<Shader>& shader);
   // The renderer's instance, for users that place it in a window; null when empty.
   ModelInstance* GetModelInstance() const;
   ParticleRenderer* GetRenderer() const { return m_renderer; }

@@ -5,6 +5,7 @@
 
 #include "engine/render/camera.h"
 #include "engine/render/d3d7/render_system_d3d7.h"
+#include "engine/render/graphics_resources.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/render_system.h"
 #include "platform/win32_gdi.h"
@@ -69,6 +70,7 @@ cRenderManager::cRenderManager() {
   m_render_system.Reset(CreateRenderSystem());
   m_camera_manager = new CameraManager();
   m_light_manager = new LightManager();
+  RegisterGraphicsResourceKinds();
 }
 
 cRenderManager::~cRenderManager() {

@@ -9,6 +9,7 @@
 #include "engine/core/sound/sound_decoder.h"
 #include "engine/core/sound/wav_decoder.h"
 #include "tests/engine_core/sound_test_util.h"
+#include "tests/support/byte_writer.h"
 
 namespace {
 using namespace sound_test;
@@ -240,6 +241,28 @@ TEST_F(SoundOggDecoder, DamagedStreamsEndWithoutHanging) {
       EXPECT_LE(total, 4u * 529200u);
     }
   }
+}
+
+// A stereo file whose setup header has one bit flipped (a fuzzing find): the library
+// reports a bad link on the first read or seek, and any read after a seek in that state
+// used to die of a division by zero inside the library. Every read now just ends.
+TEST(SoundOggDecoderDamaged, ASetupHeaderThatBreaksSeekingEndsEveryRead) {
+  const std::string file =
+      test_support::ReadWholeFile(BRINDLEMARCH_SOURCE_DIR "/fuzz/corpus/ogg/bad_link_after_seek");
+  ASSERT_EQ(file.size(), 4169u);
+  auto d = Open(file);
+  ASSERT_TRUE(d);
+  ASSERT_NE(dynamic_cast<cOggDecoder*>(d.get()), nullptr);
+  for (bool loop : {false, true}) {
+    SoundReadState s = Fresh(*d, loop);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ReadAll(*d, s, 4096), "") << loop;
+    EXPECT_TRUE(s.at_end) << loop;
+  }
+  SoundReadState a = Fresh(*d, false), b = Fresh(*d, true);
+  b.position = 700;  // a channel somewhere in the data: its seek fails
+  EXPECT_EQ(ReadAll(*d, b, 4096), "");
+  EXPECT_EQ(ReadAll(*d, a, 4096), "");
+  EXPECT_TRUE(a.at_end && b.at_end);
 }
 
 TEST(SoundDecoderFactories, OggIsTriedFirstAndWaveDataPlaysWhateverTheName) {

@@ -5,9 +5,13 @@
 #include <cstdint>
 
 #include "engine/core/input.h"
+#include "engine/core/resource_manager.h"
 #include "engine/gui/gui_cursor.h"
+#include "engine/gui/gui_font.h"
+#include "engine/gui/gui_text_manager.h"
 #include "engine/gui/gui_window_manager.h"
 #include "engine/render/camera.h"
+#include "engine/render/scene_models.h"
 #include "gui_test_util.h"
 #include "platform/testing_input.h"
 #include "platform/win32_window.h"
@@ -44,9 +48,28 @@ TEST_F(GUISystemTest, InitBuildsUserThenCursorBelowRootOnce) {
   EXPECT_FLOAT_EQ(gui->camera->camera->width, 1024);
   EXPECT_FLOAT_EQ(gui->camera->camera->height, 768);
   EXPECT_EQ(root->children[0]->visual.GetCamera(), gui->camera);
+  ASSERT_NE(gui->text_manager, nullptr);
+  EXPECT_EQ(gui->text_manager->GetResource(), nullptr);
+  ASSERT_NE(gui->font_list, nullptr);
+  EXPECT_EQ(gui->font_list->Size(), 0u);
 
   gui->Init();
   EXPECT_EQ(root->children.size(), 2u);
+}
+
+TEST(GUISystemKinds, TheConstructorRegistersTheGUIResourceKinds) {
+  GUISystem::Instance();
+  cResourceManager* resources = cResourceManager::Instance();
+  for (const char* kind : {"font", "font_file", "text"}) {
+    cResource* r = resources->CreateResource(kind, "gui\\probe", ResourceSource());
+    ASSERT_NE(r, nullptr) << kind;
+    EXPECT_STREQ(r->GetTypeName(), kind);  // an unknown kind would give "data"
+    delete r;
+  }
+  cResource* font_file = resources->CreateResourceByExtension("fnt", "gui\\probe", ResourceSource());
+  ASSERT_NE(font_file, nullptr);
+  EXPECT_STREQ(font_file->GetTypeName(), "font_file");
+  delete font_file;
 }
 
 TEST_F(GUISystemTest, TheCursorFollowsTheMouseAndThePickSegmentTheCursor) {
@@ -89,11 +112,15 @@ TEST(GUISystemRegistry, ReplacesByNameAndUnregistersTheFirstEntryInNameOrder) {
   GUISystem::ForgetModel(FakeModel(3));
   EXPECT_EQ(gui->models.size(), 1u);
 
-  // Resources unload after the GUI system is gone: nothing happens then.
+  // The registry is the one scenes publish in, and it outlives the GUI system, which
+  // empties it; resources unloading afterwards reach nothing through the GUI system.
+  EXPECT_EQ(FindPublishedModel("scene\\a"), FakeModel(2));
   DestroySingletons();
   EXPECT_EQ(GUISystem::Live(), nullptr);
-  GUISystem::UnregisterModel(FakeModel(2));
-  GUISystem::ForgetModel(FakeModel(2));
+  EXPECT_TRUE(PublishedModels().empty());
+  PublishModel("late", FakeModel(4));
+  GUISystem::UnregisterModel(FakeModel(4));
+  EXPECT_EQ(FindPublishedModel("late"), FakeModel(4));
 }
 
 TEST(DeleteAllInVector, DeletesInOrderAndEmptiesTheList) {

@@ -268,6 +268,10 @@ struct AlignmentCase {
   Vec3 offset;
 };
 
+void PrintTo(const AlignmentCase& c, std::ostream* os) {
+  *os << '"' << c.code << '"' << (c.has_parent ? "" : " without parent");
+}
+
 class Alignment : public ::testing::TestWithParam<AlignmentCase> {};
 
 TEST_P(Alignment, OffsetInsideTheParentsSize) {
@@ -491,5 +495,18 @@ TEST(WindowLoad, ChildrenFirstThenAttributesUnknownTagsSkipped) {
   ExpectVec3(b->size, 10, 20, 1);
   EXPECT_EQ(Names(*b), (std::vector<std::string>{"default"}));
   EXPECT_FALSE(root.children[1]->visible);
+}
+
+TEST(WindowLoad, LayoutsNestNoDeeperThanForms) {
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "<window name=\"w" + std::to_string(i) + "\">";
+  for (int i = 0; i < 200; ++i) text += "</window>";
+  auto layout = ParseLayout(text);
+  ASSERT_TRUE(layout);
+  GUIWindow root("root", nullptr);
+  root.Load(layout.get());
+  int depth = 0;
+  for (GUIWindow* w = &root; !w->children.empty(); w = w->children.front()) ++depth;
+  EXPECT_EQ(depth, 64);
 }
 }  // namespace

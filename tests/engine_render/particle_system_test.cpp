@@ -9,6 +9,7 @@
 #include "engine/render/particle_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/camera.h"
+#include "engine/render/model_instance.h"
 #include "tests/support/frame_clock.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/stream_bytes.h"
@@ -45,13 +46,16 @@ std::vector<ParticleVertex*> Live(ParticleSystem& system) {
 }
 
 class ParticleSystemTest : public testing::Test {
- protected:
+ public:
+  void Step(ParticleSystem& system, float dt = 0.1f) { Run(system, 1, dt); }
   void Run(ParticleSystem& system, int updates, float dt = 0.1f) {
     for (int i = 0; i < updates; ++i) {
       clock.Step(dt);
       system.Update();
     }
   }
+
+ protected:
   test_support::FrameClock clock;
 };
 
@@ -285,6 +289,82 @@ TEST_F(ParticleSystemTest, EmptySystemAfterAReadErrorIsHarmless) {
   EXPECT_EQ(clone.GetModelInstance(), nullptr);
 }
 
+// Bursts at three places along z (key steps begin every 0.2 s; each place is held over
+// two updates, so the clock's rounding cannot move a burst to another place).
+std::unique_ptr<ParticleSystem> ThreeStillSprites(ParticleSystemTest& test, float lifetime, const float (&z)[3]) {
+  ParticleFile p = Still();
+  p.duration = 1.0f;
+  const float bursts[6] = {1, 0, 1, 0, 1, 0};
+  for (int k = 0; k < 6; ++k) {
+    p.rate[k] = bursts[k];
+    p.lifetime[k] = lifetime;
+    p.size[k] = 2.0f;
+    p.colour[k] = {1.0f, 0.5f, 0.0f, 1.0f};
+  }
+  auto system = Make(p);
+  system->emitting = true;
+  for (int u = 1; u <= 9; ++u) {
+    if (u == 1 || u == 4 || u == 7) system->emitter_position = Vec3(10, 20, z[(u - 1) / 3]);
+    test.Step(*system);
+  }
+  return system;
+}
+
+TEST_F(ParticleSystemTest, QuadsAreWrittenFarthestFirstAndDrawnAtOnce) {
+  ASSERT_EQ(CameraHandle::current, nullptr);  // the first updates come before any render
+  auto system = ThreeStillSprites(*this, 100.0f, {1, 5, 3});
+  Run(*system, 1);  // the renderer writes the pool as it was before this update's moves
+  ModelInstance* instance = system->GetModelInstance();
+  ASSERT_NE(instance, nullptr);
+  EXPECT_EQ(instance->primitive_count, 6);
+  EXPECT_FALSE(instance->colour_draw);
+  Vertex* v = instance->vertex_buffer->Lock(0, 12);
+  const float order[3] = {5, 3, 1};  // identity axes: looking along +z from the origin
+  for (int j = 0; j < 3; ++j) {
+    for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(v[4 * j + c].position.z, order[j]) << j << " " << c;
+  }
+  // Corners -R-U, U-R, R-U, R+U at half size 2, in the sprite's vertex colour.
+  EXPECT_FLOAT_EQ(v[0].position.x, 8.0f);
+  EXPECT_FLOAT_EQ(v[0].position.y, 18.0f);
+  EXPECT_FLOAT_EQ(v[1].position.x, 8.0f);
+  EXPECT_FLOAT_EQ(v[1].position.y, 22.0f);
+  EXPECT_FLOAT_EQ(v[3].position.x, 12.0f);
+  EXPECT_FLOAT_EQ(v[3].position.y, 22.0f);
+  EXPECT_EQ(v[0].diffuse, 0xFFFF8000u);
+  EXPECT_FLOAT_EQ(v[1].u, 0.0f);
+  EXPECT_FLOAT_EQ(v[1].v, 1.0f);
+  instance->vertex_buffer->buffer->Unlock();
+}
+
+TEST_F(ParticleSystemTest, NoQuadIsDrawnOnceTheParticlesHaveDied) {
+  auto system = ThreeStillSprites(*this, 0.15f, {1, 2, 3});
+  // The update in which the last one dies still wrote its quad; the next writes none and
+  // draws none, rather than last update's count.
+  for (int u = 0; u < 10 && system->live_count > 0; ++u) Step(*system);
+  ASSERT_EQ(system->live_count, 0);
+  EXPECT_EQ(system->GetModelInstance()->primitive_count, 2);
+  Step(*system);
+  EXPECT_EQ(system->GetModelInstance()->primitive_count, 0);
+}
+
+TEST_F(ParticleSystemTest, SpinTurnsTheCornersAboutTheViewAxis) {
+  ParticleFile p = Still();
+  p.rate[0] = 1.0f;
+  for (int k = 0; k < 6; ++k) {
+    p.spin[k] = 0.25f;
+    p.size[k] = 1.0f;
+  }
+  auto system = Make(p);
+  system->emitting = true;
+  Run(*system, 3);  // the quads show the spin after two updates: 0.5
+  Vertex* v = system->GetModelInstance()->vertex_buffer->Lock(0, 4);
+  const Vec3 corner = v[0].position;  // about the origin: -R-U turned by 0.5
+  system->GetModelInstance()->vertex_buffer->buffer->Unlock();
+  EXPECT_NEAR(corner.Length(), std::sqrt(2.0f), 1e-5f);
+  EXPECT_NEAR((corner.x * -1 + corner.y * -1) / 2.0f, std::cos(0.5f), 1e-5f);
+  EXPECT_FLOAT_EQ(corner.z, 0.0f);
+}
+
 struct SortCase {
   const char* what;
   SpriteAxes axes;
@@ -294,7 +374,7 @@ struct SortCase {
 class ParticleSort : public testing::TestWithParam<SortCase> {};
 
 TEST_P(ParticleSort, FarthestFirst) {
-  ParticleRenderer r(4);
+  ParticleRenderer r(4, ResourceRef<Shader>());
   const float colour[4] = {1, 1, 1, 1};
   for (float z : {1.0f, 5.0f, 3.0f}) r.Emit(Vec3(0, 0, z), 1.0f, colour);
   ASSERT_EQ(r.Sort(GetParam().axes), 3);
@@ -308,7 +388,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SortCase>& info) { return std::string(info.param.what); });
 
 TEST(ParticleRendererPool, SlotsComeFromTheBackAndReturnThere) {
-  ParticleRenderer r(3);
+  ParticleRenderer r(3, ResourceRef<Shader>());
   const float colour[4] = {1, 0, 0, 1};
   EXPECT_EQ(r.Emit(Vec3(), 1, colour), 2);
   EXPECT_EQ(r.Emit(Vec3(), 1, colour), 1);

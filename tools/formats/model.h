@@ -161,13 +161,14 @@ inline std::string EncodeModel(const ModelFile& m) {
   return FinishFile(out, m.total_size);
 }
 
-// The smallest useful model: a unit quad in the x-y plane facing +z, as a triangle list
-// with static vertices (flags 0x9, 189 bytes).
-inline ModelFile QuadModel(float half = 0.5f) {
+// The smallest useful model: the rectangle (x0, y0)-(x1, y1) in the x-y plane facing +z,
+// as a triangle list with static vertices (flags 0x9, 189 bytes); texture coordinates
+// (0, 0) at (x0, y0), where the bottom row of an image is drawn.
+inline ModelFile QuadModel(float x0, float y0, float x1, float y1) {
   ModelFile m;
   m.flags = kModelStatic | kModelList;
   m.indices = {0, 1, 2, 2, 1, 3};
-  const float corners[4][4] = {{-half, -half, 0, 1}, {-half, half, 0, 0}, {half, -half, 1, 1}, {half, half, 1, 0}};
+  const float corners[4][4] = {{x0, y0, 0, 0}, {x0, y1, 0, 1}, {x1, y0, 1, 0}, {x1, y1, 1, 1}};
   for (const auto& c : corners) {
     ModelVertex v;
     v.position = {c[0], c[1], 0};
@@ -176,7 +177,43 @@ inline ModelFile QuadModel(float half = 0.5f) {
     v.v = c[3];
     m.vertices.push_back(v);
   }
-  m.bounds = {{{-half, -half, 0}, {half, half, 0}}};
+  m.bounds = {{{x0, y0, 0}, {x1, y1, 0}}};
+  return m;
+}
+
+// A unit quad centred on the origin.
+inline ModelFile QuadModel(float half = 0.5f) { return QuadModel(-half, -half, half, half); }
+
+// A skinned quad over (x0, y0)-(x1, y1): the left edge hangs on bone 0, which stays; the
+// right edge on bone 1, which rises by `lift` from frame 0 to frame 1. Bone 1 is left out
+// of the skeleton's bounds.
+inline ModelFile TwoBoneQuad(float x0, float y0, float x1, float y1, float lift) {
+  ModelFile m;
+  m.flags = kModelSkin | kModelList;
+  m.frame_count = 2;
+  m.bones = {{0, "base", {x0, y0, 0}, {x1, y1, 0}, 3, 4}, {1, "tip", {x0, y0, 0}, {x1, y1, 0}, 0, 0}};
+  for (int f = 0; f < 2; ++f) {
+    for (int b = 0; b < 2; ++b) {
+      ModelBoneKey k;
+      k.translation = {0, b == 1 ? lift * static_cast<float>(f) : 0.0f, 0};
+      m.bone_keys.push_back(k);
+    }
+  }
+  m.indices = {0, 1, 2, 2, 1, 3};
+  const float xs[4] = {x0, x0, x1, x1}, ys[4] = {y0, y1, y0, y1};
+  for (int k = 0; k < 4; ++k) {
+    ModelSkinVertex v;
+    v.u = k < 2 ? 0.0f : 1.0f;
+    v.v = (k % 2) ? 1.0f : 0.0f;
+    ModelInfluence in;
+    in.bone = k < 2 ? 0 : 1;
+    in.weight = 1.0f;
+    in.normal = {0, 0, 1};
+    in.position = {xs[k], ys[k], 0};  // bone space: the bones start at the origin
+    v.influences = {in};
+    m.skin_vertices.push_back(v);
+  }
+  m.bounds = {{{x0, y0, 0}, {x1, y1, 0}}};
   return m;
 }
 

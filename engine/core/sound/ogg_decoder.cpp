@@ -82,9 +82,21 @@ uint32_t cOggDecoder::GetLength() {
 
 void cOggDecoder::SeekSource(uint32_t offset) { m_source->Seek(static_cast<int32_t>(offset), 0); }
 
+void cOggDecoder::Reopen() {
+  if (m_open) ov_clear(&m_vorbis);
+  m_vorbis = OggVorbis_File{};
+  m_source->Seek(0, 0);
+  m_open = ov_open_callbacks(m_source, &m_vorbis, nullptr, 0, kCallbacks) >= 0;
+  m_damaged = false;
+}
+
 bool cOggDecoder::SeekTo(int64_t frame) {
+  if (m_damaged) Reopen();
+  if (!m_open) return false;
   if (ov_pcm_tell(&m_vorbis) == frame) return true;
-  return ov_pcm_seek(&m_vorbis, frame) == 0;
+  if (ov_pcm_seek(&m_vorbis, frame) == 0) return true;
+  m_damaged = true;
+  return false;
 }
 
 uint32_t cOggDecoder::Read(SoundReadState& state, void* destination, uint32_t bytes) {
@@ -105,6 +117,7 @@ uint32_t cOggDecoder::Read(SoundReadState& state, void* destination, uint32_t by
         got = ov_read(&m_vorbis, out + total, static_cast<int>(std::min<uint32_t>(bytes - total, INT_MAX)), 0, 2, 1,
                       &bitstream);
       if (got == OV_HOLE && ++holes < kMaxHolesInARow) continue;
+      if (got < 0) m_damaged = true;
       if (got <= 0) {
         // The end of the data, or an error taken as the end: loop unless a pass from the
         // start has just delivered nothing.
