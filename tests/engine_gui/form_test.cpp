@@ -34,19 +34,19 @@ std::string Describe(const FormNode& n) {
 FormNode FromXml(const std::string& form_children, const std::string& form_name = "gui\\forms\\a") {
   auto element = Parse("<form>" + form_children + "</form>");
   FormNode root;
-  gui_form::ReadFormXml(element.get(), root, form_name);
+  cGUIFormResource(form_name, ResourceSource()).ReadFormXml(element.get(), root);
   return root;
 }
 
 std::string Stored(const FormNode& node) {
   cMemoryStream out;
-  gui_form::WriteNode(out, node);
+  cGUIFormResource::WriteNode(out, node);
   return test_support::BytesOf(out);
 }
 
 bool ReadStored(const std::string& bytes, FormNode& out) {
   test_support::BytesStream in(bytes);
-  return gui_form::ReadNode(in, out);
+  return cGUIFormResource::ReadNode(in, out);
 }
 
 TEST(FormXmlTest, SliderNodeWithItsQualifiedThumbModel) {
@@ -210,7 +210,7 @@ TEST_F(FormWindowsTest, SubtreesAndSiblingsExistBeforeAnyPropertyIsSetInKeyOrder
   FormNode tree = FromXml(
       "<journal name=\"a\" z=\"1\" text=\"first\" a=\"2\"><journal name=\"a1\" text=\"inner\"/></journal>"
       "<journal name=\"b\" text=\"second\"/>");
-  gui_form::CreateWindowsFromNode(&root, tree);
+  cGUIFormResource::CreateWindowsFromNode(&root, tree);
   EXPECT_EQ(journal.entries, (std::vector<std::string>{
                                  "a1.text=inner [a1]",
                                  "a.a=2 [a+b]",
@@ -224,7 +224,7 @@ TEST_F(FormWindowsTest, RangeComesBeforeTheValueAndRepeatedKeysApplyInOrder) {
   FormNode tree = FromXml(
       "<journal name=\"s\" page=\"5\" cur=\"150\" max=\"200\" alpha=\"0,0\" min=\"10\" alpha=\"10,100\"/>"
       "<journal name=\"r\" max=\"3\" min=\"1\"/>");
-  gui_form::CreateWindowsFromNode(&root, tree);
+  cGUIFormResource::CreateWindowsFromNode(&root, tree);
   EXPECT_EQ(journal.entries, (std::vector<std::string>{
                                  "s.alpha=0,0 [sr]",
                                  "s.alpha=10,100 [sr]",
@@ -242,7 +242,7 @@ TEST_F(FormWindowsTest, UnknownTypeIsLoggedAndSkippedWithItsSubtreeButNotItsSibl
       "<journal name=\"a\" text=\"1\"/><nothing name=\"x\" text=\"no\"><journal name=\"lost\"/></nothing>"
       "<journal name=\"b\" text=\"2\"/>");
   test_support::LogCapture log;
-  gui_form::CreateWindowsFromNode(&root, tree);
+  cGUIFormResource::CreateWindowsFromNode(&root, tree);
   ASSERT_EQ(root.children.size(), 2u);
   EXPECT_EQ(root.children[1]->name, "b");
   EXPECT_EQ(journal.entries, (std::vector<std::string>{"a.text=1 [ab]", "b.text=2 [ab]"}));

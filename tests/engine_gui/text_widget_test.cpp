@@ -33,9 +33,8 @@ class TextWidgetTest : public font_test::WidgetTest {
   // (-width / 2, -height / 2) to (width / 2, height / 2).
   GUIText* Widget(float width, float height, const std::string& alignment = "") {
     const std::string model = "gui\\frame" + std::to_string(++m_frames);
-    ModelInstance* frame = AddFrameModel(model, 0, 0, width, height);
+    AddFrameModel(model, 0, 0, width, height);
     auto* w = new GUIText("text", User());
-    w->visual.SetModel(frame);
     w->SetProperty("model", model);
     if (!alignment.empty()) w->SetProperty("alignment", alignment);
     return w;
