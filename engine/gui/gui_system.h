@@ -59,8 +59,6 @@ class GUISystem : public Singletone<GUISystem> {
   std::map<std::string, ModelInstance*>& models;  // borrowed from their resources
   GUIWindow* root = nullptr;     // owned by the window manager
   GUICursor* cursor = nullptr;   // owned by the tree
-  GUIFontList* font_list = nullptr;        // owned, made by Init
-  GUITextManager* text_manager = nullptr;  // owned, made by Init
   PickSegment pick_segment;      // under the cursor, from z = -100 to z = 1000
 };
 
