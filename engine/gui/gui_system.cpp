@@ -9,6 +9,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/render_manager.h"
 #include "engine/render/scene_models.h"
+#include "engine/render/scene_resource.h"
 
 namespace {
 // Cleared with the GUI system: resources that unload later must not reach it.
@@ -23,6 +24,7 @@ GUISystem::GUISystem() : models(PublishedModels()) {
   // "text", "scene", in that order. The form and scene kinds join as they exist.
   RegisterGUIFontResourceTypes();
   RegisterGUITextResourceType();
+  cSceneResource::RegisterType();
 }
 
 GUISystem::~GUISystem() {
