@@ -10,6 +10,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/render_manager.h"
 #include "engine/render/scene_models.h"
+#include "engine/render/scene_resource.h"
 
 namespace {
 // Cleared with the GUI system: resources that unload later must not reach it.
