@@ -267,10 +267,7 @@ void GUIStatic::SetFontId(const int& id) {
 
 void GUIStatic::ReadFontId(const int& out) { const_cast<int&>(out) = font_id; }
 
-void GUIStatic::SetModelName(const std::string& model_name) {
-  GUISystem* gui = GUISystem::Live();
-  model = gui ? gui->FindModel(model_name) : nullptr;
-}
+void GUIStatic::SetModelName(const std::string& model_name) { model = GUISystem::FindModel(model_name); }
 
 void GUIStatic::SetAnimationProperty(const std::string& animation) { SetAnimation(animation); }
 
