@@ -230,6 +230,9 @@ bool GUIStatic::Update() {
       text_size = font->GetTextSize(text);
       font->RenderText(text_model, visual.GetColor(), text);
       text_model->UpdateBounds(world_matrix);
+      // The visual updated its models before the text was written: the new glyphs count
+      // in this frame's drawing, not only from the next one.
+      text_model->Update();
     }
     dirty = false;
   }

@@ -16,7 +16,12 @@
 #include "engine/render/mesh.h"
 #include "engine/render/model_instance.h"
 #include "tests/engine_gui/font_test_util.h"
+#include "engine/gui/gui_system.h"
+#include "engine/gui/gui_text_manager.h"
+#include "tests/support/byte_writer.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/temp_dir.h"
+#include "tools/formats/texts.h"
 #include "tools/formats/scene.h"
 
 namespace {
@@ -418,5 +423,35 @@ TEST_F(ThreeGlyphFont, AppendTextStopsAtTheMeshCapacityAndSaysSoOnce) {
   EXPECT_FALSE(font->AppendText(pen, model.get(), u"a", false));
   EXPECT_FALSE(log.Contains("overflowed"));
   EXPECT_TRUE(font->AppendText(pen, model.get(), u" "));  // nothing to draw, nothing lost
+}
+}  // namespace
+
+namespace {
+// The GUI's kinds as content reaches them: a glyph table file by its extension, a font and
+// a text table from resource lists, in the groups "data" and "localization".
+TEST(GuiContentTest, FontsAndTextsFromGroups) {
+  test_support::TempDir dir;
+  GUISystem::Instance();  // registers the GUI's resource kinds
+  test_support::WriteWholeFile(dir / "data/fonts/main_glyphs.fnt", font_test::TestSheet().FontFile());
+  test_support::WriteWholeFile(
+      dir / "data/fonts/fonts.resource",
+      formats::ResourceListXml({formats::ResourceElement(
+          "fonts\\main", "font", {{"fnt", "fonts\\main_glyphs"}, {"size", "24"}, {"space", "0.3"}})}));
+  test_support::WriteWholeFile(
+      dir / "localization/en.resource",
+      formats::ResourceListXml({formats::TextTableElement("en", {{"menu", {{"play", "Play"}, {"EXIT_TITLE", "Quit?\\nSure"}}}})}));
+  cResourceManager::Instance()->AddGroup("data");
+  cResourceManager::Instance()->AddGroup("localization");
+  {
+    GUIFont font{FontHandle("fonts\\main")};
+    EXPECT_EQ(font.glyphs.size(), font_test::TestFontCodes().size());
+    EXPECT_FLOAT_EQ(font.GetTextWidth(u"ab", -1), 24);
+    EXPECT_FLOAT_EQ(font.GetTextWidth(u"\u00e9", -1), 24 * 0.3f);
+    GUITextManager texts;
+    texts.SetResource(TypedResourceHandle<kTextKind>("en"));
+    EXPECT_EQ(texts.GetText("exit_title"), u"Quit?\nSure");
+    EXPECT_EQ(texts.GetSectionText("menu", "PLAY"), u"Play");
+  }
+  DestroySingletons();
 }
 }  // namespace
