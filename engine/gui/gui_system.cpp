@@ -9,6 +9,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/render_manager.h"
 #include "engine/render/scene_models.h"
+#include "engine/render/scene_resource.h"
 
 namespace {
 // Cleared with the GUI system: resources that unload later must not reach it.
@@ -20,9 +21,10 @@ GUISystem::GUISystem() : models(PublishedModels()) {
   pick_segment.origin = Vec3(0.0f, 0.0f, -100.0f);
   pick_segment.direction = Vec3(0.0f, 0.0f, 1100.0f);
   // The GUI's resource kinds, before any group is mounted: "font" and "font_file", "form",
-  // "text", "scene", in that order. The form and scene kinds join as they exist.
+  // "text", "scene", in that order. The form kind joins when it exists.
   RegisterGUIFontResourceTypes();
   RegisterGUITextResourceType();
+  cSceneResource::RegisterType();
 }
 
 GUISystem::~GUISystem() {
