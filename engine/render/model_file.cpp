@@ -1,9 +1,9 @@
 #include "engine/render/model_file.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
+#include "engine/core/format.h"
 #include "engine/core/stream.h"
 #include "engine/core/string_readers.h"
 
@@ -49,10 +49,10 @@ class Reader {
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...) {
-  char buffer[160];
+  char buffer[kFormatStringSize];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format, args);
+  FormatStringV(buffer, kFormatStringSize, format, args);
   va_end(args);
   return buffer;
 }

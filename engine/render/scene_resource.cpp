@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <set>
 
 #include "engine/core/log.h"
 #include "engine/core/resource_manager.h"
