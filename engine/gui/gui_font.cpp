@@ -88,14 +88,14 @@ ModelInstance* CreateTextModel() {
   return new ModelInstance(ResourceRef<Mesh>(mesh), 0);
 }
 
-void GUIFont::AppendText(Vec2& pen, ModelInstance* text_model, const std::u16string& text) const {
+bool GUIFont::AppendText(Vec2& pen, ModelInstance* text_model, const std::u16string& text, bool log_overflow) const {
   Mesh* mesh = text_model ? text_model->mesh.Get() : nullptr;
-  if (!mesh || !text_model->vertex_buffer) return;
+  if (!mesh || !text_model->vertex_buffer) return true;
   const int used_quads = mesh->index_count / 6;
   const int room = std::max(0, std::min(mesh->vertex_count / 4, kTextMeshQuads) - used_quads);
   Vertex* quad = room > 0 ? text_model->vertex_buffer->Lock(4 * used_quads, 4 * room) : nullptr;
   int written = 0;
-  bool overflow_logged = false;
+  bool overflow = false;
   float d = 0;
   for (char16_t ch : text) {
     auto found = glyphs.find(ch);
@@ -107,9 +107,9 @@ void GUIFont::AppendText(Vec2& pen, ModelInstance* text_model, const std::u16str
     if (ch != u' ' && !IsWhiteSpace(ch)) {
       if (quad && written < room) {
         if (AddCharacter(quad + 4 * written, Vec2{pen.x + d, pen.y}, ch)) ++written;
-      } else if (!overflow_logged) {
-        overflow_logged = true;
-        LOG_ERROR_AT(kSource, kOverflowLine, "Font: characters buffer is overflowed");
+      } else if (!overflow) {
+        overflow = true;
+        if (log_overflow) LOG_ERROR_AT(kSource, kOverflowLine, "Font: characters buffer is overflowed");
       }
     }
     d += advance;
@@ -117,6 +117,7 @@ void GUIFont::AppendText(Vec2& pen, ModelInstance* text_model, const std::u16str
   mesh->index_count = 6 * used_quads + 6 * written;
   if (quad) text_model->vertex_buffer->buffer->Unlock();
   pen.x += d;
+  return !overflow;
 }
 
 void GUIFont::PrepareText(ModelInstance* text_model, const Color& colour) const {

@@ -43,9 +43,9 @@ class GUIFont {
   // False, writing nothing, for white space and for a character without a glyph (logged).
   bool AddCharacter(Vertex* quad, const Vec2& position, char16_t ch) const;
   // Writes the glyphs of text after those already in the text mesh, from pen, and moves
-  // pen to the end of the text. A space advances without a quad; quads stop at the mesh's
-  // capacity (logged once per call).
-  void AppendText(Vec2& pen, ModelInstance* text_model, const std::u16string& text) const;
+  // pen to the end of the text. A space advances without a quad. Quads stop at the mesh's
+  // capacity: then the result is false, logged once (when log_overflow is set).
+  bool AppendText(Vec2& pen, ModelInstance* text_model, const std::u16string& text, bool log_overflow = true) const;
   // Colour and font material on the text model, and an empty mesh. Without a material (a
   // font made from an empty handle) the model keeps its own.
   void PrepareText(ModelInstance* text_model, const Color& colour) const;

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "engine/core/log.h"
+#include "engine/core/resource_manager.h"
 #include "engine/core/stream.h"
 #include "engine/core/xml.h"
 #include "engine/gui/gui_static.h"
@@ -79,23 +81,60 @@ std::vector<const Property*> ApplyOrder(const FormNode& node) {
 }
 }  // namespace
 
-namespace gui_form {
-void ReadFormXml(XmlNode* element, FormNode& parent, const std::string& form_name) {
+cGUIFormResource::cGUIFormResource(const std::string& name, const ResourceSource& source)
+    : cSceneResource(name, source) {}
+
+cResource* cGUIFormResource::Create(const std::string& name, const ResourceSource& source) {
+  return new cGUIFormResource(name, source);
+}
+
+bool cGUIFormResource::Load() {
+  cSceneResource::Load();
+  if (Stream().GetSize() != 0 && !ReadNode(Stream(), root))
+    LOG_ERROR("Incorrect \"%s\" file format: its window tree is damaged", GetName());
+  return true;
+}
+
+bool cGUIFormResource::Unload() { return cSceneResource::Unload(); }
+
+void cGUIFormResource::Register() {
+  cResource::Register();
+  RegisterIn(cResourceManager::FormRegistry());
+}
+
+void cGUIFormResource::Unregister() {
+  cResource::Unregister();
+  UnregisterFrom(cResourceManager::FormRegistry());
+}
+
+void cGUIFormResource::Save(cStream& out) {
+  cSceneResource::Save(out);
+  WriteNode(out, root);
+}
+
+void cGUIFormResource::ReadXml(XmlNode* element) {
+  cSceneResource::ReadXml(element);
+  if (!element) return;
+  for (XmlNode* child = element->first_child; child; child = child->next)
+    if (child->name == "form") ReadFormXml(child, root);
+}
+
+void cGUIFormResource::ReadFormXml(XmlNode* element, FormNode& parent) const {
   if (!element) return;
   for (XmlNode* e = element->first_child; e; e = e->next) {
     FormNode n;
     for (XmlNode* a = e->first_attribute; a; a = a->next) {
       if (a->name == "name") n.name = a->value;
-      else if (IsModelName(a->name)) n.properties.emplace(a->name, form_name + "\\" + a->value);
+      else if (IsModelName(a->name)) n.properties.emplace(a->name, m_name + "\\" + a->value);
       else n.properties.emplace(a->name, a->value);
     }
     n.type = e->name;
-    ReadFormXml(e, n, form_name);
+    ReadFormXml(e, n);
     parent.children.push_back(std::move(n));
   }
 }
 
-void WriteNode(cStream& out, const FormNode& node) {
+void cGUIFormResource::WriteNode(cStream& out, const FormNode& node) {
   WriteU32(out, static_cast<uint32_t>(node.children.size()));
   for (const FormNode& child : node.children) WriteNode(out, child);
   WriteU32(out, static_cast<uint32_t>(node.properties.size()));
@@ -107,14 +146,14 @@ void WriteNode(cStream& out, const FormNode& node) {
   WriteBytes(out, node.type);
 }
 
-bool ReadNode(cStream& in, FormNode& out) {
+bool cGUIFormResource::ReadNode(cStream& in, FormNode& out) {
   out = FormNode();
   if (ReadNodeAt(in, out, 0)) return true;
   out = FormNode();
   return false;
 }
 
-void CreateWindowsFromNode(GUIWindow* parent, const FormNode& node) {
+void cGUIFormResource::CreateWindowsFromNode(GUIWindow* parent, const FormNode& node) {
   std::vector<std::pair<GUIWindow*, const FormNode*>> created;
   for (const FormNode& child : node.children) {
     GUIWindow* w = GUIWindowFactory::Instance()->Create(child.type, child.name, parent);
@@ -125,9 +164,10 @@ void CreateWindowsFromNode(GUIWindow* parent, const FormNode& node) {
   for (const auto& [w, child] : created)
     for (const Property* p : ApplyOrder(*child)) w->SetProperty(p->first.c_str(), p->second);
 }
-}  // namespace gui_form
 
-void gui_form::CreateWindows(GUIWindow* parent, const FormNode& root) {
+void cGUIFormResource::CreateWindows(GUIWindow* parent) {
   CreateWindowsFromNode(parent, root);
   GUIStatic::FlowPendingTexts(parent);
 }
+
+void RegisterGUIFormResourceType() { cResourceManager::Instance()->RegisterType("form", &cGUIFormResource::Create); }

@@ -230,6 +230,9 @@ bool GUIStatic::Update() {
       text_size = font->GetTextSize(text);
       font->RenderText(text_model, visual.GetColor(), text);
       text_model->UpdateBounds(world_matrix);
+      // The visual updated its models before the text was written: the new glyphs count
+      // in this frame's drawing, not only from the next one.
+      text_model->Update();
     }
     dirty = false;
   }
@@ -267,10 +270,7 @@ void GUIStatic::SetFontId(const int& id) {
 
 void GUIStatic::ReadFontId(const int& out) { const_cast<int&>(out) = font_id; }
 
-void GUIStatic::SetModelName(const std::string& model_name) {
-  GUISystem* gui = GUISystem::Live();
-  model = gui ? gui->FindModel(model_name) : nullptr;
-}
+void GUIStatic::SetModelName(const std::string& model_name) { model = GUISystem::FindModel(model_name); }
 
 void GUIStatic::SetAnimationProperty(const std::string& animation) { SetAnimation(animation); }
 

@@ -3,6 +3,7 @@
 #include "engine/gui/gui_cursor.h"
 #include "engine/gui/gui_font.h"
 #include "engine/gui/gui_font_resource.h"
+#include "engine/gui/gui_form.h"
 #include "engine/gui/gui_text_manager.h"
 #include "engine/gui/gui_window.h"
 #include "engine/gui/gui_window_manager.h"
@@ -21,8 +22,9 @@ GUISystem::GUISystem() : models(PublishedModels()) {
   pick_segment.origin = Vec3(0.0f, 0.0f, -100.0f);
   pick_segment.direction = Vec3(0.0f, 0.0f, 1100.0f);
   // The GUI's resource kinds, before any group is mounted: "font" and "font_file", "form",
-  // "text", "scene", in that order. The form kind joins when it exists.
+  // "text", "scene", in that order.
   RegisterGUIFontResourceTypes();
+  RegisterGUIFormResourceType();
   RegisterGUITextResourceType();
   cSceneResource::RegisterType();
 }

@@ -163,12 +163,9 @@ std::vector<GUIText::Line> GUIText::BuildLines(const std::vector<Token>& tokens,
 }
 
 void GUIText::Append(GUIFont& font, Vec2& pen, const std::u16string& piece) {
-  // The mesh holds a fixed number of quads: once a piece filled it (AppendText logged that)
-  // the rest of the layout is left out.
-  if (m_mesh_full) return;
-  font.AppendText(pen, text_model, piece);
-  const Mesh* mesh = text_model->mesh.Get();
-  if (mesh->index_count / 6 >= kTextMeshQuads) m_mesh_full = true;
+  // The mesh holds a fixed number of quads; what does not fit is left out, and one layout
+  // reports that once.
+  if (!font.AppendText(pen, text_model, piece, !m_overflow_logged)) m_overflow_logged = true;
 }
 
 void GUIText::WriteLine(GUIFont& font, const Line& line, float left, float baseline, float box_width) {
@@ -208,7 +205,7 @@ void GUIText::Layout(GUIFont& font) {
   const float lh = font.GetTextSize(u" ").y;
   const std::vector<Line> lines = BuildLines(BuildTokens(text, font), width, border_fix);
   font.PrepareText(text_model, visual.GetColor());
-  m_mesh_full = false;
+  m_overflow_logged = false;
   const float n = static_cast<float>(lines.size());
   float y = height - lh;
   if ((alignment & 0xF0) == kAlignMiddle) y = (height - lh + (n - 1) * lh) * 0.5f;

@@ -80,5 +80,5 @@ class GUIText : public GUIWindow {
   void SetBorderFix(const bool& on);
   void SetAlignmentProperty(const std::string& code);
 
-  bool m_mesh_full = false;  // the layout being written filled the mesh
+  bool m_overflow_logged = false;  // the layout being written has reported a full mesh
 };

@@ -13,8 +13,15 @@
 #include "engine/gui/gui_font.h"
 #include "engine/render/buffers.h"
 #include "engine/render/image.h"
+#include "engine/render/mesh.h"
+#include "engine/render/model_instance.h"
 #include "tests/engine_gui/font_test_util.h"
+#include "engine/gui/gui_system.h"
+#include "engine/gui/gui_text_manager.h"
+#include "tests/support/byte_writer.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/temp_dir.h"
+#include "tools/formats/texts.h"
 #include "tools/formats/scene.h"
 
 namespace {
@@ -324,5 +331,127 @@ TEST(FontListTest, SlotsGrowOnDemandAndTheListOwnsItsFonts) {
   list.SetFont(1, new GUIFont(ResourceHandle()));
   EXPECT_EQ(list.Size(), 6u);
   EXPECT_EQ(list.GetFont(5), replacement);
+}
+}  // namespace
+
+namespace {
+int QuadsIn(ModelInstance* model) { return model->mesh.Get()->index_count / 6; }
+
+TEST(TextMeshTest, FontModelHasIndicesForEveryQuadAndDrawsNothingYet) {
+  std::unique_ptr<ModelInstance> model(CreateTextModel());
+  Mesh* mesh = model->mesh.Get();
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_EQ(mesh->name, "font_model");
+  EXPECT_EQ(mesh->vertex_count, 4096);
+  EXPECT_EQ(mesh->flags, 0x100009u);
+  EXPECT_EQ(mesh->index_count, 0);
+  EXPECT_EQ(model->index_buffer->Count(), 6144);
+  uint16_t* indices = model->index_buffer->Lock(IndexRange{0, 6144});
+  ASSERT_NE(indices, nullptr);
+  const uint16_t first[6] = {0, 1, 2, 2, 1, 3};
+  const uint16_t last[6] = {4092, 4093, 4094, 4094, 4093, 4095};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(indices[i], first[i]);
+    EXPECT_EQ(indices[6138 + i], last[i]);
+  }
+  model->index_buffer->Unlock();
+}
+
+TEST_F(ThreeGlyphFont, AppendTextWritesAfterWhatIsThereAndMovesThePen) {
+  std::unique_ptr<ModelInstance> model(CreateTextModel());
+  Vec2 pen{5, 7};
+  EXPECT_TRUE(font->AppendText(pen, model.get(), u"a b"));
+  EXPECT_EQ(QuadsIn(model.get()), 2);
+  EXPECT_FLOAT_EQ(pen.x, 5 + 10 * 2 * (0.5f + 0.25f + 0.75f));
+  EXPECT_FLOAT_EQ(pen.y, 7);
+  EXPECT_TRUE(font->AppendText(pen, model.get(), u"xa"));  // x has no glyph: space x size
+  EXPECT_EQ(QuadsIn(model.get()), 3);
+  Vertex* v = model->vertex_buffer->Lock(0, 12);
+  EXPECT_FLOAT_EQ(v[1].position.x, 5);
+  EXPECT_FLOAT_EQ(v[4 + 1].position.x, 5 + 10 * 2 * (0.5f + 0.25f));
+  EXPECT_FLOAT_EQ(v[8 + 1].position.x, 5 + 30 + 10 * 0.4f);
+  EXPECT_FLOAT_EQ(v[8 + 1].position.y, 7);
+  EXPECT_FLOAT_EQ(v[8 + 3].position.x - v[8 + 1].position.x, 5);  // width is aspect x size, no shift
+  model->vertex_buffer->buffer->Unlock();
+}
+
+TEST_F(ThreeGlyphFont, PrepareTextColoursAndEmptiesTheMesh) {
+  std::unique_ptr<ModelInstance> model(CreateTextModel());
+  Vec2 pen;
+  font->AppendText(pen, model.get(), u"ab");
+  font->PrepareText(model.get(), Color(0.5f, 0.25f, 1, 0.75f));
+  EXPECT_EQ(QuadsIn(model.get()), 0);
+  EXPECT_EQ(model->colour.g, 0.25f);
+  EXPECT_NE(model->texture_animation.shader.Get(), nullptr);  // the font material
+  GUIFont bare{ResourceHandle()};
+  std::unique_ptr<ModelInstance> other(CreateTextModel());
+  bare.PrepareText(other.get(), Color(1, 1, 1, 1));
+  EXPECT_EQ(other->texture_animation.shader.Get(), nullptr);
+}
+
+TEST_F(ThreeGlyphFont, RenderTextCutsTextsOf1024CharactersAndMore) {
+  struct Case {
+    size_t length;
+    int quads;
+    bool logged;
+  } cases[] = {{0, 0, false}, {1023, 1023, false}, {1024, 1023, true}, {5000, 1023, true}};
+  for (const Case& c : cases) {
+    std::unique_ptr<ModelInstance> model(CreateTextModel());
+    Vec2 pen;
+    font->AppendText(pen, model.get(), u"aaa");
+    test_support::LogCapture log;
+    font->RenderText(model.get(), Color(1, 1, 1, 1), std::u16string(c.length, u'a'));
+    EXPECT_EQ(QuadsIn(model.get()), c.quads) << c.length;
+    EXPECT_EQ(log.Contains("Font: characters buffer is overflowed"), c.logged) << c.length;
+  }
+}
+
+TEST_F(ThreeGlyphFont, AppendTextStopsAtTheMeshCapacityAndSaysSoOnce) {
+  std::unique_ptr<ModelInstance> model(CreateTextModel());
+  Vec2 pen;
+  EXPECT_TRUE(font->AppendText(pen, model.get(), std::u16string(1000, u'a')));
+  test_support::LogCapture log;
+  EXPECT_FALSE(font->AppendText(pen, model.get(), std::u16string(100, u'b')));
+  EXPECT_EQ(QuadsIn(model.get()), 1024);
+  const std::string text = log.Text();
+  const size_t first = text.find("characters buffer is overflowed");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(text.find("characters buffer is overflowed", first + 1), std::string::npos);
+  // The pen still moves over what was left out.
+  EXPECT_FLOAT_EQ(pen.x, 1000 * 10 + 100 * 15);
+  log.Clear();
+  EXPECT_FALSE(font->AppendText(pen, model.get(), u"a", false));
+  EXPECT_FALSE(log.Contains("overflowed"));
+  EXPECT_TRUE(font->AppendText(pen, model.get(), u" "));  // nothing to draw, nothing lost
+}
+}  // namespace
+
+namespace {
+// The GUI's kinds as content reaches them: a glyph table file by its extension, a font and
+// a text table from resource lists, in the groups "data" and "localization".
+TEST(GuiContentTest, FontsAndTextsFromGroups) {
+  test_support::TempDir dir;
+  GUISystem::Instance();  // registers the GUI's resource kinds
+  test_support::WriteWholeFile(dir / "data/fonts/main_glyphs.fnt", font_test::TestSheet().FontFile());
+  test_support::WriteWholeFile(
+      dir / "data/fonts/fonts.resource",
+      formats::ResourceListXml({formats::ResourceElement(
+          "fonts\\main", "font", {{"fnt", "fonts\\main_glyphs"}, {"size", "24"}, {"space", "0.3"}})}));
+  test_support::WriteWholeFile(
+      dir / "localization/en.resource",
+      formats::ResourceListXml({formats::TextTableElement("en", {{"menu", {{"play", "Play"}, {"EXIT_TITLE", "Quit?\\nSure"}}}})}));
+  cResourceManager::Instance()->AddGroup("data");
+  cResourceManager::Instance()->AddGroup("localization");
+  {
+    GUIFont font{FontHandle("fonts\\main")};
+    EXPECT_EQ(font.glyphs.size(), font_test::TestFontCodes().size());
+    EXPECT_FLOAT_EQ(font.GetTextWidth(u"ab", -1), 24);
+    EXPECT_FLOAT_EQ(font.GetTextWidth(u"\u00e9", -1), 24 * 0.3f);
+    GUITextManager texts;
+    texts.SetResource(TypedResourceHandle<kTextKind>("en"));
+    EXPECT_EQ(texts.GetText("exit_title"), u"Quit?\nSure");
+    EXPECT_EQ(texts.GetSectionText("menu", "PLAY"), u"Play");
+  }
+  DestroySingletons();
 }
 }  // namespace

@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/resource_manager.h"
 #include "engine/core/xml.h"
 #include "engine/core/xml_parser.h"
 #include "engine/gui/gui_form.h"
+#include "engine/gui/gui_static.h"
+#include "engine/gui/gui_system.h"
 #include "engine/gui/gui_window.h"
 #include "engine/gui/gui_window_factory.h"
 #include "tests/support/log_capture.h"
@@ -34,19 +37,20 @@ std::string Describe(const FormNode& n) {
 FormNode FromXml(const std::string& form_children, const std::string& form_name = "gui\\forms\\a") {
   auto element = Parse("<form>" + form_children + "</form>");
   FormNode root;
-  gui_form::ReadFormXml(element.get(), root, form_name);
+  cGUIFormResource form(form_name, ResourceSource());
+  form.ReadFormXml(element.get(), root);
   return root;
 }
 
 std::string Stored(const FormNode& node) {
   cMemoryStream out;
-  gui_form::WriteNode(out, node);
+  cGUIFormResource::WriteNode(out, node);
   return test_support::BytesOf(out);
 }
 
 bool ReadStored(const std::string& bytes, FormNode& out) {
   test_support::BytesStream in(bytes);
-  return gui_form::ReadNode(in, out);
+  return cGUIFormResource::ReadNode(in, out);
 }
 
 TEST(FormXmlTest, SliderNodeWithItsQualifiedThumbModel) {
@@ -210,7 +214,7 @@ TEST_F(FormWindowsTest, SubtreesAndSiblingsExistBeforeAnyPropertyIsSetInKeyOrder
   FormNode tree = FromXml(
       "<journal name=\"a\" z=\"1\" text=\"first\" a=\"2\"><journal name=\"a1\" text=\"inner\"/></journal>"
       "<journal name=\"b\" text=\"second\"/>");
-  gui_form::CreateWindowsFromNode(&root, tree);
+  cGUIFormResource::CreateWindowsFromNode(&root, tree);
   EXPECT_EQ(journal.entries, (std::vector<std::string>{
                                  "a1.text=inner [a1]",
                                  "a.a=2 [a+b]",
@@ -224,7 +228,7 @@ TEST_F(FormWindowsTest, RangeComesBeforeTheValueAndRepeatedKeysApplyInOrder) {
   FormNode tree = FromXml(
       "<journal name=\"s\" page=\"5\" cur=\"150\" max=\"200\" alpha=\"0,0\" min=\"10\" alpha=\"10,100\"/>"
       "<journal name=\"r\" max=\"3\" min=\"1\"/>");
-  gui_form::CreateWindowsFromNode(&root, tree);
+  cGUIFormResource::CreateWindowsFromNode(&root, tree);
   EXPECT_EQ(journal.entries, (std::vector<std::string>{
                                  "s.alpha=0,0 [sr]",
                                  "s.alpha=10,100 [sr]",
@@ -242,10 +246,136 @@ TEST_F(FormWindowsTest, UnknownTypeIsLoggedAndSkippedWithItsSubtreeButNotItsSibl
       "<journal name=\"a\" text=\"1\"/><nothing name=\"x\" text=\"no\"><journal name=\"lost\"/></nothing>"
       "<journal name=\"b\" text=\"2\"/>");
   test_support::LogCapture log;
-  gui_form::CreateWindowsFromNode(&root, tree);
+  cGUIFormResource::CreateWindowsFromNode(&root, tree);
   ASSERT_EQ(root.children.size(), 2u);
   EXPECT_EQ(root.children[1]->name, "b");
   EXPECT_EQ(journal.entries, (std::vector<std::string>{"a.text=1 [ab]", "b.text=2 [ab]"}));
   EXPECT_TRUE(log.Contains("unknown window type \"nothing\"")) << log.Text();
+}
+}  // namespace
+
+namespace {
+// Form resources as a resource list or a pack leaves them.
+class FormResourceTest : public ::testing::Test {
+ protected:
+  void SetUp() override { RegisterGUIFormResourceType(); }
+  void TearDown() override {
+    for (auto it = m_owned.rbegin(); it != m_owned.rend(); ++it) {
+      (*it)->Unregister();
+      delete *it;
+    }
+  }
+  cGUIFormResource* Own(cGUIFormResource* form) {
+    form->Register();
+    m_owned.push_back(form);
+    return form;
+  }
+  cGUIFormResource* FromList(const formats::SceneXml& scene, const std::string& extra_forms = "") {
+    formats::FormNodeData root;
+    root.children.push_back(FormNodeData{{}, {{"model", "frame"}, {"text", "hi"}}, "title", "static"});
+    std::string xml = formats::XmlText(formats::FormElement(scene, root));
+    xml.insert(xml.rfind("</resource>"), extra_forms);
+    auto element = Parse(xml);
+    auto* form = new cGUIFormResource(scene.name, ResourceSource());
+    form->ReadXml(element.get());
+    return Own(form);
+  }
+  cGUIFormResource* FromBytes(const std::string& name, const std::string& bytes) {
+    ResourceSource source;
+    source.stream.Reset(new test_support::BytesStream(bytes));
+    return Own(new cGUIFormResource(name, source));
+  }
+
+ private:
+  std::vector<cResource*> m_owned;
+};
+
+formats::SceneXml SceneWithFrame(const std::string& name) {
+  formats::SceneXml scene;
+  scene.name = name;
+  scene.models.push_back({"frame", std::nullopt, std::nullopt, {formats::SceneState("appear", 0, 10, false)}});
+  return scene;
+}
+
+TEST_F(FormResourceTest, XmlGivesTheSceneAndEveryFormElementAppendsToTheRoot) {
+  cGUIFormResource* form = FromList(SceneWithFrame("gui\\forms\\test"), "<form><button name=\"ok\"/></form>");
+  EXPECT_STREQ(form->GetTypeName(), "form");
+  ASSERT_EQ(form->Models().size(), 1u);
+  EXPECT_EQ(form->Models()[0].name, "frame");
+  EXPECT_EQ(Describe(form->root), ":{static:title{model=gui\\forms\\test\\frame;text=hi;}button:ok{}}");
+  EXPECT_EQ(cResourceManager::FormRegistry().at("gui\\forms\\test"), form);
+  EXPECT_EQ(cResourceManager::SceneRegistry().count("gui\\forms\\test"), 0u);
+  form->Unregister();
+  EXPECT_EQ(cResourceManager::FormRegistry().count("gui\\forms\\test"), 0u);
+  form->Register();
+}
+
+TEST_F(FormResourceTest, StoredFormRoundTripsWithItsScenePart) {
+  test_support::LogCapture log;  // the model files are not there: "not found" is expected
+  cGUIFormResource* original = FromList(SceneWithFrame("gui\\forms\\source"));
+  original->root.properties.emplace("kept", "on the root");
+  cMemoryStream out;
+  original->Save(out);
+  cGUIFormResource* back = FromBytes("gui\\forms\\copy", test_support::BytesOf(out));
+  back->AddRef();
+  ASSERT_EQ(back->Models().size(), 1u);
+  EXPECT_EQ(back->Models()[0].states.size(), 1u);
+  EXPECT_EQ(Describe(back->root), Describe(original->root));
+  // The instance is published under the form's name, where the qualified names point.
+  ASSERT_EQ(back->Instances().size(), 1u);
+  GUIWindow parent("parent", nullptr);
+  back->CreateWindows(&parent);
+  ASSERT_EQ(parent.children.size(), 1u);
+  auto* title = dynamic_cast<GUIStatic*>(parent.children[0]);
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->model, nullptr);  // the copy's tree still names the source form's model
+  EXPECT_EQ(title->text, u"hi");
+  back->Release();
+  EXPECT_EQ(Describe(back->root), Describe(original->root));  // unloading keeps the tree
+  back->AddRef();
+  EXPECT_EQ(Describe(back->root), Describe(original->root));
+  back->Release();
+}
+
+TEST_F(FormResourceTest, WindowsFindTheModelsTheFormPublishes) {
+  test_support::LogCapture log;
+  cGUIFormResource* form = FromList(SceneWithFrame("gui\\forms\\test"));
+  form->AddRef();
+  ASSERT_EQ(form->Instances().size(), 1u);
+  GUIWindow parent("parent", nullptr);
+  form->CreateWindows(&parent);
+  ASSERT_EQ(parent.children.size(), 1u);
+  EXPECT_EQ(dynamic_cast<GUIStatic*>(parent.children[0])->model, form->Instances()[0]);
+  form->Release();
+  EXPECT_EQ(GUISystem::FindModel("gui\\forms\\test\\frame"), nullptr);
+}
+
+TEST_F(FormResourceTest, FormWithoutModelsIsTwoZeroCountsAndItsTree) {
+  formats::FormNodeData root;
+  root.children.push_back(FormNodeData{{}, {{"alpha", "0,0"}, {"alpha", "10,100"}}, "fade", "window"});
+  cGUIFormResource* form = FromBytes("gui\\forms\\plain", formats::EncodeForm(root));
+  form->AddRef();
+  EXPECT_TRUE(form->Models().empty());
+  EXPECT_EQ(Describe(form->root), ":{window:fade{alpha=0,0;alpha=10,100;}}");
+  cMemoryStream out;
+  form->Save(out);
+  EXPECT_EQ(test_support::BytesOf(out), formats::EncodeForm(root));
+  form->Release();
+}
+
+TEST_F(FormResourceTest, DamagedTreeIsLoggedAndLeavesNoWindows) {
+  formats::FormNodeData root;
+  root.children.push_back(FormNodeData{{}, {{"text", "x"}}, "a", "static"});
+  std::string bytes = formats::EncodeForm(root);
+  bytes.resize(bytes.size() - 3);
+  cGUIFormResource* form = FromBytes("gui\\forms\\cut", bytes);
+  test_support::LogCapture log;
+  form->AddRef();
+  EXPECT_TRUE(log.Contains("Incorrect \"gui\\forms\\cut\" file format")) << log.Text();
+  EXPECT_TRUE(form->root.children.empty());
+  GUIWindow parent("parent", nullptr);
+  form->CreateWindows(&parent);
+  EXPECT_TRUE(parent.children.empty());
+  form->Release();
 }
 }  // namespace

@@ -171,7 +171,8 @@ TEST_F(StaticTest, ThreeLabelChainFromAnXmlLayoutFlowsOnTheFirstUpdate) {
 }
 
 TEST_F(StaticTest, ThreeLabelChainFromAFormFlowsWhenItsWindowsAreMade) {
-  FormNode root;
+  cGUIFormResource form("gui\\forms\\labels", ResourceSource());
+  FormNode& root = form.root;
   for (const char* n : {"s1", "s2", "s3"}) {
     FormNode s;
     s.type = "static";
@@ -181,7 +182,7 @@ TEST_F(StaticTest, ThreeLabelChainFromAFormFlowsWhenItsWindowsAreMade) {
   }
   root.children[0].properties.emplace("text", "aaa bbb ccc ddd eee fff");
   auto* parent = new GUIWindow("labels", User());
-  gui_form::CreateWindows(parent, root);
+  form.CreateWindows(parent);
   std::vector<GUIStatic*> chain = StaticsOf(parent);
   EXPECT_EQ(Texts(chain), (std::vector<std::string>{"aaa bbb ", "ccc ddd ", "eee fff"}));
   EXPECT_EQ(*chain[0]->GetProperty("last"), "s3");
