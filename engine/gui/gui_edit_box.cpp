@@ -67,10 +67,14 @@ void GUIEditBox::ReadCursorChar(const std::string& out) {
 
 int GUIEditBox::LastCursor() const { return std::min(Length(), text_length - 1); }
 
-GUIFont* GUIEditBox::TextFont() const {
+namespace {
+GUIFont* FontOf(const GUIStatic* s) {
   GUISystem* gui = GUISystem::Live();
-  return gui && gui->font_list ? gui->font_list->GetFont(text_static->font_id) : nullptr;
+  return gui && gui->font_list ? gui->font_list->GetFont(s->font_id) : nullptr;
 }
+}  // namespace
+
+GUIFont* GUIEditBox::TextFont() const { return FontOf(text_static); }
 
 // Without a font nothing can be measured: every text has width 0.
 float GUIEditBox::Width(GUIFont* font, const std::u16string& s) const {
@@ -226,10 +230,8 @@ bool GUIEditBox::Render() {
   DrawStatic(text_static, Vec3(text_offset.x + origin.x, text_offset.y + origin.y, origin.z));
   const float t = cTimerManager::Instance()->GetMainTimer()->GetElapsed();
   if (enabled && CursorShown(t)) {
-    GUISystem* gui = GUISystem::Live();
-    GUIFont* font = gui && gui->font_list ? gui->font_list->GetFont(cursor_static->font_id) : nullptr;
     const std::u16string before = text_static->text.substr(0, std::max(cursor - scroll, 0));
-    const float w = Width(font, before);
+    const float w = Width(FontOf(cursor_static), before);
     DrawStatic(cursor_static, Vec3(text_offset.x + w + origin.x, text_offset.y + origin.y, origin.z));
   }
   return true;
