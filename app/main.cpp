@@ -18,6 +18,9 @@
 #include "engine/core/sound/sound_manager.h"
 #include "engine/core/sound/sound_system.h"
 #include "engine/core/timer.h"
+#include "engine/gui/gui_cursor.h"
+#include "engine/gui/gui_system.h"
+#include "engine/gui/gui_window_factory.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_manager.h"
 #include "engine/render/render_system.h"
@@ -37,17 +40,16 @@ bool UpdateFrame(float dt) {
   InputSystem::Instance()->Update(dt);
   Singletone<cSoundSystem>::Instance()->Update(dt);
   Singletone<cSoundManager>::Instance()->Update();
+  GUISystem::Instance()->Update();
   return true;
 }
 
-// ---- Resources ----
 // The switch must be a whole argument: an install path that contains it does not count.
 bool HasPackSwitch(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "-pack") == 0) return true;
   return false;
 }
-// ---- end of resources ----
 
 void RenderFrame() {
   cRenderManager* render = Singletone<cRenderManager>::Instance();
@@ -56,6 +58,7 @@ void RenderFrame() {
   render->GetLightManager()->Apply();
   RenderSystem* system = render->GetRenderSystem();
   system->BeginFrame();
+  GUISystem::Instance()->Render();
   system->EndScene();
   system->Present();
 }
@@ -96,8 +99,11 @@ int main(int argc, char** argv) {
   // The render manager binds the video settings, opens the device and fixes the window's
   // final style and size.
   Singletone<cRenderManager>::Instance();
+  // The GUI registers its resource kinds and the window factory its standard types.
+  GUISystem::Instance();
+  GUIWindowFactory::Instance();
 
-  // ---- Resources: the level kind, then the groups beside the program. "-pack" writes
+  // The level kind, then the groups beside the program. "-pack" writes
   // them as pack files and ends here, before the game starts and without saving.
   RegisterLevelResourceKind();
   SetCurrentDir(config->Get("exe_directory"));
@@ -108,7 +114,13 @@ int main(int argc, char** argv) {
     written = WritePackFile("localization", "my_localization", kArchiveDefaultMethod) && written;
     return written ? 0 : 1;
   }
-  // ---- end of resources ----
+
+  GUISystem* gui = GUISystem::Instance();
+  gui->Init();
+  gui->cursor->LoadCursor(1000, "cursor");
+  gui->cursor->SetCursor("cursor");
+  // Until the game framework sets its GUI space, the logical 1024 x 768.
+  gui->SetCameraSize(1024, 768);
 
   application->Run(&UpdateFrame, &RenderFrame);
   config->Save();

@@ -2,6 +2,8 @@
 // resource: the cursor 1000, an image compiled into the binary.
 #pragma once
 
+#include "platform/win32_error.h"
+
 #include "platform/win32_types.h"
 
 #define IMAGE_BITMAP 0u
@@ -11,13 +13,6 @@
 #define LR_DEFAULTCOLOR 0x0000u
 #define LR_DEFAULTSIZE 0x0040u
 #define LR_LOADFROMFILE 0x0010u
-
-#ifndef ERROR_RESOURCE_TYPE_NOT_FOUND
-#define ERROR_RESOURCE_TYPE_NOT_FOUND 1813u
-#endif
-#ifndef ERROR_RESOURCE_NAME_NOT_FOUND
-#define ERROR_RESOURCE_NAME_NOT_FOUND 1814u
-#endif
 
 // instance must be the program's module (GetModuleHandleA(NULL)) and name an integer
 // resource (MAKEINTRESOURCEA). Only IMAGE_CURSOR images exist; they come at their own size

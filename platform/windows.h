@@ -16,3 +16,4 @@
 #include "platform/mmsystem.h"
 #include "platform/win32_cursor.h"
 #include "platform/win32_gdi.h"
+#include "platform/win32_cursor_resource.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/core/resource_handle.h"
 #include "engine/gui/gui_property_text.h"
 #include "engine/gui/gui_system.h"
+#include "engine/render/graphics_resources.h"
 #include "engine/render/mesh.h"
 #include "engine/render/model_instance.h"
 #include "engine/render/shader.h"
@@ -68,11 +68,8 @@ void GUIWindowVisual::SetModelByName(const std::string& name) {
 }
 
 void GUIWindowVisual::SetShaderByName(const std::string& name) {
-  // An unknown name is reported by the resource manager and gives an empty binding. No
-  // "shader" resource kind is registered yet, so no name gives a shader so far; the kind's
-  // payload is taken here once it exists.
-  ShaderHandle handle(name);
-  SetShader(ResourceRef<Shader>());
+  // An unknown name is reported by the resource manager and gives an empty binding.
+  SetShader(ShaderRefOf(name));
 }
 
 void GUIWindowVisual::SetShader(const ResourceRef<Shader>& shader) {

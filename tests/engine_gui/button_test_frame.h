@@ -17,6 +17,7 @@
 #include "engine/gui/gui_cursor.h"
 #include "engine/gui/gui_window_manager.h"
 #include "engine/render/model_instance.h"
+#include "engine/render/render_system.h"
 #include "gui_test_util.h"
 #include "platform/testing_input.h"
 #include "platform/testing_mmsystem.h"
@@ -93,7 +94,7 @@ class WidgetTest : public gui_test::AppTest {
 
   // One frame of the program: dt seconds on the clock, the mouse at GUI point (x, y)
   // with the left button down or up, the GUI's update (cursor, input, tree), then the
-  // world matrices as drawing places them.
+  // world matrices as drawing places them, or, with draw_frames, the drawing itself.
   void Frame(int x, int y, bool down, float dt = 0.02f) {
     platform_testing::AdvanceMultimediaTimeMicroseconds(static_cast<uint64_t>(dt * 1e6f + 0.5f));
     cTimerManager::Instance()->Update();
@@ -107,10 +108,18 @@ class WidgetTest : public gui_test::AppTest {
     }
     InputSystem::Instance()->Update(dt);
     gui->Update();
-    gui->root->UpdateWorldMatrix();
+    if (!draw_frames) {
+      gui->root->UpdateWorldMatrix();
+      return;
+    }
+    RenderSystem* renderer = render->GetRenderSystem();
+    renderer->BeginFrame();
+    gui->Render();
+    renderer->EndScene();
   }
 
   GUIWindow* user = nullptr;
+  bool draw_frames = false;
   std::vector<std::unique_ptr<ModelInstance>> models;
 
  private:

@@ -60,7 +60,7 @@ TEST_F(GUISystemTest, InitBuildsUserThenCursorBelowRootOnce) {
 TEST(GUISystemKinds, TheConstructorRegistersTheGUIResourceKinds) {
   GUISystem::Instance();
   cResourceManager* resources = cResourceManager::Instance();
-  for (const char* kind : {"font", "font_file", "text"}) {
+  for (const char* kind : {"font", "font_file", "text", "scene"}) {
     cResource* r = resources->CreateResource(kind, "gui\\probe", ResourceSource());
     ASSERT_NE(r, nullptr) << kind;
     EXPECT_STREQ(r->GetTypeName(), kind);  // an unknown kind would give "data"

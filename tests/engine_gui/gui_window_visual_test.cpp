@@ -8,10 +8,12 @@
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_window.h"
 #include "engine/gui/keyframe_track.h"
+#include "engine/render/graphics_resources.h"
 #include "engine/render/mesh.h"
 #include "engine/render/model_instance.h"
 #include "engine/render/scene_models.h"
 #include "engine/render/shader.h"
+#include "gui_test_util.h"
 
 namespace {
 // A model as a scene publishes it: a strip of four vertices at x 10..20, lit.
@@ -82,6 +84,23 @@ TEST_F(VisualTest, ShaderThenModelThenShaderSwapsOwnership) {
   visual.SetShader(PlainShader());
   w->SetProperty("shader", "gui\\nothing");
   EXPECT_EQ(visual.GetModel(), nullptr);
+}
+
+TEST_F(VisualTest, ShaderByNameTakesTheShaderResourceAndKeepsItLoaded) {
+  auto element = gui_test::ParseLayout("<resource name=\"gui\\button\" type=\"shader\" diffuse=\"tex\\none\"/>");
+  ASSERT_TRUE(element);
+  cShaderResource resource("gui\\button", ResourceSource());
+  resource.ReadXml(element.get());
+  resource.Register();
+  auto* w = new GUIWindow("w", &root);
+  w->SetProperty("shader", "gui\\button");
+  ASSERT_TRUE(w->visual.OwnsModel());
+  EXPECT_NE(resource.GetShader(), nullptr);
+  EXPECT_EQ(w->visual.GetModel()->texture_animation.shader.Get(), resource.GetShader());
+  EXPECT_GE(resource.GetRefCount(), 1);
+  delete w;
+  EXPECT_EQ(resource.GetRefCount(), 0);
+  resource.Unregister();
 }
 
 TEST_F(VisualTest, TheQuadIsTheUnitSquareWithRepeatCounts) {

@@ -69,7 +69,10 @@ float cOggDecoder::GetDuration() {
 
 float cOggDecoder::GetPosition() {
   std::lock_guard<std::mutex> lock(m_read_mutex);
-  const double t = m_open ? ov_time_tell(&m_vorbis) : 0.0;
+  // After a failed seek the library has no position (-1), and ov_time_tell then reads
+  // outside its link tables.
+  if (!m_open || ov_pcm_tell(&m_vorbis) < 0) return 0.0f;
+  const double t = ov_time_tell(&m_vorbis);
   return t > 0 ? static_cast<float>(t) : 0.0f;
 }
 
