@@ -11,10 +11,12 @@
 #include "engine/core/xml.h"
 #include "engine/core/xml_parser.h"
 #include "engine/gui/gui_form.h"
+#include "engine/gui/gui_slider.h"
 #include "engine/gui/gui_static.h"
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_window.h"
 #include "engine/gui/gui_window_factory.h"
+#include "tests/engine_gui/font_test_util.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/stream_bytes.h"
 #include "tools/formats/form.h"
@@ -377,5 +379,24 @@ TEST_F(FormResourceTest, DamagedTreeIsLoggedAndLeavesNoWindows) {
   form->CreateWindows(&parent);
   EXPECT_TRUE(parent.children.empty());
   form->Release();
+}
+}  // namespace
+
+namespace {
+class FormSliderTest : public font_test::WidgetTest {};
+
+// A slider's value is set after its range, so a value above the default range survives.
+TEST_F(FormSliderTest, ValueAboveTheDefaultRangeKeepsItsRange) {
+  FormNode tree = FromXml(
+      "<slider name=\"music\" cur=\"150\" max=\"200\" min=\"10\"/>"
+      "<scroll name=\"list\" cur=\"5\" min=\"-20\" max=\"-10\"/>");
+  GUIWindow* parent = new GUIWindow("parent", User());
+  cGUIFormResource::CreateWindowsFromNode(parent, tree);
+  auto* slider = dynamic_cast<GUISlider*>(parent->FindChild("music"));
+  auto* scroll = dynamic_cast<GUISlider*>(parent->FindChild("list"));
+  ASSERT_NE(slider, nullptr);
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_FLOAT_EQ(slider->value, 150);
+  EXPECT_FLOAT_EQ(scroll->value, -10);  // clamped to its own range, not to 0..100
 }
 }  // namespace
