@@ -1,6 +1,5 @@
 // Program entry: start-up, the frame callbacks, shut-down. The subsystems join here as
 // they land; the single-instance test stays ahead of everything that writes a file.
-#include <algorithm>
 #include <cstring>
 
 #include "engine/core/application.h"
@@ -16,15 +15,20 @@
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/singleton.h"
+#include "engine/core/sound/sound_manager.h"
+#include "engine/core/sound/sound_system.h"
 #include "engine/core/timer.h"
+#include "engine/gui/gui_cursor.h"
+#include "engine/gui/gui_system.h"
+#include "engine/gui/gui_window_factory.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_manager.h"
+#include "engine/render/render_system.h"
 #include "platform/win32_process.h"
-#include "platform/win32_time.h"
 #include "platform/win32_window.h"
 
 namespace {
 const char kApplicationName[] = "Brindlemarch";
-const int kWindowWidth = 1024;
-const int kWindowHeight = 768;
 
 // Until the exit confirmation box exists, every close request quits.
 void OnCloseRequest(bool quitting) {
@@ -34,22 +38,29 @@ void OnCloseRequest(bool quitting) {
 bool UpdateFrame(float dt) {
   cTimerManager::Instance()->Update();
   InputSystem::Instance()->Update(dt);
+  Singletone<cSoundSystem>::Instance()->Update(dt);
+  Singletone<cSoundManager>::Instance()->Update();
+  GUISystem::Instance()->Update();
   return true;
 }
 
-// ---- Resources ----
 // The switch must be a whole argument: an install path that contains it does not count.
 bool HasPackSwitch(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "-pack") == 0) return true;
   return false;
 }
-// ---- end of resources ----
 
 void RenderFrame() {
-  // Until the render system presents with vertical sync, keep an empty frame from
-  // spinning a processor core.
-  Sleep(10);
+  cRenderManager* render = Singletone<cRenderManager>::Instance();
+  render->TestDevice();
+  render->GetCameraManager()->Update();
+  render->GetLightManager()->Apply();
+  RenderSystem* system = render->GetRenderSystem();
+  system->BeginFrame();
+  GUISystem::Instance()->Render();
+  system->EndScene();
+  system->Present();
 }
 }  // namespace
 
@@ -79,15 +90,20 @@ int main(int argc, char** argv) {
   if (!application->Create(parameters, kApplicationName, kApplicationName)) return 1;
 
   application->SetCloseDelegate(DelegateHolder<bool>(new cStaticDelegate<bool>(&OnCloseRequest)));
+  // The sound system creates the resource manager (which registers "xml") and registers
+  // "sound"; it moves itself to die just before the resource manager.
+  Singletone<cSoundSystem>::Instance();
   cTimerManager::Instance();
   InputSystem::Instance()->Init(false);
 
-  // The render system sets the display mode once it exists; until then, a centred window.
-  int x = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - kWindowWidth) / 2);
-  int y = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - kWindowHeight) / 2);
-  application->SetWindowMode(x, y, kWindowWidth, kWindowHeight, false);
+  // The render manager binds the video settings, opens the device and fixes the window's
+  // final style and size.
+  Singletone<cRenderManager>::Instance();
+  // The GUI registers its resource kinds and the window factory its standard types.
+  GUISystem::Instance();
+  GUIWindowFactory::Instance();
 
-  // ---- Resources: the level kind, then the groups beside the program. "-pack" writes
+  // The level kind, then the groups beside the program. "-pack" writes
   // them as pack files and ends here, before the game starts and without saving.
   RegisterLevelResourceKind();
   SetCurrentDir(config->Get("exe_directory"));
@@ -98,7 +114,13 @@ int main(int argc, char** argv) {
     written = WritePackFile("localization", "my_localization", kArchiveDefaultMethod) && written;
     return written ? 0 : 1;
   }
-  // ---- end of resources ----
+
+  GUISystem* gui = GUISystem::Instance();
+  gui->Init();
+  gui->cursor->LoadCursor(1000, "cursor");
+  gui->cursor->SetCursor("cursor");
+  // Until the game framework sets its GUI space, the logical 1024 x 768.
+  gui->SetCameraSize(1024, 768);
 
   application->Run(&UpdateFrame, &RenderFrame);
   config->Save();

@@ -13,14 +13,16 @@ const GUID IID_IDirectDrawSurface7 = {0x06675a80, 0x3b9b, 0x11d2, {0xb9, 0x2f, 0
 
 namespace platform::ddraw {
 
+// These outlive every other static: the engine releases its objects at exit, when its
+// singletons are destroyed.
 Counts& LiveCounts() {
-  static Counts counts;
-  return counts;
+  static auto* counts = new Counts;
+  return *counts;
 }
 
 std::vector<DirectDraw*>& LiveDirectDraws() {
-  static std::vector<DirectDraw*> list;
-  return list;
+  static auto* list = new std::vector<DirectDraw*>;
+  return *list;
 }
 
 SDL_Window* WindowFor(HWND hwnd) {
@@ -70,7 +72,9 @@ Display DisplayFromSdl() {
   return d;
 }
 
-DDPIXELFORMAT DisplayPixelFormat(DWORD bits) { return PixelFormatOf(bits == 16 ? Format::RGB565 : Format::XRGB8888); }
+DDPIXELFORMAT DisplayPixelFormat(DWORD bits) {
+  return PixelFormatOf(bits == 16 ? Format::RGB565 : bits == 24 ? Format::RGB888 : Format::XRGB8888);
+}
 
 void FillModeDesc(const DisplayMode& mode, DDSURFACEDESC2* desc) {
   std::memset(desc, 0, sizeof *desc);
@@ -78,12 +82,35 @@ void FillModeDesc(const DisplayMode& mode, DDSURFACEDESC2* desc) {
   desc->dwFlags = DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT | DDSD_REFRESHRATE;
   desc->dwWidth = mode.width;
   desc->dwHeight = mode.height;
-  desc->lPitch = static_cast<LONG>(mode.width * (mode.bits == 16 ? 2 : 4));
+  desc->lPitch = static_cast<LONG>(mode.width * (mode.bits / 8));
   desc->dwRefreshRate = mode.refresh;
   desc->ddpfPixelFormat = DisplayPixelFormat(mode.bits);
 }
 
 int g_swap_interval = -1;
+
+// The framebuffer a present composes its picture in, kept at the window's size.
+GLuint ComposeFramebuffer(int width, int height) {
+  static GLuint framebuffer = 0, texture = 0;
+  static int made_width = 0, made_height = 0;
+  const gl::Functions& f = gl::F();
+  if (framebuffer && made_width == width && made_height == height) return framebuffer;
+  if (!framebuffer) {
+    f.GenFramebuffers(1, &framebuffer);
+    f.GenTextures(1, &texture);
+  }
+  f.BindTexture(GL_TEXTURE_2D, texture);
+  f.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  f.BindTexture(GL_TEXTURE_2D, 0);
+  gl::BindFramebuffer(framebuffer);
+  f.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+  made_width = width;
+  made_height = height;
+  return f.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE ? framebuffer : 0;
+}
 }  // namespace
 
 Display CurrentDisplay() {
@@ -437,7 +464,12 @@ HRESULT DirectDraw::PresentToWindow(Surface* source, const RECT* source_rect, co
     dy1 = dy0 + h;
   }
 
-  f.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  // The picture is composed in a framebuffer of the window's size, then copied into the
+  // window: the copy kept for the tests is read from it, which does not depend on how the
+  // window system backs the window.
+  GLuint composed = ComposeFramebuffer(dw, dh);
+  if (!composed) return DDERR_GENERIC;
+  f.BindFramebuffer(GL_DRAW_FRAMEBUFFER, composed);
   f.Disable(GL_SCISSOR_TEST);
   f.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   f.Viewport(0, 0, dw, dh);
@@ -447,11 +479,10 @@ HRESULT DirectDraw::PresentToWindow(Surface* source, const RECT* source_rect, co
   bool same_size = (dx1 - dx0) == sw && (dy1 - dy0) == sh;
   f.BlitFramebuffer(src.left, source->height - src.bottom, src.right, source->height - src.top, dx0, dh - dy1, dx1,
                     dh - dy0, GL_COLOR_BUFFER_BIT, same_size ? GL_NEAREST : GL_LINEAR);
-  f.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  gl::InvalidateFramebufferCache();
 
   std::vector<uint8_t> picture;
   if (CapturingPresents()) {
+    f.BindFramebuffer(GL_READ_FRAMEBUFFER, composed);
     std::vector<uint8_t> rows(size_t(dw) * dh * 4);
     f.PixelStorei(GL_PACK_ALIGNMENT, 1);
     f.ReadPixels(0, 0, dw, dh, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
@@ -460,6 +491,12 @@ HRESULT DirectDraw::PresentToWindow(Surface* source, const RECT* source_rect, co
     for (int y = 0; y < dh; ++y) std::memcpy(&picture[y * stride], &rows[(dh - 1 - y) * stride], stride);
   }
   StorePresentedPicture(dw, dh, std::move(picture));
+
+  f.BindFramebuffer(GL_READ_FRAMEBUFFER, composed);
+  f.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  f.BlitFramebuffer(0, 0, dw, dh, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  f.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  gl::InvalidateFramebufferCache();
 
   int interval = vsync ? 1 : 0;
   if (interval != g_swap_interval) {

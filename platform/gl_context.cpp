@@ -22,8 +22,8 @@ struct State {
 };
 
 State& S() {
-  static State state;
-  return state;
+  static auto* state = new State;
+  return *state;
 }
 
 bool LoadFunctions(Functions& f) {

@@ -26,9 +26,10 @@ struct Hooks {
   int presents = 0;
 };
 
+// Never destroyed, like the objects' own registries: calls come in until the very end.
 Hooks& H() {
-  static Hooks hooks;
-  return hooks;
+  static auto* hooks = new Hooks;
+  return *hooks;
 }
 }  // namespace
 

@@ -10,6 +10,15 @@ ScreenDc g_screen_dc;
 HDC ScreenHandle() { return reinterpret_cast<HDC>(&g_screen_dc); }
 }  // namespace
 
+DesktopWindowHandle GetDesktopWindow() { return {}; }
+
+BOOL GetWindowRect(DesktopWindowHandle, LPRECT rect) {
+  if (!rect) return FALSE;
+  platform::ddraw::DisplayMode desktop = platform::ddraw::CurrentDisplay().desktop;
+  *rect = RECT{0, 0, LONG(desktop.width), LONG(desktop.height)};
+  return TRUE;
+}
+
 HDC GetDC(HWND) { return ScreenHandle(); }
 
 int ReleaseDC(HWND, HDC dc) { return dc == ScreenHandle() ? 1 : 0; }

@@ -83,6 +83,14 @@ typedef struct _devicemodeA {
 } DEVMODEA, *LPDEVMODEA;
 static_assert(sizeof(DEVMODEA) == 156);
 
+// The desktop is no window of the window family: its handle has a type of its own that
+// converts to a null HWND, and GetWindowRect of it gives the screen's rectangle.
+struct DesktopWindowHandle {
+  operator HWND() const { return nullptr; }
+};
+DesktopWindowHandle GetDesktopWindow();
+BOOL GetWindowRect(DesktopWindowHandle desktop, LPRECT rect);
+
 // The screen's device context for null or any window; GetDeviceCaps answers for the screen.
 HDC GetDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC dc);

@@ -15,3 +15,5 @@
 #include "platform/win32_shell.h"
 #include "platform/mmsystem.h"
 #include "platform/win32_cursor.h"
+#include "platform/win32_gdi.h"
+#include "platform/win32_cursor_resource.h"

@@ -3,14 +3,19 @@
 #include <cstdarg>
 #include <cstdio>
 
-int FormatString(char* buffer, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  int n = std::vsnprintf(buffer, kFormatStringSize, format, args);
-  va_end(args);
+int FormatStringV(char* buffer, int size, const char* format, va_list args) {
+  int n = std::vsnprintf(buffer, static_cast<size_t>(size), format, args);
   if (n < 0) {
     buffer[0] = '\0';
     return 0;
   }
-  return n < kFormatStringSize ? n : kFormatStringSize - 1;
+  return n < size ? n : size - 1;
+}
+
+int FormatString(char* buffer, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int n = FormatStringV(buffer, kFormatStringSize, format, args);
+  va_end(args);
+  return n;
 }

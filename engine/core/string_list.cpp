@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "engine/core/format.h"
 #include "engine/core/stream.h"
 #include "engine/core/string_readers.h"
 
@@ -62,16 +63,11 @@ bool ReadVectorString(cStream& stream, std::vector<std::string>& list) {
 }
 
 int FormatStringSmall(char* buffer, const char* format, ...) {
-  constexpr int kSize = 200;
   va_list args;
   va_start(args, format);
-  int n = std::vsnprintf(buffer, kSize, format, args);
+  int n = FormatStringV(buffer, 200, format, args);
   va_end(args);
-  if (n < 0) {
-    buffer[0] = '\0';
-    return 0;
-  }
-  return n < kSize ? n : kSize - 1;
+  return n;
 }
 
 int IndexOfString(const std::vector<std::string>& list, const std::string& text) {

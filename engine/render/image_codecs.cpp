@@ -4,13 +4,19 @@
 
 #include "engine/core/stream.h"
 #include "engine/core/text.h"
+#include "engine/render/d3d7/d3d7_objects.h"
 #include "engine/render/image.h"
 
 namespace {
 unsigned g_size_limit = 0;
 }  // namespace
 
-unsigned ImageSizeLimit() { return g_size_limit ? g_size_limit : kDefaultImageSizeLimit; }
+unsigned ImageSizeLimit() {
+  if (g_size_limit) return g_size_limit;
+  // Nothing larger could become a texture of the device in use.
+  const unsigned device = std::max(g_device_caps.dwMaxTextureWidth, g_device_caps.dwMaxTextureHeight);
+  return m_device && device ? device : kDefaultImageSizeLimit;
+}
 
 void SetImageSizeLimit(unsigned side) { g_size_limit = side; }
 

@@ -59,5 +59,5 @@ class ImageCodecs : public Singletone<ImageCodecs> {
 // exists, otherwise kDefaultImageSizeLimit.
 constexpr unsigned kDefaultImageSizeLimit = 4096;
 unsigned ImageSizeLimit();
-// Lets the render system (or a test) state the device's maximum; 0 restores the default.
+// Fixes the limit (tests); 0 goes back to the device's maximum.
 void SetImageSizeLimit(unsigned side);

@@ -23,6 +23,7 @@
 #include "platform/win32_createprocess.h"
 #include "tests/support/crash_child.h"
 #include "tests/support/crash_dump_reader.h"
+#include "tests/support/crash_faults.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -30,25 +31,6 @@ namespace fs = std::filesystem;
 
 // ---- the crashing child ---------------------------------------------------------------
 
-#define CRASH_FUNCTION __attribute__((noinline, no_sanitize("address", "undefined")))
-
-volatile bool g_keep_going = true;
-
-CRASH_FUNCTION void WriteThroughNull() {
-  int* volatile p = nullptr;
-  *p = 7;
-}
-CRASH_FUNCTION int DivideByZero() {
-  volatile int zero = 0;
-  return 7 / zero;
-}
-CRASH_FUNCTION int Overflow(int depth) {
-  volatile char pad[512];
-  pad[0] = static_cast<char>(depth);
-  if (!g_keep_going) return 0;
-  return Overflow(depth + 1) + pad[0];
-}
-CRASH_FUNCTION void ThrowUncaught() { throw std::runtime_error("not caught anywhere"); }
 
 // A thread of the engine's own kind, like the sound refill thread.
 class CrashingThread : public cThread {
@@ -59,7 +41,7 @@ class CrashingThread : public cThread {
 void Crash(const std::string& mode) {
   if (mode == "null") WriteThroughNull();
   if (mode == "divide") DivideByZero();
-  if (mode == "overflow") Overflow(0);
+  if (mode == "overflow") Recurse(0);
   if (mode == "throw") ThrowUncaught();
   if (mode == "fatal") LOG_FATAL("the level-3 message");
   if (mode == "thread") {

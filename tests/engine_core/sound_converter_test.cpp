@@ -5,18 +5,10 @@
 #include <vector>
 
 #include "engine/core/sound/pcm_converter.h"
+#include "tests/support/pcm_format.h"
 
 namespace {
-WAVEFORMATEX Format(WORD channels, DWORD rate, WORD bits) {
-  WAVEFORMATEX f{};
-  f.wFormatTag = WAVE_FORMAT_PCM;
-  f.nChannels = channels;
-  f.nSamplesPerSec = rate;
-  f.wBitsPerSample = bits;
-  f.nBlockAlign = static_cast<WORD>(channels * bits / 8);
-  f.nAvgBytesPerSec = rate * f.nBlockAlign;
-  return f;
-}
+WAVEFORMATEX Format(WORD channels, DWORD rate, WORD bits) { return test_support::PcmFormat(channels, rate, bits); }
 
 // A source over a byte vector that hands out at most `step` bytes per pull.
 struct ByteSource {

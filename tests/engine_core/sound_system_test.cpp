@@ -1,59 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "engine/core/config.h"
 #include "engine/core/sound/sound_resource.h"
 #include "engine/core/sound/sound_system.h"
 #include "platform/testing_sound.h"
 #include "platform/testing_time.h"
 #include "tests/engine_core/sound_test_util.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 using namespace sound_test;
 
-// The system with its refill thread, mixed by hand. The tick count stands still, so the
-// thread's own passes move no fade; the tests run passes with a chosen time themselves.
-class SoundSystemTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform_testing::SetManualSoundMixing(true);
-    platform_testing::OverrideTickCount(100000);
-    m_system = Singletone<cSoundSystem>::Instance();
-    ASSERT_TRUE(m_system->GetDevice().IsOpen());
-  }
-  void TearDown() override {
-    DestroySingletons();
-    platform_testing::RestoreTickCount();
-    platform_testing::SetManualSoundMixing(false);
-    platform_testing::FailDirectSoundCreate(S_OK);
-  }
-
-  cSoundDecoder* Piece() {
-    m_decoders.emplace_back(WavDecoderOf(IndexFrames(44100)));
-    return m_decoders.back().get();
-  }
-
-  // One refill pass as the thread makes it, `dt` seconds after the previous one.
-  void Pass(float dt) {
-    ScopedLock lock(m_system->GetDevice().LockSection());
-    for (cSoundChannel* c : m_system->GetMusicChannels()) c->StreamTick(dt);
-    for (cSoundChannel* c : m_system->GetSoundChannels()) c->StreamTick(dt);
-  }
-
-  cSoundChannel* StartMusic(cSoundDecoder* d) {
-    cSoundChannel* c = m_system->CreateChannel(d, d, true);
-    if (c) c->Start(true);
-    return c;
-  }
-
-  int FreeBuffers() { return m_system->GetDevice().FreeBufferCount(); }
-
-  cSoundSystem* m_system = nullptr;
-  std::vector<std::unique_ptr<cSoundDecoder>> m_decoders;  // outlive the channels
-};
+using SoundSystemTest = SoundSystemFixture;
 
 TEST_F(SoundSystemTest, NewMusicCrossFadesAndTheOldChannelGoesBackToThePool) {
   cSoundChannel* a = StartMusic(Piece());
@@ -81,6 +46,73 @@ TEST_F(SoundSystemTest, NewMusicCrossFadesAndTheOldChannelGoesBackToThePool) {
   m_system->Update(0.016f);
   EXPECT_EQ(m_system->GetMusicChannels(), (std::list<cSoundChannel*>{c}));
   EXPECT_EQ(c->GetState(), kSoundChannelPlaying);
+}
+
+class SoundMusicTest : public SoundSystemFixture {
+ protected:
+  void SetUp() override {
+    SoundSystemFixture::SetUp();
+    MountData({{"audio/music/menu.wav", Wav(Bytes(IndexFrames(44100)))},
+               {"audio/music/level.wav", Wav(Bytes(IndexFrames(22050)))}});
+    m_menu = "audio\\music\\menu";
+    m_level = "audio\\music\\level";
+    ASSERT_TRUE(m_menu && m_level);
+  }
+  static int References(const char* name) { return cResourceManager::SoundRegistry()[name]->GetRefCount(); }
+
+  SoundHandle m_menu;
+  SoundHandle m_level;
+};
+
+TEST_F(SoundMusicTest, ThePieceAlreadyPlayingIsLeftAlone) {
+  m_system->PlayMusic(m_menu);
+  ASSERT_EQ(m_system->GetMusicChannels().size(), 1u);
+  cSoundChannel* menu = m_system->GetMusicChannels().front();
+  EXPECT_EQ(menu->GetState(), kSoundChannelFadingIn);
+  Pass(0.5f);
+  m_system->PlayMusic(m_menu);  // still fading in: no second copy
+  EXPECT_EQ(m_system->GetMusicChannels(), (std::list<cSoundChannel*>{menu}));
+  Pass(1.1f);
+  EXPECT_EQ(menu->GetState(), kSoundChannelPlaying);
+  m_system->PlayMusic(m_menu);
+  EXPECT_EQ(m_system->GetMusicChannels(), (std::list<cSoundChannel*>{menu}));
+  EXPECT_EQ(menu->GetState(), kSoundChannelPlaying);
+  m_system->PlayMusic(SoundHandle());  // an empty handle does nothing
+  EXPECT_EQ(m_system->GetMusicChannels().size(), 1u);
+}
+
+TEST_F(SoundMusicTest, AnotherPieceCrossFadesAndTheOldOneIsDeletedAfterTheFade) {
+  m_system->PlayMusic(m_menu);
+  Pass(1.6f);
+  m_system->PlayMusic(m_level);
+  ASSERT_EQ(m_system->GetMusicChannels().size(), 2u);
+  cSoundChannel* menu = m_system->GetMusicChannels().front();
+  cSoundChannel* level = m_system->GetMusicChannels().back();
+  EXPECT_EQ(menu->GetState(), kSoundChannelFadingOut);
+  EXPECT_EQ(level->GetState(), kSoundChannelFadingIn);
+  Pass(0.75f);
+  m_system->Update(0.016f);
+  EXPECT_EQ(m_system->GetMusicChannels().size(), 2u) << "both sound during the fade";
+  Pass(0.8f);
+  m_system->Update(0.016f);
+  EXPECT_EQ(m_system->GetMusicChannels(), (std::list<cSoundChannel*>{level}));
+  EXPECT_EQ(FreeBuffers(), cDirectSound::kPoolSize - 1);
+}
+
+// The game may let go of its handle while the piece plays: the channel keeps the
+// resource loaded until the channel itself is gone.
+TEST_F(SoundMusicTest, AMusicChannelHoldsItsResource) {
+  m_system->PlayMusic(m_menu);
+  EXPECT_EQ(References("audio\\music\\menu"), 2);
+  m_menu.Release();
+  EXPECT_EQ(References("audio\\music\\menu"), 1);
+  platform_testing::MixSoundFrames(8820);
+  Pass(0.2f);
+  m_system->FadeOutMusic();
+  Pass(1.6f);
+  m_system->Update(0.016f);
+  EXPECT_TRUE(m_system->GetMusicChannels().empty());
+  EXPECT_EQ(References("audio\\music\\menu"), 0) << "unloaded with the channel";
 }
 
 TEST_F(SoundSystemTest, SixtyMusicChangesNeverRunOutOfBuffers) {
@@ -158,6 +190,43 @@ TEST_F(SoundSystemTest, FadeOutMusicFadesTheCurrentPieceOnly) {
   m_system->Update(0.016f);
   EXPECT_TRUE(m_system->GetMusicChannels().empty());
   EXPECT_EQ(FreeBuffers(), cDirectSound::kPoolSize);
+}
+
+// The volumes come from the configuration file as "%f" fractions, held to 0..1; the
+// store reads them back from the bound variables when it saves.
+TEST(SoundSystemSettings, StoredVolumesAreTakenOverAndKeptInRange) {
+  struct Case {
+    const char* stored;
+    float volume;
+    const char* saved;
+  } cases[] = {
+      {"0.700000", 0.7f, "0.700000"}, {"1.5", 1.0f, "1.000000"}, {"-3", 0.0f, "0.000000"},
+      {"nan", 1.0f, "1.000000"},      {nullptr, 1.0f, "1.000000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored ? c.stored : "(not stored)");
+    EXPECT_EXIT(
+        {
+          test_support::TempDir dir;
+          platform_testing::SetManualSoundMixing(true);
+          cConfig* config = Singletone<cConfig>::Instance();
+          if (c.stored) {
+            config->SetProperty("sound_volume", c.stored);
+            config->SetProperty("music_volume", c.stored);
+          }
+          cSoundSystem* system = Singletone<cSoundSystem>::Instance();
+          bool ok = system->GetSoundVolume() == c.volume && system->GetMusicVolume() == c.volume &&
+                    config->Get("sound_volume") == c.saved && config->Get("music_volume") == c.saved;
+          system->SetMusicVolume(25);
+          ok = ok && config->Get("music_volume") == "0.250000";
+          const auto& keys = config->persisted;
+          ok = ok && std::count(keys.begin(), keys.end(), "music_volume") == 1 &&
+               std::count(keys.begin(), keys.end(), "sound_volume") == 1;
+          DestroySingletons();
+          std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST(SoundSystemDevice, WithoutAnAudioDeviceEverythingRunsSilent) {

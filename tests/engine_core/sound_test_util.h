@@ -11,12 +11,21 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "engine/core/memory_stream.h"
+#include "engine/core/resource_manager.h"
 #include "engine/core/sound/sound_decoder.h"
+#include "engine/core/sound/sound_system.h"
+#include "platform/testing_sound.h"
+#include "platform/testing_time.h"
+#include "tests/support/temp_dir.h"
 
 namespace sound_test {
 inline std::vector<int16_t> Sine(size_t frames, int channels, double rate, double frequency, double amplitude = 8000) {
@@ -90,6 +99,26 @@ inline cMemoryStream* MemoryStreamOf(const std::string& bytes) {
 // A WAV decoder whose played data are exactly `pcm` (the 4 skipped bytes come first).
 inline cSoundDecoder* WavDecoderOf(const std::vector<int16_t>& pcm, int channels = 2, uint32_t rate = 44100) {
   return OpenWavDecoder(MemoryStreamOf(Wav(std::string(4, '\0') + Bytes(pcm), channels, rate)));
+}
+
+// Writes a file, making its directories.
+inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// One refill pass as the refill thread makes it, `dt` seconds after the previous one.
+inline void RefillPass(cSoundSystem& system, float dt) {
+  ScopedLock lock(system.GetDevice().LockSection());
+  for (cSoundChannel* c : system.GetMusicChannels()) c->StreamTick(dt);
+  for (cSoundChannel* c : system.GetSoundChannels()) c->StreamTick(dt);
+}
+
+// Where `part` starts in `whole` (on a stereo frame), or npos.
+inline size_t FindFrames(const std::vector<int16_t>& whole, const std::vector<int16_t>& part) {
+  for (auto it = whole.begin(); (it = std::search(it, whole.end(), part.begin(), part.end())) != whole.end(); ++it)
+    if ((it - whole.begin()) % 2 == 0) return static_cast<size_t>(it - whole.begin());
+  return std::string::npos;
 }
 
 // Encodes interleaved PCM with the Vorbis encoder. The one encoder entry point lives in
@@ -196,4 +225,48 @@ inline std::vector<int16_t> DecodeOggReference(const std::string& bytes) {
   ov_clear(&vf);
   return out;
 }
+
+// The system with its refill thread, mixed by hand. The tick count stands still, so the
+// thread's own passes move no fade; the tests run passes with a chosen time themselves.
+class SoundSystemFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform_testing::SetManualSoundMixing(true);
+    platform_testing::OverrideTickCount(100000);
+    m_system = Singletone<cSoundSystem>::Instance();
+    ASSERT_TRUE(m_system->GetDevice().IsOpen());
+  }
+  void TearDown() override {
+    DestroySingletons();
+    platform_testing::RestoreTickCount();
+    platform_testing::SetManualSoundMixing(false);
+    platform_testing::FailDirectSoundCreate(S_OK);
+  }
+
+  cSoundDecoder* Piece() {
+    m_decoders.emplace_back(WavDecoderOf(IndexFrames(44100)));
+    return m_decoders.back().get();
+  }
+
+  void Pass(float dt) { RefillPass(*m_system, dt); }
+
+  cSoundChannel* StartMusic(cSoundDecoder* d) {
+    cSoundChannel* c = m_system->CreateChannel(d, d, true);
+    if (c) c->Start(true);
+    return c;
+  }
+
+  int FreeBuffers() { return m_system->GetDevice().FreeBufferCount(); }
+
+  // Mounts the directory "data" of the test's folder, holding `files` (path, bytes).
+  void MountData(const std::vector<std::pair<std::string, std::string>>& files) {
+    for (const auto& [path, bytes] : files) WriteFile(m_dir / "data" / path, bytes);
+    Singletone<cResourceManager>::Instance()->AddGroup("data");
+  }
+
+  test_support::TempDir m_dir;  // the working directory while the test runs
+  cSoundSystem* m_system = nullptr;
+  std::vector<std::unique_ptr<cSoundDecoder>> m_decoders;  // outlive the channels
+};
+
 }  // namespace sound_test

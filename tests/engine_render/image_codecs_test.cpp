@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/memory_stream.h"
+#include "tests/support/stream_bytes.h"
 #include "engine/render/image.h"
 #include "engine/render/image_codecs.h"
 #include "tests/support/jpeg_encode.h"
@@ -15,15 +16,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using formats::Rgba;
 
-void Fill(cMemoryStream& m, const std::string& bytes) {
-  m.SetSize(0);
-  m.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-  m.Seek(0, kSeekBegin);
-}
-
 Image Decode(const std::string& bytes) {
-  cMemoryStream m;
-  Fill(m, bytes);
+  test_support::BytesStream m(bytes);
   return Image(m);
 }
 
@@ -140,8 +134,7 @@ TEST(TgaDecodeBytes, SkipsIdFieldAndColourMapAndStartsAtTheStreamPosition) {
   file += "abc";      // ID
   file += "RGBrgb";   // colour map, never applied
   file += "\x05";     // the index
-  cMemoryStream m;
-  Fill(m, "prefix" + file);
+  test_support::BytesStream m("prefix" + file);
   m.Seek(6, kSeekBegin);
   Image img;
   ASSERT_TRUE(ImageCodecs::Instance()->Load(&img, m));
@@ -151,8 +144,7 @@ TEST(TgaDecodeBytes, SkipsIdFieldAndColourMapAndStartsAtTheStreamPosition) {
 
 TEST(TgaDecodeBytes, UnsupportedDepthGivesAnEmptyImage) {
   std::string file = Header(2, 2, 2, 15) + std::string(8, 'x');
-  cMemoryStream m;
-  Fill(m, file);
+  test_support::BytesStream m(file);
   Image img;
   img.Allocate(1, 1, 8);
   EXPECT_TRUE(TgaCodec().Load(&img, m));
@@ -168,8 +160,7 @@ class TgaRejects : public ::testing::TestWithParam<BadTga> {};
 
 TEST_P(TgaRejects, WithAnEmptyImage) {
   SizeLimit limit(64);
-  cMemoryStream m;
-  Fill(m, GetParam().bytes);
+  test_support::BytesStream m(GetParam().bytes);
   Image img;
   img.Allocate(2, 2, 24);
   EXPECT_FALSE(TgaCodec().Load(&img, m));
@@ -276,8 +267,7 @@ TEST(JpegDecode, ExifFileIsDecodedAsJpeg) {
   std::string file = test_support::EncodeJpeg(16, 16, 3, px, {95, true});
   ASSERT_EQ(static_cast<uint8_t>(file[3]), 0xE1);
   Image img;
-  cMemoryStream m;
-  Fill(m, file);
+  test_support::BytesStream m(file);
   EXPECT_TRUE(JpegCodec().Load(&img, m));
   ExpectClose(img, px, 3, 12);
 }
@@ -288,8 +278,7 @@ TEST(JpegDecode, TruncatedFileEndsAtTheInsertedMarker) {
   // Cut halfway through the entropy-coded data after the start-of-scan marker.
   size_t sos = file.find("\xFF\xDA");
   ASSERT_NE(sos, std::string::npos);
-  cMemoryStream m;
-  Fill(m, file.substr(0, sos + (file.size() - sos) / 2));
+  test_support::BytesStream m(file.substr(0, sos + (file.size() - sos) / 2));
   Image img;
   EXPECT_TRUE(JpegCodec().Load(&img, m));
   EXPECT_EQ(img.width, 16u);
@@ -297,8 +286,7 @@ TEST(JpegDecode, TruncatedFileEndsAtTheInsertedMarker) {
 }
 
 TEST(JpegDecode, OtherStreamsAreLeftToTheTgaCodec) {
-  cMemoryStream m;
-  Fill(m, formats::EncodeTga(kW, kH, kPicture, {24}));
+  test_support::BytesStream m(formats::EncodeTga(kW, kH, kPicture, {24}));
   Image img;
   EXPECT_FALSE(JpegCodec().Load(&img, m));
   EXPECT_EQ(m.Seek(0, kSeekCurrent), 0u) << "the stream is where it was";
@@ -313,8 +301,7 @@ TEST(JpegDecode, DamagedFileFailsCleanly) {
   ASSERT_NE(sof, std::string::npos);
   std::string damaged = file;
   damaged[sof + 4] = 3;
-  cMemoryStream m;
-  Fill(m, damaged);
+  test_support::BytesStream m(damaged);
   Image img;
   img.Allocate(4, 4, 8);
   EXPECT_FALSE(JpegCodec().Load(&img, m));
@@ -330,8 +317,7 @@ TEST(JpegDecode, OversizedHeaderFailsBeforeAllocating) {
   file[sof + 6] = 0x60;
   file[sof + 7] = static_cast<char>(0xEA);
   file[sof + 8] = 0x60;
-  cMemoryStream m;
-  Fill(m, file);
+  test_support::BytesStream m(file);
   Image img;
   EXPECT_FALSE(JpegCodec().Load(&img, m));
   EXPECT_TRUE(img.pixels.empty());

@@ -22,6 +22,7 @@
 #include "platform/win32_exception.h"
 #include "tests/support/crash_child.h"
 #include "tests/support/crash_dump_reader.h"
+#include "tests/support/crash_faults.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -40,25 +41,6 @@ void Report(const char* format, ...) {
   if (n > 0 && g_report_fd >= 0) (void)!write(g_report_fd, line, static_cast<size_t>(n) < sizeof line ? n : sizeof line - 1);
 }
 
-#define CRASH_FUNCTION __attribute__((noinline, no_sanitize("address", "undefined")))
-
-volatile bool g_keep_going = true;
-
-CRASH_FUNCTION void WriteThroughNull() {
-  int* volatile p = nullptr;
-  *p = 42;
-}
-CRASH_FUNCTION int DivideByZero() {
-  volatile int zero = 0;
-  return 7 / zero;
-}
-CRASH_FUNCTION int Recurse(int depth) {
-  volatile char pad[512];
-  pad[0] = static_cast<char>(depth);
-  if (!g_keep_going) return 0;
-  return Recurse(depth + 1) + pad[0];
-}
-CRASH_FUNCTION void ThrowUncaught() { throw std::runtime_error("nobody catches this"); }
 CRASH_FUNCTION void ExecuteIllegal() { __builtin_trap(); }
 CRASH_FUNCTION void AbortNow() { std::abort(); }
 CRASH_FUNCTION void HitBreakpoint() { asm volatile("int3"); }

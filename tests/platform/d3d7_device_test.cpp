@@ -169,6 +169,50 @@ TEST_F(DeviceDrawTest, TextureTransformWithTwoCountsTakesItsOffsetFromTheThirdRo
   t->Release();
 }
 
+TEST_F(DeviceDrawTest, MipFiltersUseTheChainAndSingleLevelsIgnoreThem) {
+  DDSURFACEDESC2 d = Desc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_MIPMAPCOUNT,
+                          DDSCAPS_TEXTURE | DDSCAPS_MIPMAP | DDSCAPS_COMPLEX, 8, 8);
+  d.dwMipMapCount = 4;
+  IDirectDrawSurface7* chain = nullptr;
+  ASSERT_EQ(dd->CreateSurface(&d, &chain, nullptr), DD_OK);
+  // Level 0 red, level 1 green, level 2 blue, level 3 white.
+  const DWORD colours[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+  IDirectDrawSurface7* level = chain;
+  level->AddRef();
+  for (DWORD c : colours) {
+    DDBLTFX fx{};
+    fx.dwSize = sizeof fx;
+    fx.dwFillColor = c;
+    ASSERT_EQ(level->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+    DDSCAPS2 caps{DDSCAPS_TEXTURE | DDSCAPS_MIPMAP, 0, 0, {0}};
+    IDirectDrawSurface7* next = nullptr;
+    HRESULT hr = level->GetAttachedSurface(&caps, &next);
+    level->Release();
+    level = next;
+    if (FAILED(hr)) break;
+  }
+  IDirectDrawSurface7* single = MakeTexture(8, 8, std::vector<uint32_t>(64, 0xFFFF0000), true);
+  device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_POINT);
+  device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_POINT);
+  struct Case {
+    IDirectDrawSurface7* texture;
+    DWORD mip;
+    uint32_t expected;
+  };
+  // An 8 x 8 texture on 4 x 4 pixels is minified by two: level 1.
+  for (Case c : {Case{chain, D3DTFP_NONE, 0xFFFF0000}, Case{chain, D3DTFP_POINT, 0xFF00FF00},
+                 Case{single, D3DTFP_LINEAR, 0xFFFF0000}}) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device->SetTexture(0, c.texture);
+    device->SetTextureStageState(0, D3DTSS_MIPFILTER, c.mip);
+    Quad(0, 0, 4, 4, 0xFFFFFFFF);
+    EXPECT_TRUE(NearArgb(Frame().Argb(1, 46), c.expected)) << "mip filter " << c.mip;
+  }
+  device->SetTexture(0, nullptr);
+  single->Release();
+  EXPECT_EQ(chain->Release(), 0u);
+}
+
 TEST_F(DeviceDrawTest, CullModesFollowScreenWinding) {
   // Both triangles are clockwise on screen (y up in the projection, so y down on screen
   // reverses the order given here).

@@ -8,20 +8,12 @@
 #include <vector>
 
 #include "platform/testing_sound.h"
+#include "tests/support/pcm_format.h"
 
 namespace {
 using platform_testing::MixSoundFrames;
 
-WAVEFORMATEX PcmFormat(WORD channels = 2, DWORD rate = 44100, WORD bits = 16) {
-  WAVEFORMATEX f{};
-  f.wFormatTag = WAVE_FORMAT_PCM;
-  f.nChannels = channels;
-  f.nSamplesPerSec = rate;
-  f.wBitsPerSample = bits;
-  f.nBlockAlign = static_cast<WORD>(channels * bits / 8);
-  f.nAvgBytesPerSec = rate * f.nBlockAlign;
-  return f;
-}
+using test_support::PcmFormat;
 
 constexpr DWORD kPoolFlags = DSBCAPS_CTRLVOLUME | DSBCAPS_GLOBALFOCUS | DSBCAPS_GETCURRENTPOSITION2;
 

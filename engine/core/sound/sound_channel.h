@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/core/resource_handle.h"
 #include "engine/core/sound/pcm_converter.h"
 #include "engine/core/sound/sound_decoder.h"
 #include "platform/dsound.h"
@@ -39,6 +40,8 @@ class cSoundChannel {
   void SetLoop(bool loop);
   void SetVolume(float volume);
   void FadeOut();
+  // Keeps the resource (and so the decoder) loaded for as long as the channel lives.
+  void HoldSound(const SoundHandle& sound) { m_sound = sound; }
 
   // Refill thread, with the sound lock held: fades and the ring refill.
   void StreamTick(float dt);
@@ -84,4 +87,5 @@ class cSoundChannel {
   uint32_t m_length = 0;  // bytes of the whole data in the pool format
   std::unique_ptr<cPcmConverter> m_converter;  // null for data already in the pool format
   bool m_converter_done = false;
+  SoundHandle m_sound;  // released after the buffer has gone back
 };

@@ -2,11 +2,24 @@
 
 #include "engine/core/log.h"
 #include "engine/core/memory_stream.h"
+#include "engine/core/resource_manager.h"
 #include "engine/core/sub_stream.h"
 
 void RegisterSoundDecoders() {
   AddSoundDecoderFactory(OpenOggDecoder);
   AddSoundDecoderFactory(OpenWavDecoder);
+}
+
+cSoundDecoder* DecoderOfSound(cResource* resource) {
+  auto* sound = dynamic_cast<cSoundResource*>(resource);
+  return sound ? sound->GetDecoder() : nullptr;
+}
+
+void RegisterSoundResourceKind(cResourceManager& manager) {
+  manager.RegisterType("sound", &cSoundResource::Create);
+  manager.RegisterExtension("wav", "sound");
+  manager.RegisterExtension("ogg", "sound");
+  RegisterSoundDecoders();
 }
 
 cResource* cSoundResource::Create(const std::string& name, const ResourceSource& source) {

@@ -30,5 +30,12 @@ class cSoundResource : public cResourceOfKind<kSoundKind> {
   cSoundDecoder* m_decoder = nullptr;
 };
 
+class cResourceManager;
+
+// The decoder of a loaded sound resource; null for anything else.
+cSoundDecoder* DecoderOfSound(cResource* resource);
+
 // Adds the decoder factories, Ogg Vorbis first, then WAV.
 void RegisterSoundDecoders();
+// The "sound" type with the extensions "wav" and "ogg", and the decoder factories.
+void RegisterSoundResourceKind(cResourceManager& manager);

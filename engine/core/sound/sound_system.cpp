@@ -4,7 +4,10 @@
 #include <cmath>
 
 #include "engine/core/application.h"
+#include "engine/core/config.h"
 #include "engine/core/delegate.h"
+#include "engine/core/resource_manager.h"
+#include "engine/core/sound/sound_resource.h"
 #include "platform/win32_time.h"
 
 namespace {
@@ -13,6 +16,14 @@ bool g_alive = false;
 constexpr DWORD kRefillMilliseconds = 200;
 
 HWND ApplicationWindow() { return Singletone<cApplication>::Instance()->GetWindow(); }
+
+// Persists the key and binds the variable to it; a value already read from the
+// configuration file replaces the variable's default.
+void BindSetting(const char* key, float* variable) {
+  cConfig* config = Singletone<cConfig>::Instance();
+  config->Persist(key);
+  AddFloatPropertyModifier(config->settings, key, variable);
+}
 
 // A volume setting as read from the configuration: a fraction held to 0..1.
 float SaneFraction(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f; }
@@ -23,8 +34,16 @@ float FractionOfPercent(int percent) { return std::clamp(percent, 0, 100) / 100.
 bool cSoundSystem::IsAlive() { return g_alive; }
 
 cSoundSystem::cSoundSystem() : m_device(ApplicationWindow()) {
+  m_music_volume_setting = m_sound_volume_setting = 1.0f;
+  BindSetting("music_volume", &m_music_volume_setting);
+  BindSetting("sound_volume", &m_sound_volume_setting);
   g_alive = true;
   m_sound_volume = m_music_volume = 1.0f;
+  // The resource manager is made here, so it would die first; the channels still read
+  // its decoders until this system stops, so this system is destroyed just before it.
+  cResourceManager* resources = Singletone<cResourceManager>::Instance();
+  MoveSingletonBefore(resources, this);
+  RegisterSoundResourceKind(*resources);
 
   m_device.SetRunDelegate(
       DelegateHolder<bool>(new cMemberDelegate<cSoundSystem, bool>(this, &cSoundSystem::StreamLoop)));
@@ -94,6 +113,24 @@ cSoundChannel* cSoundSystem::CreateChannel(void* key, cSoundDecoder* decoder, bo
     channel->SetVolume(m_sound_volume);
   }
   return channel;
+}
+
+void cSoundSystem::PlayMusic(SoundHandle sound) {
+  if (!sound) return;
+  cSoundDecoder* decoder = DecoderOfSound(sound.Get());
+  ScopedLock lock(m_device.LockSection());
+  for (cSoundChannel* channel : m_music) {
+    if (channel->GetKey() != decoder) continue;
+    // Fading in counts as playing: otherwise a second copy would start and this one fade out.
+    const int state = channel->GetState();
+    if ((state == kSoundChannelPlaying || state == kSoundChannelFadingIn) && channel->IsBufferPlaying()) return;
+    channel->Resume();
+  }
+  if (cSoundChannel* channel = CreateChannel(decoder, decoder, true)) {
+    channel->HoldSound(sound);
+    channel->SetLoop(true);
+    channel->Start(true);
+  }
 }
 
 void cSoundSystem::FadeOutMusic() {

@@ -4,6 +4,7 @@
 
 #include <list>
 
+#include "engine/core/resource_handle.h"
 #include "engine/core/singleton.h"
 #include "engine/core/sound/direct_sound.h"
 #include "engine/core/sound/sound_channel.h"
@@ -16,6 +17,9 @@ class cSoundSystem : public Singletone<cSoundSystem> {
 
   // Main thread, once per frame: advances the channels and deletes finished music.
   void Update(float dt);
+  // Fades the piece in over 1.5 s while the others fade out; a piece already playing (or
+  // fading in) is left alone.
+  void PlayMusic(SoundHandle sound);
   // Fades out the current piece.
   void FadeOutMusic();
   // 0 to 100; values outside are held to that range.

@@ -1,7 +1,6 @@
 // RIFF WAVE files with PCM data.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "engine/core/sound/sound_decoder.h"

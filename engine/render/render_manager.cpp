@@ -1,0 +1,84 @@
+#include "engine/render/render_manager.h"
+
+#include "engine/core/config.h"
+#include "engine/core/property.h"
+
+#include "engine/render/camera.h"
+#include "engine/render/d3d7/render_system_d3d7.h"
+#include "engine/render/graphics_resources.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/render_system.h"
+#include "platform/win32_gdi.h"
+
+namespace {
+struct Setting {
+  const char* key;
+  enum { kInt, kBool, kFloat } type;
+  void* variable;
+};
+
+// In this order they join the store's list of saved keys.
+const Setting kSettings[] = {
+    {"x_size", Setting::kInt, &m_video_mode.x_size},
+    {"m_video_mode.y_size", Setting::kInt, &m_video_mode.y_size},
+    {"m_video_mode.bpp", Setting::kInt, &m_video_mode.bpp},
+    {"video_fullscreen", Setting::kBool, &g_video_fullscreen},
+    {"video_vsync", Setting::kBool, &g_video_vsync},
+    {"video_brightness", Setting::kFloat, &g_video_brightness},
+    {"video_contrast", Setting::kFloat, &g_video_contrast},
+    {"video_gamma", Setting::kFloat, &g_video_gamma},
+    {"render_use_mip_mapping", Setting::kBool, &g_render_use_mip_mapping},
+    {"render_show_octree_nodes", Setting::kBool, &g_render_show_octree_nodes},
+    {"render_show_faces_edges", Setting::kBool, &g_render_show_faces_edges},
+    {"render_show_faces_normals", Setting::kBool, &g_render_show_faces_normals},
+    {"render_show_mip_maps", Setting::kBool, &g_render_show_mip_maps},
+    {"render_texture_anisotropy", Setting::kInt, &g_render_texture_anisotropy},
+    {"controls_invert_mouse", Setting::kBool, &g_controls_invert_mouse},
+    {"screen_capture_take_screenshot_format", Setting::kInt, &g_screen_capture_format},
+};
+
+// A value already in the store (read from the configuration file) replaces the initial
+// one as the variable is bound.
+void BindSettings() {
+  cConfig* config = Singletone<cConfig>::Instance();
+  for (const Setting& s : kSettings) {
+    config->Persist(s.key);
+    switch (s.type) {
+      case Setting::kInt: AddIntPropertyModifier(config->settings, s.key, static_cast<int*>(s.variable)); break;
+      case Setting::kBool: AddBoolPropertyModifier(config->settings, s.key, static_cast<bool*>(s.variable)); break;
+      case Setting::kFloat: AddFloatPropertyModifier(config->settings, s.key, static_cast<float*>(s.variable)); break;
+    }
+  }
+}
+}  // namespace
+
+void ReadDesktopMode() {
+  HDC dc = GetDC(GetDesktopWindow());
+  g_desktop_mode.x_size = GetDeviceCaps(dc, HORZRES);
+  g_desktop_mode.y_size = GetDeviceCaps(dc, VERTRES);
+  g_desktop_mode.bpp = GetDeviceCaps(dc, BITSPIXEL);
+  ReleaseDC(GetDesktopWindow(), dc);
+  float width = float(g_desktop_mode.x_size);
+  float height = float(g_desktop_mode.y_size);
+  // The quotient in double against the float 1.4 (a little below 1.4): 1680 x 1200 is wide.
+  g_wide_desktop = height > 0.0f && double(width) / double(height) > double(1.4f);
+}
+
+cRenderManager::cRenderManager() {
+  BindSettings();
+  ReadDesktopMode();
+  m_render_system.Reset(CreateRenderSystem());
+  m_camera_manager = new CameraManager();
+  m_light_manager = new LightManager();
+  RegisterGraphicsResourceKinds();
+}
+
+cRenderManager::~cRenderManager() {
+  delete m_camera_manager;
+  m_camera_manager = nullptr;
+  delete m_light_manager;
+  m_light_manager = nullptr;
+  m_render_system.Release();
+}
+
+void cRenderManager::TestDevice() { m_render_system->TestDevice(); }

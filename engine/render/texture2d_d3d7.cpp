@@ -1,0 +1,97 @@
+#include "engine/render/texture2d_d3d7.h"
+
+#include <memory>
+
+#include "engine/core/log.h"
+#include "engine/core/maths.h"
+#include "engine/render/d3d7/check_result.h"
+#include "engine/render/d3d7/d3d7_objects.h"
+#include "engine/render/image.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/texture_surface.h"
+
+namespace {
+TextureImageReader g_image_reader = nullptr;
+
+bool PowerOfTwoSides(const Image& image) {
+  return IsPowerOfTwo(static_cast<int>(image.width)) && IsPowerOfTwo(static_cast<int>(image.height));
+}
+}  // namespace
+
+void SetTextureImageReader(TextureImageReader reader) { g_image_reader = reader; }
+
+const Image* TextureImageOf(const ResourceHandle& texture) {
+  return texture && g_image_reader ? g_image_reader(texture.Get()) : nullptr;
+}
+
+Image* BuildTextureImage(const TextureHandle& colour, const std::string& texture_name, const TextureHandle& opacity) {
+  auto* result = new Image();
+  if (const Image* c = TextureImageOf(colour)) {
+    result->Assign(*c);
+    if (!PowerOfTwoSides(*c)) {
+      LOG_WARNING("Texture Manager: \"%s\" image size should be power of two", colour->GetName());
+    }
+  }
+  if (const Image* o = TextureImageOf(opacity)) {
+    if (result->bits != 24) {
+      LOG_WARNING("Texture Manager: \"%s\" image color depth should be 24 bit", texture_name.c_str());
+    } else if (PowerOfTwoSides(*o)) {
+      if (o->width == result->width && o->height == result->height) {
+        result->ApplyOpacity(o);
+      } else {
+        LOG_WARNING("Texture Manager: \"\" image size should be the same as \"\"");
+      }
+    } else {
+      LOG_WARNING("Texture Manager: \"%s\" image size should be power of two", texture_name.c_str());
+    }
+  }
+  return result;
+}
+
+Texture2D_D3D7::Texture2D_D3D7(const std::string& name_, bool mipmapped_, const std::string& colour_map_,
+                               const std::string& opacity_map_)
+    : colour_map(colour_map_), opacity_map(opacity_map_) {
+  name = name_;
+  mipmapped = mipmapped_;
+  if (!colour_map.empty() || !opacity_map.empty()) CreateSurface(nullptr);
+}
+
+Texture2D_D3D7::~Texture2D_D3D7() { Release(); }
+
+void Texture2D_D3D7::SetToStage(int stage) {
+  if (m_device) m_device->SetTexture(static_cast<DWORD>(stage), m_pSurface);
+}
+
+void Texture2D_D3D7::Release() {
+  if (m_pSurface) m_pSurface->Release();
+  m_pSurface = nullptr;
+}
+
+void Texture2D_D3D7::CreateSurface(Image* image) {
+  if (m_pSurface) return;
+  bytes = 0;
+  std::unique_ptr<Image> built;
+  if (!image) {
+    // The maps are held only while the image is built.
+    TextureHandle colour(colour_map);
+    TextureHandle opacity(opacity_map);
+    built.reset(BuildTextureImage(colour, name, opacity));
+    image = built.get();
+  }
+  TextureDevice device;
+  device.directdraw = m_directdraw;
+  device.device = m_device;
+  device.caps = g_device_caps;
+  device.show_mip_maps = g_render_show_mip_maps;
+  device.check = CheckResult;
+  TextureSurface made = CreateTextureSurface(device, *image, mipmapped);
+  width = made.width;
+  height = made.height;
+  m_pSurface = made.surface;
+  bytes = made.bytes;
+}
+
+Texture2D* CreateTexture2D(const std::string& name, bool mipmapped, const std::string& colour_map,
+                           const std::string& opacity_map) {
+  return new Texture2D_D3D7(name, mipmapped, colour_map, opacity_map);
+}

@@ -1,0 +1,48 @@
+// The window factory: every standard type by its name, unknown types, replaced creators.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/gui/gui_window_factory.h"
+#include "tests/engine_gui/font_test_util.h"
+#include "tests/support/log_capture.h"
+
+namespace {
+class FactoryTest : public font_test::WidgetTest {};
+
+TEST_F(FactoryTest, EveryStandardTypeByName) {
+  GUIWindowFactory* factory = GUIWindowFactory::Instance();
+  GUIWindow parent("parent", nullptr);
+  for (const char* type : {"window", "button", "radiobutton", "checkbox", "scroll", "slider", "static", "text"}) {
+    GUIWindow* w = factory->Create(type, std::string("w_") + type, &parent);
+    ASSERT_NE(w, nullptr) << type;
+    EXPECT_STREQ(w->GetTypeName(), type);
+    EXPECT_EQ(w->name, std::string("w_") + type);
+    EXPECT_EQ(w->parent, &parent);
+    EXPECT_EQ(parent.children.back(), w);
+  }
+}
+
+GUIWindow* CreateMarked(const std::string& name, GUIWindow* parent) {
+  auto* w = new GUIWindow(name, parent);
+  w->SetProperty("made_by", "test");
+  return w;
+}
+
+TEST_F(FactoryTest, UnknownTypesAreLoggedAndCreateNothingAndCreatorsCanBeReplaced) {
+  GUIWindowFactory* factory = GUIWindowFactory::Instance();
+  GUIWindow parent("parent", nullptr);
+  test_support::LogCapture log;
+  EXPECT_EQ(factory->Create("nothing", "n", &parent), nullptr);
+  EXPECT_EQ(factory->Create("Static", "n", &parent), nullptr);
+  EXPECT_TRUE(parent.children.empty());
+  EXPECT_TRUE(log.Contains("unknown window type \"nothing\" (window \"n\")")) << log.Text();
+  EXPECT_TRUE(log.Contains("unknown window type \"Static\""));
+
+  factory->RegisterCreator("static", &CreateMarked);
+  GUIWindow* w = factory->Create("static", "s", &parent);
+  ASSERT_NE(w, nullptr);
+  EXPECT_STREQ(w->GetTypeName(), "window");
+  EXPECT_EQ(*w->GetProperty("made_by"), "test");
+}
+}  // namespace

@@ -1,0 +1,91 @@
+// The render manager: the desktop it reads and the objects it owns.
+#include <gtest/gtest.h>
+
+#include "engine/render/camera.h"
+#include "render_fixture.h"
+
+using namespace render_test;
+
+namespace {
+
+TEST_F(RenderTest, WideDesktopsAreWiderThanOnePointFour) {
+  struct Case {
+    DWORD w, h;
+    bool wide;
+  };
+  for (Case c : {Case{1680, 1200, true}, Case{1280, 1024, false}, Case{1024, 768, false}, Case{1920, 1080, true},
+                 Case{1440, 900, true}}) {
+    platform_testing::FakeDisplay d = platform_testing::CurrentDisplay();
+    d.desktop = {c.w, c.h, 32, 60};
+    platform_testing::SetFakeDisplay(d);
+    ReadDesktopMode();
+    EXPECT_EQ(g_wide_desktop, c.wide) << c.w << "x" << c.h;
+    EXPECT_EQ(g_desktop_mode.x_size, int(c.w));
+    EXPECT_EQ(g_desktop_mode.y_size, int(c.h));
+    EXPECT_EQ(g_desktop_mode.bpp, 32);
+  }
+}
+
+TEST_F(RenderTest, TheManagerOwnsTheRenderSystemAndTheManagers) {
+  m_video_mode = {64, 48, 32};
+  cRenderManager* manager = Singletone<cRenderManager>::Instance();
+  ASSERT_NE(manager->GetRenderSystem(), nullptr);
+  ASSERT_NE(manager->GetCameraManager(), nullptr);
+  ASSERT_NE(manager->GetLightManager(), nullptr);
+  EXPECT_NE(m_device, nullptr);
+  // The device sized the window.
+  EXPECT_EQ(application->GetClientWidth(), 64);
+  EXPECT_EQ(application->GetClientHeight(), 48);
+  EXPECT_EQ(manager->GetCameraManager()->active_ids.size(), 1u);  // the default camera
+  manager->TestDevice();
+  EXPECT_TRUE(manager->GetRenderSystem()->device_usable);
+}
+
+TEST_F(RenderTest, StoredSettingsReplaceTheInitialValuesBeforeTheDeviceExists) {
+  config->SetProperty("x_size", "80");
+  config->SetProperty("m_video_mode.y_size", "60");
+  config->SetProperty("video_fullscreen", "yes");  // only "1" and "true" are true
+  g_video_fullscreen = true;
+  Singletone<cRenderManager>::Instance();
+  EXPECT_EQ(m_video_mode.x_size, 80);
+  EXPECT_EQ(m_video_mode.y_size, 60);
+  EXPECT_EQ(m_video_mode.bpp, 32);
+  EXPECT_FALSE(g_video_fullscreen);
+  EXPECT_TRUE(g_video_vsync);
+  EXPECT_EQ(application->GetClientWidth(), 80);
+  EXPECT_EQ(application->GetClientHeight(), 60);
+  EXPECT_FALSE(application->IsFullScreen());
+  // Setting a key by name writes the bound variable.
+  config->SetProperty("render_texture_anisotropy", "4");
+  EXPECT_EQ(g_render_texture_anisotropy, 4);
+}
+
+TEST_F(RenderTest, AllSixteenSettingsAreSavedInTableOrder) {
+  config->SetProperty("x_size", "64");
+  config->SetProperty("m_video_mode.y_size", "48");
+  config->SetProperty("video_fullscreen", "false");
+  Singletone<cRenderManager>::Instance();
+  const std::vector<std::string> keys = {"x_size",
+                                         "m_video_mode.y_size",
+                                         "m_video_mode.bpp",
+                                         "video_fullscreen",
+                                         "video_vsync",
+                                         "video_brightness",
+                                         "video_contrast",
+                                         "video_gamma",
+                                         "render_use_mip_mapping",
+                                         "render_show_octree_nodes",
+                                         "render_show_faces_edges",
+                                         "render_show_faces_normals",
+                                         "render_show_mip_maps",
+                                         "render_texture_anisotropy",
+                                         "controls_invert_mouse",
+                                         "screen_capture_take_screenshot_format"};
+  std::vector<std::string> persisted(config->persisted.end() - 16, config->persisted.end());
+  EXPECT_EQ(persisted, keys);
+  EXPECT_EQ(config->Get("video_fullscreen"), "false");
+  EXPECT_EQ(config->Get("video_brightness"), "1.000000");
+  EXPECT_EQ(config->Get("render_show_mip_maps"), "false");
+}
+
+}  // namespace
