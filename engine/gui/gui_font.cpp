@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/text.h"
 #include "engine/gui/gui_font_resource.h"
+#include "engine/gui/gui_system.h"
 #include "engine/render/buffers.h"
 #include "engine/render/mesh.h"
 #include "engine/render/model_instance.h"
@@ -151,6 +152,11 @@ void GUIFont::AddLowerCaseAliases() {
     if (!glyphs.count(static_cast<char16_t>(lower))) aliases.emplace_back(code, static_cast<char16_t>(lower));
   }
   for (const auto& [code, lower] : aliases) glyphs.emplace(lower, glyphs.at(code));
+}
+
+GUIFont* FindGUIFont(int id) {
+  GUISystem* gui = GUISystem::Live();
+  return gui && gui->font_list ? gui->font_list->GetFont(id) : nullptr;
 }
 
 GUIFontList::GUIFontList() = default;

@@ -62,6 +62,9 @@ class GUIFont {
   float shift = 1.0f;
 };
 
+// The font of that id in the live GUI system's font list; null without one.
+GUIFont* FindGUIFont(int id);
+
 class GUIFontList {
  public:
   GUIFontList();

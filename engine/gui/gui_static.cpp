@@ -56,10 +56,7 @@ GUIStatic::~GUIStatic() {
   text_model = nullptr;
 }
 
-GUIFont* GUIStatic::Font() const {
-  GUISystem* gui = GUISystem::Live();
-  return gui && gui->font_list ? gui->font_list->GetFont(font_id) : nullptr;
-}
+GUIFont* GUIStatic::Font() const { return FindGUIFont(font_id); }
 
 void GUIStatic::GetAlignmentSize(Vec3& out) {
   if (model && !scaling) {
@@ -255,8 +252,7 @@ void GUIStatic::ReadTextProperty(const std::string& out) { const_cast<std::strin
 
 void GUIStatic::SetTextId(const std::string& id) {
   if (id.empty()) return;
-  GUISystem* gui = GUISystem::Live();
-  SetText(gui && gui->text_manager ? gui->text_manager->GetText(id) : std::u16string());
+  SetText(FindGUIText(id));
   dirty = !text.empty();
 }
 

@@ -9,6 +9,7 @@
 #include "engine/core/string_readers.h"
 #include "engine/core/text.h"
 #include "engine/core/xml.h"
+#include "engine/gui/gui_system.h"
 
 namespace {
 bool ReadCount(cStream& in, uint32_t& count, uint32_t smallest_entry) {
@@ -107,6 +108,11 @@ void cGUITextResource::WriteTables(cStream& out) const {
 }
 
 void RegisterGUITextResourceType() { cResourceManager::Instance()->RegisterType("text", &cGUITextResource::Create); }
+
+std::u16string FindGUIText(const std::string& id) {
+  GUISystem* gui = GUISystem::Live();
+  return gui && gui->text_manager ? gui->text_manager->GetText(id) : std::u16string();
+}
 
 GUITextManager::GUITextManager() = default;
 

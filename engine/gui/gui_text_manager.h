@@ -39,6 +39,9 @@ class cGUITextResource : public cResourceOfKind<kTextKind> {
 // The kind "text".
 void RegisterGUITextResourceType();
 
+// The text of an id in the live GUI system's text table; empty without one.
+std::u16string FindGUIText(const std::string& id);
+
 class GUITextManager {
  public:
   GUITextManager();

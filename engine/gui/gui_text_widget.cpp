@@ -67,10 +67,7 @@ GUIText::~GUIText() {
   text_model = nullptr;
 }
 
-GUIFont* GUIText::Font() const {
-  GUISystem* gui = GUISystem::Live();
-  return gui && gui->font_list ? gui->font_list->GetFont(font_id) : nullptr;
-}
+GUIFont* GUIText::Font() const { return FindGUIFont(font_id); }
 
 void GUIText::GetAlignmentSize(Vec3& out) { out = text_box.world.max - text_box.world.min; }
 
@@ -273,8 +270,7 @@ void GUIText::ReadTextProperty(const std::string& out) { const_cast<std::string&
 
 void GUIText::SetTextId(const std::string& id) {
   if (id.empty()) return;
-  GUISystem* gui = GUISystem::Live();
-  SetText(gui && gui->text_manager ? gui->text_manager->GetText(id) : std::u16string());
+  SetText(FindGUIText(id));
   dirty = !text.empty();
 }
 

@@ -13,7 +13,8 @@ class FactoryTest : public font_test::WidgetTest {};
 TEST_F(FactoryTest, EveryStandardTypeByName) {
   GUIWindowFactory* factory = GUIWindowFactory::Instance();
   GUIWindow parent("parent", nullptr);
-  for (const char* type : {"window", "button", "radiobutton", "checkbox", "scroll", "slider", "static", "text"}) {
+  for (const char* type : {"window", "button", "radiobutton", "checkbox", "editbox", "scroll", "slider", "static",
+                           "menuitem", "text"}) {
     GUIWindow* w = factory->Create(type, std::string("w_") + type, &parent);
     ASSERT_NE(w, nullptr) << type;
     EXPECT_STREQ(w->GetTypeName(), type);

@@ -12,7 +12,10 @@
 #include "engine/gui/gui_window_factory.h"
 #include "engine/core/text.h"
 #include "tests/engine_gui/font_test_util.h"
+#include "engine/render/model_file_loader.h"
+#include "tests/support/frame_clock.h"
 #include "tests/support/log_capture.h"
+#include "tools/formats/model.h"
 
 namespace {
 using font_test::WrittenQuads;
@@ -245,6 +248,56 @@ TEST_F(StaticTest, ModelBoxGivesTheAlignmentAreaAndAFlatModelIsNotScaledByZero) 
   EXPECT_FLOAT_EQ(label->world_matrix.m[1][1], 1);
   EXPECT_FLOAT_EQ(label->world_matrix.m[3][0], 10);
   EXPECT_FLOAT_EQ(label->world_matrix.m[3][1], 5);
+}
+
+// A model that grows from 50 x 10 to 100 x 20 over its "appear" clip of one second.
+ModelInstance* GrowingModel() {
+  formats::ModelFile file;
+  file.flags = formats::kModelMorph | formats::kModelList;
+  file.frame_count = 2;
+  file.indices = {0, 1, 2, 2, 1, 3};
+  for (float scale : {0.5f, 1.0f}) {
+    for (int k = 0; k < 4; ++k) {
+      formats::ModelVertex v;
+      v.position = {(k & 2) ? 100 * scale : 0, (k & 1) ? 20 * scale : 0, 0};
+      file.vertices.push_back(v);
+    }
+    file.bounds.push_back({{0, 0, 0}, {100 * scale, 20 * scale, 0}});
+  }
+  test_support::BytesStream bytes(formats::EncodeModel(file));
+  auto* model = new ModelInstance(ResourceRef<Mesh>(CreateMeshFromFile("gui\\grow", bytes)), 0);
+  model->animation.AddAnimation("appear", AnimationDef{1.0f, false, 0, 1});
+  return model;
+}
+
+TEST_F(StaticTest, ScalingPlaysAppearAndGrowsWithTheModel) {
+  test_support::FrameClock clock;
+  std::unique_ptr<ModelInstance> model(GrowingModel());
+  gui->RegisterModel("gui\\grow", model.get());
+  auto* label = new GUIStatic("label", User());
+  label->SetProperty("model", "gui\\grow");
+  label->SetText(u"ab");
+  label->SetProperty("scaling", "true");
+  EXPECT_TRUE(label->scaling);
+  EXPECT_FLOAT_EQ(label->base_half_extents.x, 50);
+  EXPECT_FLOAT_EQ(label->base_half_extents.y, 10);
+  EXPECT_TRUE(model->animation.playing);
+  EXPECT_EQ(model->animation.current, "appear");
+  clock.Step(0.001f);
+  label->Update();
+  EXPECT_NEAR(label->world_matrix.m[0][0], 0.5f, 0.01f);
+  EXPECT_NEAR(label->world_matrix.m[1][1], 0.5f, 0.01f);
+  for (int i = 0; i < 12; ++i) {
+    clock.Step(0.1f);
+    label->Update();
+  }
+  EXPECT_FLOAT_EQ(label->world_matrix.m[0][0], 1.0f);
+  EXPECT_FLOAT_EQ(label->world_matrix.m[1][1], 1.0f);
+  // Switching it on again measures and restarts nothing.
+  label->SetProperty("scaling", "true");
+  EXPECT_FALSE(model->animation.playing);
+  GUISystem::UnregisterModel(model.get());
+  delete label;
 }
 
 TEST_F(StaticTest, LongTextIsCutAndLoggedNotFatal) {
