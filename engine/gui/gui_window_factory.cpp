@@ -3,6 +3,10 @@
 #include <new>
 
 #include "engine/core/log.h"
+#include "engine/gui/gui_button.h"
+#include "engine/gui/gui_edit_box.h"
+#include "engine/gui/gui_menu_item.h"
+#include "engine/gui/gui_slider.h"
 #include "engine/gui/gui_static.h"
 #include "engine/gui/gui_text_widget.h"
 #include "engine/gui/gui_window.h"
@@ -15,11 +19,17 @@ GUIWindow* CreateWindowOf(const std::string& name, GUIWindow* parent) {
 }  // namespace
 
 // The standard types, in their order: "window", "button", "radiobutton", "checkbox",
-// "editbox", "scroll", "slider", "static", "menuitem", "text". The widget types of the
-// buttons, the edit box, the slider, the scroll bar and the menu item join as they exist.
+// "editbox", "scroll", "slider", "static", "menuitem", "text".
 GUIWindowFactory::GUIWindowFactory() {
   RegisterCreator("window", &CreateWindowOf<GUIWindow>);
+  RegisterCreator("button", &CreateWindowOf<GUIButton>);
+  RegisterCreator("radiobutton", &CreateWindowOf<GUIRadioButton>);
+  RegisterCreator("checkbox", &CreateWindowOf<GUICheckBox>);
+  RegisterCreator("editbox", &CreateWindowOf<GUIEditBox>);
+  RegisterCreator("scroll", &CreateWindowOf<GUIScroll>);
+  RegisterCreator("slider", &CreateWindowOf<GUISlider>);
   RegisterCreator("static", &CreateWindowOf<GUIStatic>);
+  RegisterCreator("menuitem", &CreateWindowOf<GUIMenuItem>);
   RegisterCreator("text", &CreateWindowOf<GUIText>);
 }
 
