@@ -17,6 +17,7 @@
 #include "engine/core/timer.h"
 #include "engine/gui/gui_cursor.h"
 #include "engine/gui/gui_window_manager.h"
+#include "engine/render/camera.h"
 #include "engine/render/model_instance.h"
 #include "engine/render/render_system.h"
 #include "gui_test_util.h"
@@ -44,7 +45,7 @@ class WidgetTest : public gui_test::AppTest {
     AppTest::SetUp();
     if (HasFatalFailure()) return;
     platform_testing::OverrideMultimediaTime(1000000);
-    StartGUI();
+    StartGUI(client_width, client_height);
     ASSERT_TRUE(InputSystem::Instance()->Init(false));
     user = GUIWindowManager::Instance()->GetWindow("user");
     ASSERT_NE(user, nullptr);
@@ -124,6 +125,7 @@ class WidgetTest : public gui_test::AppTest {
       gui->root->UpdateWorldMatrix();
       return;
     }
+    render->GetCameraManager()->Update();
     RenderSystem* renderer = render->GetRenderSystem();
     renderer->BeginFrame();
     gui->Render();
@@ -149,6 +151,8 @@ class WidgetTest : public gui_test::AppTest {
   }
 
   GUIWindow* user = nullptr;
+  int client_width = 1024;   // the window's client pixels, set before SetUp
+  int client_height = 768;
   bool draw_frames = false;
   std::vector<std::unique_ptr<ModelInstance>> models;
 
