@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -18,14 +19,14 @@
 
 namespace fuzz {
 
-inline volatile uint8_t g_touch_sink;
+inline volatile uint32_t g_touch_sink;
 
-// Every byte is read and folded into a sink the optimiser cannot drop.
+// Every byte is read (out-of-range bytes show under AddressSanitizer) and decides a branch
+// (so that a byte nobody wrote shows under Valgrind's memcheck in the replay builds).
 inline void Touch(const void* data, size_t size) {
   const auto* p = static_cast<const uint8_t*>(data);
-  uint8_t sum = 0;
-  for (size_t i = 0; i < size; ++i) sum = static_cast<uint8_t>(sum * 31 + p[i]);
-  g_touch_sink = sum;
+  for (size_t i = 0; i < size; ++i)
+    if (p[i] == 0x5A) g_touch_sink = g_touch_sink + 1;
 }
 inline void Touch(const std::string& s) { Touch(s.data(), s.size()); }
 template <class T>
@@ -45,10 +46,15 @@ inline cMemoryStream* NewMemoryStream(const uint8_t* data, size_t size) {
 // writes stays away from the user's files. The working directory is left alone: the
 // fuzzer reads and writes its corpus and findings relative to it.
 inline const std::filesystem::path& WorkDirectory() {
-  static const std::filesystem::path dir = [] {
+  // Never destroyed: the exit handler below still needs it after static destruction.
+  static const std::filesystem::path& dir = *new std::filesystem::path([] {
     std::string pattern = (std::filesystem::temp_directory_path() / "brindlemarch-fuzz-XXXXXX").string();
     const char* made = mkdtemp(pattern.data());
-    std::filesystem::path p = made ? made : std::filesystem::temp_directory_path();
+    if (!made) {
+      std::perror("fuzz: no private temporary folder");
+      std::abort();
+    }
+    const std::filesystem::path p = made;
     std::filesystem::create_directories(p / "xdg");
     setenv("XDG_DATA_HOME", (p / "xdg").c_str(), 1);
     // Removed when the fuzzer exits normally; a crash leaves it for inspection.
@@ -57,7 +63,7 @@ inline const std::filesystem::path& WorkDirectory() {
       std::filesystem::remove_all(WorkDirectory(), ec);
     });
     return p;
-  }();
+  }());
   return dir;
 }
 

@@ -36,17 +36,9 @@ void PostKeys(HWND window, const std::string& script) {
   }
 }
 
-// The program's own loop runs the frames: the keys of a frame are posted as window
-// messages before it, the loop hands them to the window procedure, and the update callback
-// runs the GUI. The loop runs once per process, so a test gives it all its frames at once.
+// Keys typed into one edit box made anew for each script.
 class EditBoxTest : public widget_test::WidgetTest {
  protected:
-  struct Frame {
-    std::function<void()> before;  // before the keys are posted
-    std::string keys;
-    std::function<void()> after;  // after the GUI's update
-  };
-
   void SetUp() override {
     WidgetTest::SetUp();
     if (HasFatalFailure()) return;
@@ -55,7 +47,6 @@ class EditBoxTest : public widget_test::WidgetTest {
     MountSounds({"audio/game/text"});
     Listen("audio\\game\\text");
   }
-
   void TearDown() override {
     // The font holds the test's font resources, which go with the fixture.
     if (gui && gui->font_list) gui->font_list->SetFont(1, nullptr);
@@ -72,14 +63,14 @@ class EditBoxTest : public widget_test::WidgetTest {
     recorder.calls.clear();
     return box;
   }
-
-  void RunFrames(std::vector<Frame> list) {
-    frames = std::move(list);
-    next = 0;
-    s_test = this;
-    Begin(0);
-    app->Run(&UpdateCallback, &RenderCallback);
-    EXPECT_EQ(next, frames.size()) << "every frame ran";
+  // A frame that posts the keys of the script after before().
+  LoopFrame Keys(const std::string& keys, std::function<void()> after, std::function<void()> before = nullptr) {
+    HWND window = app->GetWindow();
+    return LoopFrame{[before, keys, window] {
+                       if (before) before();
+                       PostKeys(window, keys);
+                     },
+                     std::move(after)};
   }
 
   std::string Text() const { return ToUtf8(box->text); }
@@ -88,26 +79,7 @@ class EditBoxTest : public widget_test::WidgetTest {
   font_test::OwnedResources owned;
   GUIEditBox* box = nullptr;
   gui_test::Recorder recorder;
-  std::vector<Frame> frames;
-  size_t next = 0;
-
- private:
-  void Begin(size_t i) {
-    if (frames[i].before) frames[i].before();
-    PostKeys(app->GetWindow(), frames[i].keys);
-  }
-  static bool UpdateCallback(float) {
-    EditBoxTest* t = s_test;
-    t->gui->Update();
-    if (t->frames[t->next].after) t->frames[t->next].after();
-    if (++t->next == t->frames.size()) return false;
-    t->Begin(t->next);
-    return true;
-  }
-  static void RenderCallback() {}
-  static EditBoxTest* s_test;
 };
-EditBoxTest* EditBoxTest::s_test = nullptr;
 
 struct ScriptStep {
   std::string keys;
@@ -156,47 +128,48 @@ TEST_F(EditBoxTest, KeyScripts) {
       {"a cursor wider than the visible width does not hang the scroll",
        255, 0, {{"abc", "abc", 3, 3, ""}, {"<H><R>", "abc", 1}}},
   };
-  std::vector<Frame> list;
+  std::vector<LoopFrame> list;
   for (const KeyScript& script : scripts) {
     for (size_t i = 0; i < script.steps.size(); ++i) {
       const ScriptStep& step = script.steps[i];
-      Frame f;
-      if (i == 0) f.before = [this, &script] { Make(script.text_length, script.text_width); };
-      f.keys = step.keys;
-      f.after = [this, &script, &step, i] {
-        SCOPED_TRACE(std::string(script.name) + ", step " + std::to_string(i) + " \"" + step.keys + "\"");
-        EXPECT_EQ(Text(), step.text);
-        EXPECT_EQ(box->cursor, step.cursor);
-        if (step.scroll >= 0) EXPECT_EQ(box->scroll, step.scroll);
-        if (step.visible != "\x01") EXPECT_EQ(Visible(), step.visible);
-      };
-      list.push_back(std::move(f));
+      std::function<void()> make;
+      if (i == 0) make = [this, &script] { Make(script.text_length, script.text_width); };
+      list.push_back(Keys(
+          step.keys,
+          [this, &script, &step, i] {
+            SCOPED_TRACE(std::string(script.name) + ", step " + std::to_string(i) + " \"" + step.keys + "\"");
+            EXPECT_EQ(Text(), step.text);
+            EXPECT_EQ(box->cursor, step.cursor);
+            if (step.scroll >= 0) EXPECT_EQ(box->scroll, step.scroll);
+            if (step.visible != "\x01") EXPECT_EQ(Visible(), step.visible);
+          },
+          make));
     }
   }
-  RunFrames(std::move(list));
+  RunLoop(std::move(list));
 }
 
 TEST_F(EditBoxTest, EverythingTypedWithinOneFrameArrivesWithOneEventAndOneSound) {
-  std::vector<Frame> list;
-  list.push_back({[this] { Make(); }, "", [this] { Played(); }});
-  list.push_back({nullptr, "Hello world<L><L><L><L><L>big ", [this] {
-                    EXPECT_EQ(Text(), "Hello big world");
-                    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"on_change:edit"}));
-                    EXPECT_EQ(Played(), "audio\\game\\text");
-                  }});
+  std::vector<LoopFrame> list;
+  list.push_back(Keys("", [this] { Played(); }, [this] { Make(); }));
+  list.push_back(Keys("Hello world<L><L><L><L><L>big ", [this] {
+    EXPECT_EQ(Text(), "Hello big world");
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"on_change:edit"}));
+    EXPECT_EQ(Played(), "audio\\game\\text");
+  }));
   // Keys that change no text play nothing and fire nothing.
-  list.push_back({nullptr, "<H><E><I><I>", [this] {
-                    EXPECT_EQ(recorder.calls.size(), 1u);
-                    EXPECT_EQ(Played(), "");
-                  }});
+  list.push_back(Keys("<H><E><I><I>", [this] {
+    EXPECT_EQ(recorder.calls.size(), 1u);
+    EXPECT_EQ(Played(), "");
+  }));
   // A frame without keys is not handled at all.
-  list.push_back({nullptr, "", [this] { EXPECT_FALSE(box->HandleInput()); }});
+  list.push_back(Keys("", [this] { EXPECT_FALSE(box->HandleInput()); }));
   // A disabled box takes no keys.
-  list.push_back({[this] { box->SetEnable(false); }, "abc", [this] {
-                    EXPECT_EQ(Text(), "Hello big world");
-                    EXPECT_FALSE(box->HandleInput());
-                  }});
-  RunFrames(std::move(list));
+  list.push_back(Keys("abc", [this] {
+    EXPECT_EQ(Text(), "Hello big world");
+    EXPECT_FALSE(box->HandleInput());
+  }, [this] { box->SetEnable(false); }));
+  RunLoop(std::move(list));
 }
 
 TEST_F(EditBoxTest, TextPropertyMovesTheCursorToTheEndAndFiresOnlyOnAChange) {
