@@ -1,5 +1,6 @@
-// Pictures of text drawn under Mesa (headless) compared with golden pictures kept beside
-// this file as text_widget_golden_*.tga; BRINDLEMARCH_UPDATE_GOLDEN=1 writes them anew.
+// Pictures of text drawn under Mesa (headless) compared with golden pictures kept in
+// tests/engine_gui/golden/ as text_widget_*.tga; BRINDLEMARCH_UPDATE_GOLDEN=1 writes them
+// anew.
 // The GUI space is the 128 x 96 target, so a unit is a pixel and the test font at size 16
 // draws its 8 x 16 texel cells one to one.
 #include <gtest/gtest.h>
@@ -70,7 +71,7 @@ class TextGoldenTest : public gui_test::AppTest {
 
   static ::testing::AssertionResult MatchesGolden(const platform_testing::Picture& p, const std::string& name) {
     // The shared comparison keeps the graphics goldens; these live with the GUI tests.
-    return test_support::MatchesGolden(p, "../../engine_gui/text_widget_golden_" + name, kTolerance);
+    return test_support::MatchesGolden(p, "../../engine_gui/golden/text_widget_" + name, kTolerance);
   }
 
   font_test::OwnedResources owned;
