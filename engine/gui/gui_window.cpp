@@ -7,6 +7,7 @@
 #include "engine/core/xml.h"
 #include "engine/gui/gui_form.h"
 #include "engine/gui/gui_property_text.h"
+#include "engine/gui/gui_static.h"
 #include "engine/gui/gui_window_factory.h"
 #include "engine/gui/gui_window_manager.h"
 #include "engine/gui/keyframe_track.h"
@@ -89,6 +90,9 @@ void GUIWindow::Load(XmlNode* element) {
     SetProperty(attribute->name.c_str(), attribute->value);
   // The children were configured before this window's own size was known.
   RealignChildren();
+  // Linked labels flow once the whole layout exists, so they are complete before the
+  // first frame draws them.
+  if (g_load_depth == 1) GUIStatic::FlowPendingTexts(this);
 }
 
 bool GUIWindow::Update() {
