@@ -10,7 +10,6 @@
 #include "engine/gui/gui_font.h"
 #include "engine/gui/gui_property_text.h"
 #include "engine/gui/gui_static.h"
-#include "engine/gui/gui_system.h"
 #include "engine/render/model_instance.h"
 #include "engine/render/render_access.h"
 
@@ -67,14 +66,7 @@ void GUIEditBox::ReadCursorChar(const std::string& out) {
 
 int GUIEditBox::LastCursor() const { return std::min(Length(), text_length - 1); }
 
-namespace {
-GUIFont* FontOf(const GUIStatic* s) {
-  GUISystem* gui = GUISystem::Live();
-  return gui && gui->font_list ? gui->font_list->GetFont(s->font_id) : nullptr;
-}
-}  // namespace
-
-GUIFont* GUIEditBox::TextFont() const { return FontOf(text_static); }
+GUIFont* GUIEditBox::TextFont() const { return FindGUIFont(text_static->font_id); }
 
 // Without a font nothing can be measured: every text has width 0.
 float GUIEditBox::Width(GUIFont* font, const std::u16string& s) const {
@@ -231,7 +223,7 @@ bool GUIEditBox::Render() {
   const float t = cTimerManager::Instance()->GetMainTimer()->GetElapsed();
   if (enabled && CursorShown(t)) {
     const std::u16string before = text_static->text.substr(0, std::max(cursor - scroll, 0));
-    const float w = Width(FontOf(cursor_static), before);
+    const float w = Width(FindGUIFont(cursor_static->font_id), before);
     DrawStatic(cursor_static, Vec3(text_offset.x + w + origin.x, text_offset.y + origin.y, origin.z));
   }
   return true;

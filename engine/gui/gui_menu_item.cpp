@@ -6,7 +6,6 @@
 #include "engine/gui/keyframe_track.h"
 #include "engine/gui/gui_property_text.h"
 #include "engine/gui/gui_sound.h"
-#include "engine/gui/gui_system.h"
 #include "engine/gui/gui_text_manager.h"
 #include "engine/render/model_instance.h"
 #include "engine/render/render_access.h"
@@ -129,12 +128,11 @@ bool GUIMenuItem::HandleInput() {
 
 void GUIMenuItem::SetTransform() {
   if (dirty) {
-    GUISystem* gui = GUISystem::Live();
-    GUIFont* font = gui && gui->font_list ? gui->font_list->GetFont(current_font) : nullptr;
+    GUIFont* font = FindGUIFont(current_font);
     // Without the font the text waits, still pending, for a frame that has it.
     if (!font) return;
     dirty = false;
-    if (!text_id.empty() && gui && gui->text_manager) text = gui->text_manager->GetText(text_id);
+    if (!text_id.empty()) text = FindGUIText(text_id);
     if (!text.empty() && visual.GetModel()) {
       text_size = font->GetTextSize(text);
       font->RenderText(text_model, visual.GetColor(), text);
