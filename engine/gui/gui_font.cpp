@@ -164,6 +164,13 @@ GUIFontList::GUIFontList() = default;
 GUIFontList::~GUIFontList() { m_fonts.clear(); }
 
 void GUIFontList::SetFont(unsigned id, GUIFont* font) {
+  // Ids come from content: a wild one must not size the list.
+  constexpr unsigned kMaxFontId = 4095;
+  if (id > kMaxFontId) {
+    LOG_ERROR("GUIFontList: font id %u is above %u; the font is not kept", id, kMaxFontId);
+    delete font;
+    return;
+  }
   if (m_fonts.size() < static_cast<size_t>(id) + 1) m_fonts.resize(static_cast<size_t>(id) + 1);
   m_fonts[id].Reset(font);
 }

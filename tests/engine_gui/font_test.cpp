@@ -332,6 +332,15 @@ TEST(FontListTest, SlotsGrowOnDemandAndTheListOwnsItsFonts) {
   EXPECT_EQ(list.Size(), 6u);
   EXPECT_EQ(list.GetFont(5), replacement);
 }
+
+TEST(FontListTest, AWildIdFromContentDoesNotSizeTheList) {
+  GUIFontList list;
+  list.SetFont(4095, new GUIFont(ResourceHandle()));
+  EXPECT_EQ(list.Size(), 4096u);
+  list.SetFont(0xFFFFFFFFu, new GUIFont(ResourceHandle()));  // dropped and freed, not a 4 G list
+  list.SetFont(4096, new GUIFont(ResourceHandle()));
+  EXPECT_EQ(list.Size(), 4096u);
+}
 }  // namespace
 
 namespace {
