@@ -97,6 +97,18 @@ Seeds ResourceListSeeds() {
                 "\t<resource name=\"shaders\\glow\" type=\"shader\"><stage texture=\"t\"/></resource>\n</resources>"},
       {"mixed", "<list><other/><resource name=\"x\" type=\"xml\"/><resource type=\"data\"/><resource name=\"y\"/></list>"},
       {"none", "<resources><comment text=\"nothing listed\"/></resources>"},
+      {"described", "<resources>\n\t<resource name=\"gui\\menu\" type=\"form\"><models><model name=\"frame\" "
+                    "order=\"1\"><state name=\"on\"/></model></models><form><window name=\"w\" model=\"frame\">"
+                    "<button name=\"ok\" alpha=\"0,0\"/></window></form></resource>\n"
+                    "\t<resource name=\"texts\\en\" type=\"text\"><section name=\"Menu\"><text id=\"Play\" "
+                    "text=\"Play\"/></section></resource>\n\t<resource name=\"fonts\\main\" type=\"font\" "
+                    "fnt=\"fonts\\main\" size=\"1.5\" upper_case=\"true\"/>\n\t<resource name=\"s\" type=\"shader\" "
+                    "diffuse=\"t\" animation=\"loop\" fcount=\"4\" border=\"1\" texture_scale=\"2 2\"/>\n</resources>"},
+      {"deep_form", "<resources><resource name=\"gui\\deep\" type=\"form\"><form>" + [] {
+         std::string nested;
+         for (int i = 0; i < 70; ++i) nested += "<w>";
+         return nested;
+       }()},
       {"empty", ""},
   };
 }

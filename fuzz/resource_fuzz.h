@@ -16,11 +16,7 @@ namespace fuzz {
 // "xml" comes with the manager; "sound" (with its decoders) and "blf" as the sound
 // system and the program's start-up register them, before any group is added.
 inline void RegisterCoreKinds() {
-  cResourceManager* manager = Singletone<cResourceManager>::Instance();
-  manager->RegisterType("sound", &cSoundResource::Create);
-  manager->RegisterExtension("wav", "sound");
-  manager->RegisterExtension("ogg", "sound");
-  RegisterSoundDecoders();
+  RegisterSoundResourceKind(*Singletone<cResourceManager>::Instance());
   RegisterLevelResourceKind();
 }
 
@@ -45,6 +41,11 @@ inline void TouchSound(cSoundResource& sound) {
   SoundReadState state;
   decoder->Rewind(state);
   for (int i = 0; i < 4 && !state.at_end; ++i) Touch(buffer.data(), decoder->Read(state, buffer.data(), kChunk));
+}
+
+inline bool IsCoreKind(cResource& resource) {
+  return dynamic_cast<cDataResource*>(&resource) || dynamic_cast<cXmlResource*>(&resource) ||
+         dynamic_cast<cSoundResource*>(&resource) || dynamic_cast<LevelResource*>(&resource);
 }
 
 inline void UseResource(cResource& resource) {

@@ -24,6 +24,7 @@ ResourceGroup::~ResourceGroup() {
   for (cResource* resource : m_resources) resource->Unregister();
   for (cResource* resource : m_resources) delete resource;
   m_resources.clear();
+  m_members.clear();
   m_pack.reset();
 }
 
@@ -109,8 +110,7 @@ void ResourceGroup::AddFile(const FileName& file) {
 
 void ResourceGroup::AddResource(cResource* resource) {
   if (!resource) return;
-  if (std::find(m_resources.begin(), m_resources.end(), resource) == m_resources.end())
-    m_resources.push_back(resource);
+  if (m_members.insert(resource).second) m_resources.push_back(resource);
   resource->Register();
 }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class cResource;
@@ -36,6 +37,9 @@ class ResourceGroup {
   void LeaveDirectory();
 
   std::vector<cResource*> m_resources;
+  // The same resources, for the "already in the group" test: a pack of many entries must
+  // not take time growing with the square of their number to open.
+  std::unordered_set<const cResource*> m_members;
   std::string m_prefix;
   std::unique_ptr<cStream> m_pack;
   // Directories being scanned, outermost first: a subdirectory that cannot be entered,

@@ -121,17 +121,31 @@ void cGUIFormResource::ReadXml(XmlNode* element) {
 
 void cGUIFormResource::ReadFormXml(XmlNode* element, FormNode& parent) const {
   if (!element) return;
-  for (XmlNode* e = element->first_child; e; e = e->next) {
-    FormNode n;
-    for (XmlNode* a = e->first_attribute; a; a = a->next) {
-      if (a->name == "name") n.name = a->value;
-      else if (IsModelName(a->name)) n.properties.emplace(a->name, m_name + "\\" + a->value);
-      else n.properties.emplace(a->name, a->value);
+  // The stored form takes no tree deeper than kMaxFormDepth, and every step down here is
+  // a call: elements below that depth are left out, so a deep document neither exhausts
+  // the stack nor gives a tree that its own stored form could not read back.
+  bool cut = false;
+  auto read = [&](auto& self, XmlNode* from, FormNode& into, int depth) -> void {
+    for (XmlNode* e = from->first_child; e; e = e->next) {
+      if (depth > kMaxFormDepth) {
+        cut = true;
+        return;
+      }
+      FormNode n;
+      for (XmlNode* a = e->first_attribute; a; a = a->next) {
+        if (a->name == "name") n.name = a->value;
+        else if (IsModelName(a->name)) n.properties.emplace(a->name, m_name + "\\" + a->value);
+        else n.properties.emplace(a->name, a->value);
+      }
+      n.type = e->name;
+      self(self, e, n, depth + 1);
+      into.children.push_back(std::move(n));
     }
-    n.type = e->name;
-    ReadFormXml(e, n);
-    parent.children.push_back(std::move(n));
-  }
+  };
+  read(read, element, parent, 1);
+  if (cut)
+    LOG_ERROR("Form \"%s\" nests windows deeper than %d levels; the deeper ones are left out", GetName(),
+              kMaxFormDepth);
 }
 
 void cGUIFormResource::WriteNode(cStream& out, const FormNode& node) {

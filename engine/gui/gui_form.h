@@ -50,7 +50,8 @@ class cGUIFormResource : public cSceneResource {
   // Each child element of element becomes a node appended to parent: the tag is its type,
   // "name" its name, every other attribute a property. The model-naming attributes
   // ("model", "helper", "toddler_model", "inc_model", "dec_model") are qualified with the
-  // form's name + "\".
+  // form's name + "\". Elements nested deeper than kMaxFormDepth below parent are left
+  // out, with an error in the log.
   void ReadFormXml(XmlNode* element, FormNode& parent) const;
 
   // Creates the windows of node's children below parent, each with its whole subtree, then

@@ -2,6 +2,7 @@
 // damaged packs of every kind, and two threads reading one pack file.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <random>
 #include <thread>
@@ -254,6 +255,23 @@ TEST_F(PackTest, DamagedBlobsLoadEmptyWithTheirLogLine) {
     EXPECT_TRUE(log.Contains(line)) << name << ": " << log.Text();
     cResourceManager::ReleaseResource(data);
   }
+}
+
+// 200000 entries of empty blobs (a 4 MB file): opening took time growing with the square
+// of the entry count (a linear search of the group per entry: minutes in this build); it
+// must stay a matter of seconds.
+TEST_F(PackTest, APackOfManyEntriesOpensInTimeLinearInTheirNumber) {
+  PackSpec spec;
+  spec.types = {"data"};
+  spec.names = {"n"};
+  spec.table.assign(200000, PackFileEntry{0, 0, 0, 0, 0});
+  spec.fill_offsets = false;
+  WriteWholeFile(dir / "data", BuildPack(spec));
+  const auto start = std::chrono::steady_clock::now();
+  ResourceGroup group("data");
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(group.Resources().size(), 200000u);
+  EXPECT_LT(seconds, 20.0);
 }
 
 TEST_F(PackTest, TwoThreadsReadTwoEntriesOfOnePackFile) {

@@ -83,6 +83,25 @@ TEST(FormXmlTest, NestingAndNamesFollowTheDocument) {
   EXPECT_EQ(Describe(root), ":{window:w{static:a{}button:{}}text:t{}}");
 }
 
+// A layout nested far deeper than any window tree (from a damaged or hostile resource
+// list) used to recurse once per level and exhaust the stack; it now stops where the
+// stored form stops, and what it keeps is a tree the stored form reads back.
+TEST(FormXmlTest, NestingStopsAtTheStoredFormsDepth) {
+  for (int levels : {kMaxFormDepth, kMaxFormDepth + 1, 200000}) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += "<w name=\"n\">";
+    for (int i = 0; i < levels; ++i) text += "</w>";
+    test_support::LogCapture log;
+    const FormNode root = FromXml(text);
+    int depth = 0;
+    for (const FormNode* n = &root; !n->children.empty(); n = &n->children[0]) ++depth;
+    EXPECT_EQ(depth, std::min(levels, kMaxFormDepth)) << levels;
+    EXPECT_EQ(log.Contains("nests windows deeper than"), levels > kMaxFormDepth) << levels;
+    FormNode back;
+    EXPECT_TRUE(ReadStored(Stored(root), back)) << levels;
+  }
+}
+
 TEST(FormStoredTest, LeafNodeLayout) {
   FormNode leaf;
   leaf.name = "ok";
