@@ -323,11 +323,7 @@ HRESULT Device::QueryInterface(REFIID, LPVOID* object) {
 
 ULONG Device::AddRef() { return ULONG(++m_refs); }
 
-ULONG Device::Release() {
-  int left = --m_refs;
-  if (left == 0) delete this;
-  return ULONG(left < 0 ? 0 : left);
-}
+ULONG Device::Release() { return platform::ReleaseReference(m_refs, [this] { delete this; }); }
 
 HRESULT Device::GetCaps(LPD3DDEVICEDESC7 desc) {
   if (!desc) return DDERR_INVALIDPARAMS;
@@ -827,11 +823,7 @@ HRESULT Direct3D::QueryInterface(REFIID riid, LPVOID* object) {
 
 ULONG Direct3D::AddRef() { return ULONG(++refs); }
 
-ULONG Direct3D::Release() {
-  int left = --refs;
-  if (left == 0) delete this;
-  return ULONG(left < 0 ? 0 : left);
-}
+ULONG Direct3D::Release() { return platform::ReleaseReference(refs, [this] { delete this; }); }
 
 HRESULT Direct3D::EnumDevices(LPD3DENUMDEVICESCALLBACK7 callback, LPVOID context) {
   Record("IDirect3D7::EnumDevices", {});

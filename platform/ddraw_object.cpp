@@ -269,11 +269,7 @@ HRESULT DirectDraw::QueryInterface(REFIID riid, LPVOID* object) {
 
 ULONG DirectDraw::AddRef() { return ULONG(++refs); }
 
-ULONG DirectDraw::Release() {
-  int left = --refs;
-  if (left == 0) delete this;
-  return ULONG(left < 0 ? 0 : left);
-}
+ULONG DirectDraw::Release() { return platform::ReleaseReference(refs, [this] { delete this; }); }
 
 DriverInfo DirectDraw::Driver() const {
   Display display = CurrentDisplay();
@@ -516,11 +512,7 @@ HRESULT Clipper::QueryInterface(REFIID, LPVOID* object) {
   return E_NOINTERFACE;
 }
 ULONG Clipper::AddRef() { return ULONG(++refs); }
-ULONG Clipper::Release() {
-  int left = --refs;
-  if (left == 0) delete this;
-  return ULONG(left < 0 ? 0 : left);
-}
+ULONG Clipper::Release() { return platform::ReleaseReference(refs, [this] { delete this; }); }
 HRESULT Clipper::SetHWnd(DWORD flags, HWND window) {
   Record("IDirectDrawClipper::SetHWnd", {flags});
   if (HRESULT hr = Injected("IDirectDrawClipper::SetHWnd")) return hr;

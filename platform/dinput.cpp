@@ -15,6 +15,7 @@
 #include "platform/sdl_access.h"
 #include "platform/sdl_events.h"
 #include "platform/win32_thread.h"
+#include "platform/unknwn.h"
 
 // Our own identifiers; nothing outside this process compares them.
 const GUID GUID_SysKeyboard = {0x6f1d2b61, 0x2a4c, 0x4e61, {0x9b, 0x10, 0x4b, 0x45, 0x59, 0x42, 0x44, 0x01}};
@@ -175,11 +176,7 @@ class Device final : public IDirectInputDevice7A {
 
   ULONG AddRef() override { return ++m_refs; }
 
-  ULONG Release() override {
-    ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
+  ULONG Release() override { return platform::ReleaseReference(m_refs, [this] { delete this; }); }
 
   HRESULT GetCapabilities(LPDIDEVCAPS caps) override {
     if (!caps || caps->dwSize != sizeof(DIDEVCAPS)) return DIERR_INVALIDPARAM;
@@ -469,11 +466,7 @@ class DirectInput final : public IDirectInput7A {
 
   ULONG AddRef() override { return ++m_refs; }
 
-  ULONG Release() override {
-    ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
+  ULONG Release() override { return platform::ReleaseReference(m_refs, [this] { delete this; }); }
 
   HRESULT CreateDevice(REFGUID guid, IDirectInputDeviceA** device, void* outer) override {
     if (!device) return DIERR_INVALIDPARAM;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/testing_sound.h"
+#include "platform/unknwn.h"
 
 namespace {
 constexpr int kOutputRate = 44100;
@@ -315,11 +316,7 @@ class Device final : public IDirectSound {
 
   ULONG AddRef() override { return ++m_refs; }
 
-  ULONG Release() override {
-    ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
+  ULONG Release() override { return platform::ReleaseReference(m_refs, [this] { delete this; }); }
 
   HRESULT CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* buffer, void* outer) override {
     if (!buffer || !desc) return DSERR_INVALIDPARAM;

@@ -140,8 +140,12 @@ TEST_F(EditBoxTest, KeyScripts) {
             SCOPED_TRACE(std::string(script.name) + ", step " + std::to_string(i) + " \"" + step.keys + "\"");
             EXPECT_EQ(Text(), step.text);
             EXPECT_EQ(box->cursor, step.cursor);
-            if (step.scroll >= 0) EXPECT_EQ(box->scroll, step.scroll);
-            if (step.visible != "\x01") EXPECT_EQ(Visible(), step.visible);
+            if (step.scroll >= 0) {
+              EXPECT_EQ(box->scroll, step.scroll);
+            }
+            if (step.visible != "\x01") {
+              EXPECT_EQ(Visible(), step.visible);
+            }
           },
           make));
     }
