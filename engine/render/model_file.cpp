@@ -13,7 +13,6 @@ constexpr unsigned kAnimatedFlags = kModelFileMorph | kModelFileSkin | kModelFil
 constexpr uint32_t kVertexBytes = 32;
 constexpr uint32_t kKeyBytes = 40;
 constexpr uint32_t kBoxBytes = 24;
-constexpr uint32_t kInfluenceBytes = 30;
 // flag, name length, min, max, two uint16 values
 constexpr uint32_t kBoneMinBytes = 1 + 4 + 24 + 4;
 // u, v, influence count
