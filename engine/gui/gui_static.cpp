@@ -41,10 +41,8 @@ GUIStatic::GUIStatic(const std::string& name_, GUIWindow* parent_) : GUIWindow(n
   text_model = CreateTextModel();
   visual.SetModel(text_model);
   using gui_property::Bind;
-  Bind<std::string>(properties, "text", this, &GUIStatic::SetTextProperty, &GUIStatic::ReadTextProperty);
-  Bind<std::string>(properties, "text_id", this, &GUIStatic::SetTextId, &GUIStatic::ReadEmpty);
+  m_text_properties.BindTo(properties);
   Bind<std::string>(properties, "animation", this, &GUIStatic::SetAnimationProperty);
-  Bind<int>(properties, "font_id", this, &GUIStatic::SetFontId, &GUIStatic::ReadFontId);
   Bind<std::string>(properties, "helper", this, &GUIStatic::SetModelName);
   Bind<std::string>(properties, "model", this, &GUIStatic::SetModelName);
   Bind<bool>(properties, "scaling", this, &GUIStatic::SetScaling);
@@ -241,30 +239,6 @@ bool GUIStatic::Render() {
   if (text.empty()) return true;
   return GUIWindow::Render();
 }
-
-void GUIStatic::SetTextProperty(const std::string& utf8) {
-  std::u16string wide;
-  Utf8ToWide(utf8, wide);
-  SetText(wide);
-}
-
-void GUIStatic::ReadTextProperty(const std::string& out) { const_cast<std::string&>(out) = ToUtf8(text); }
-
-void GUIStatic::SetTextId(const std::string& id) {
-  if (id.empty()) return;
-  SetText(FindGUIText(id));
-  dirty = !text.empty();
-}
-
-void GUIStatic::ReadEmpty(const std::string& out) { const_cast<std::string&>(out).clear(); }
-
-void GUIStatic::SetFontId(const int& id) {
-  if (id == font_id) return;
-  font_id = id;
-  dirty = true;
-}
-
-void GUIStatic::ReadFontId(const int& out) { const_cast<int&>(out) = font_id; }
 
 void GUIStatic::SetModelName(const std::string& model_name) { model = GUISystem::FindModel(model_name); }
 

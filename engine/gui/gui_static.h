@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/gui/gui_text_properties.h"
 #include "engine/gui/gui_window.h"
 
 class GUIFont;
@@ -54,18 +55,13 @@ class GUIStatic : public GUIWindow {
   GUIFont* Font() const;
 
   // Property bindings.
-  void SetTextProperty(const std::string& utf8);
-  void ReadTextProperty(const std::string& out);
-  void SetTextId(const std::string& id);
-  void ReadEmpty(const std::string& out);
-  void SetFontId(const int& id);
-  void ReadFontId(const int& out);
   void SetModelName(const std::string& name);
   void SetAnimationProperty(const std::string& name);
   void SetScaling(const bool& on);
   void SetLink(const bool& on);
   void ReadLink(const bool& out);
 
+  GUITextProperties<GUIStatic> m_text_properties{this};
   std::u16string m_given;       // the whole text last given, before the flow cut it
   bool m_flow_pending = false;  // the flow must run again (chain changed, font missing)
   bool m_passed_on = false;     // the last flow gave text to the next linked sibling

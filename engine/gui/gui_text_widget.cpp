@@ -53,9 +53,7 @@ void AddToLine(GUIText::Line& line, const GUIText::Token& token) {
 GUIText::GUIText(const std::string& name_, GUIWindow* parent_) : GUIWindow(name_, parent_) {
   text_model = CreateTextModel();
   using gui_property::Bind;
-  Bind<std::string>(properties, "text", this, &GUIText::SetTextProperty, &GUIText::ReadTextProperty);
-  Bind<std::string>(properties, "text_id", this, &GUIText::SetTextId, &GUIText::ReadEmpty);
-  Bind<int>(properties, "font_id", this, &GUIText::SetFontId, &GUIText::ReadFontId);
+  m_text_properties.BindTo(properties);
   Bind<std::string>(properties, "model", this, &GUIText::SetModelProperty);
   Bind<bool>(properties, "border_fix", this, &GUIText::SetBorderFix);
   Bind<std::string>(properties, "alignment", this, &GUIText::SetAlignmentProperty);
@@ -259,30 +257,6 @@ bool GUIText::Render() {
   text_model->Render();
   return false;
 }
-
-void GUIText::SetTextProperty(const std::string& utf8) {
-  std::u16string wide;
-  Utf8ToWide(utf8, wide);
-  SetText(wide);
-}
-
-void GUIText::ReadTextProperty(const std::string& out) { const_cast<std::string&>(out) = ToUtf8(text); }
-
-void GUIText::SetTextId(const std::string& id) {
-  if (id.empty()) return;
-  SetText(FindGUIText(id));
-  dirty = !text.empty();
-}
-
-void GUIText::ReadEmpty(const std::string& out) { const_cast<std::string&>(out).clear(); }
-
-void GUIText::SetFontId(const int& id) {
-  if (id == font_id) return;
-  font_id = id;
-  dirty = true;
-}
-
-void GUIText::ReadFontId(const int& out) { const_cast<int&>(out) = font_id; }
 
 void GUIText::SetModelProperty(const std::string& model_name) { SetModel(model_name); }
 

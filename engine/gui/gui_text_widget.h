@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gui/gui_text_properties.h"
 #include "engine/gui/gui_window.h"
 
 class GUIFont;
@@ -70,15 +71,10 @@ class GUIText : public GUIWindow {
   void FollowFrameModel();
   GUIFont* Font() const;
 
-  void SetTextProperty(const std::string& utf8);
-  void ReadTextProperty(const std::string& out);
-  void SetTextId(const std::string& id);
-  void ReadEmpty(const std::string& out);
-  void SetFontId(const int& id);
-  void ReadFontId(const int& out);
   void SetModelProperty(const std::string& model_name);
   void SetBorderFix(const bool& on);
   void SetAlignmentProperty(const std::string& code);
 
+  GUITextProperties<GUIText> m_text_properties{this};
   bool m_overflow_logged = false;  // the layout being written has reported a full mesh
 };
