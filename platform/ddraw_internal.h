@@ -9,39 +9,10 @@
 
 #include "platform/d3d.h"
 #include "platform/ddraw.h"
+#include "platform/ddraw_display.h"
 #include "platform/gl_context.h"
 
 namespace platform::ddraw {
-
-// ---- Display model ---------------------------------------------------------------------
-struct DisplayMode {
-  DWORD width = 0;
-  DWORD height = 0;
-  DWORD bits = 32;
-  DWORD refresh = 0;
-};
-
-struct RenderDeviceInfo {
-  std::string name;
-  std::string description;
-  D3DDEVICEDESC7 desc{};
-};
-
-struct DriverInfo {
-  bool primary = true;
-  GUID guid{};
-  std::string description;
-  std::string name;
-  DWORD caps2 = 0;
-  bool creation_fails = false;
-  std::vector<DisplayMode> modes;
-  std::vector<RenderDeviceInfo> devices;
-};
-
-struct Display {
-  DisplayMode desktop;
-  std::vector<DriverInfo> drivers;
-};
 
 // The stand-in display of the tests when one is set, else what SDL reports.
 Display CurrentDisplay();

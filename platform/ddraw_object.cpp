@@ -274,7 +274,12 @@ ULONG DirectDraw::Release() { return platform::ReleaseReference(refs, [this] { d
 DriverInfo DirectDraw::Driver() const {
   Display display = CurrentDisplay();
   if (driver_index >= 0 && size_t(driver_index) < display.drivers.size()) return display.drivers[driver_index];
-  return {};
+  // The display changed under the object: a driver with no name, capabilities or modes.
+  DriverInfo none;
+  none.description.clear();
+  none.name.clear();
+  none.caps2 = 0;
+  return none;
 }
 
 DisplayMode DirectDraw::CurrentMode() const {

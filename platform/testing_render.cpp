@@ -110,21 +110,7 @@ using namespace platform::ddraw;
 void SetRenderWindow(SDL_Window* window) { H().window = window; }
 
 void SetFakeDisplay(const FakeDisplay& fake) {
-  Display d;
-  d.desktop = {fake.desktop.width, fake.desktop.height, fake.desktop.bits, fake.desktop.refresh};
-  for (const FakeDisplayDriver& fd : fake.drivers) {
-    DriverInfo driver;
-    driver.primary = fd.primary;
-    driver.guid = fd.guid;
-    driver.description = fd.description;
-    driver.name = fd.name;
-    driver.caps2 = fd.caps2;
-    driver.creation_fails = fd.creation_fails;
-    for (const FakeDisplayMode& m : fd.modes) driver.modes.push_back({m.width, m.height, m.bits, m.refresh});
-    for (const FakeRenderDevice& dev : fd.devices) driver.devices.push_back({dev.name, dev.description, dev.desc});
-    d.drivers.push_back(std::move(driver));
-  }
-  H().display = std::move(d);
+  H().display = fake;
   H().has_display = true;
 }
 
@@ -133,24 +119,7 @@ void ClearFakeDisplay() {
   H().display = {};
 }
 
-FakeDisplay CurrentDisplay() {
-  Display d = platform::ddraw::CurrentDisplay();
-  FakeDisplay fake;
-  fake.desktop = {d.desktop.width, d.desktop.height, d.desktop.bits, d.desktop.refresh};
-  for (const DriverInfo& driver : d.drivers) {
-    FakeDisplayDriver fd;
-    fd.primary = driver.primary;
-    fd.guid = driver.guid;
-    fd.description = driver.description;
-    fd.name = driver.name;
-    fd.caps2 = driver.caps2;
-    fd.creation_fails = driver.creation_fails;
-    for (const DisplayMode& m : driver.modes) fd.modes.push_back({m.width, m.height, m.bits, m.refresh});
-    for (const RenderDeviceInfo& dev : driver.devices) fd.devices.push_back({dev.name, dev.description, dev.desc});
-    fake.drivers.push_back(std::move(fd));
-  }
-  return fake;
-}
+FakeDisplay CurrentDisplay() { return platform::ddraw::CurrentDisplay(); }
 
 D3DDEVICEDESC7 MakeDeviceDesc(const GUID& guid, bool hardware, DWORD render_depths) {
   return DeviceDesc(guid, hardware, render_depths);

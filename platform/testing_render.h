@@ -9,6 +9,7 @@
 
 #include "platform/d3d.h"
 #include "platform/ddraw.h"
+#include "platform/ddraw_display.h"
 
 struct SDL_Window;
 
@@ -20,34 +21,11 @@ namespace platform_testing {
 void SetRenderWindow(SDL_Window* window);
 
 // ---- Stand-in display ----
-struct FakeDisplayMode {
-  DWORD width = 0;
-  DWORD height = 0;
-  DWORD bits = 32;
-  DWORD refresh = 60;
-};
-
-struct FakeRenderDevice {
-  std::string name;
-  std::string description;
-  D3DDEVICEDESC7 desc{};
-};
-
-struct FakeDisplayDriver {
-  bool primary = true;  // the primary display is reported with a null GUID
-  GUID guid{};
-  std::string description = "Display";
-  std::string name = "display";
-  DWORD caps2 = DDCAPS2_CANRENDERWINDOWED;
-  bool creation_fails = false;  // DirectDrawCreateEx fails for this driver
-  std::vector<FakeDisplayMode> modes;
-  std::vector<FakeRenderDevice> devices;
-};
-
-struct FakeDisplay {
-  FakeDisplayMode desktop{1024, 768, 32, 60};
-  std::vector<FakeDisplayDriver> drivers;
-};
+// The layer's own display records; the defaults describe a plain 1024 x 768 desktop.
+using FakeDisplayMode = platform::ddraw::DisplayMode;
+using FakeRenderDevice = platform::ddraw::RenderDeviceInfo;
+using FakeDisplayDriver = platform::ddraw::DriverInfo;
+using FakeDisplay = platform::ddraw::Display;
 
 // Replaces what SDL reports (drivers, devices, modes and the desktop) until cleared. The
 // picture is still drawn with OpenGL in the real window.
