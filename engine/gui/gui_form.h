@@ -33,7 +33,7 @@ class cGUIFormResource : public cSceneResource {
   // The scene part, then, for a form loaded from its stored form, the tree that follows
   // it. Always true.
   bool Load() override;
-  // The scene part only: the tree stays.
+  // The scene part only (its instances and stored bytes): the tree stays.
   bool Unload() override;
   // The global registry and the form registry (not the scene registry).
   void Register() override;

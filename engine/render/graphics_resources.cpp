@@ -4,6 +4,7 @@
 #include "engine/core/resource_manager.h"
 #include "engine/core/text.h"
 #include "engine/core/xml.h"
+#include "engine/render/d3d7/d3d7_objects.h"
 #include "engine/render/image.h"
 #include "engine/render/image_codecs.h"
 #include "engine/render/mesh.h"
@@ -61,6 +62,10 @@ bool cTextureResource::Load() {
   if (!m_source.ReadInto(bytes)) return false;
   m_image = new Image();
   ImageCodecs::Instance()->Load(m_image, bytes);
+  // Before the render device exists no surface could be made (and a texture made from
+  // an image is not rebuilt later), so the texture then waits for its first request. An
+  // image that did not decode gives no surface either way.
+  if (m_directdraw && m_device && !m_image->Empty()) GetTexture();
   return true;
 }
 

@@ -22,9 +22,9 @@ class XmlNode;
 bool ParseBool(const std::string& text);
 int ParseShaderAnimation(const std::string& text);
 
-// "texture" (tga, jpg): the decoded image, and a device texture made from it when it is
-// first asked for. Shaders take only the image (through a TextureHandle) to build their
-// own textures, so most texture resources never need a device texture.
+// "texture" (tga, jpg): the decoded image, and a device texture made from it when it
+// loads, or, when it loaded before the render device existed, when it is first asked
+// for. Shaders take only the image (through a TextureHandle) to build their own textures.
 class cTextureResource : public cResourceOfKind<kTextureKind> {
  public:
   using cResourceOfKind::cResourceOfKind;
@@ -36,7 +36,8 @@ class cTextureResource : public cResourceOfKind<kTextureKind> {
   bool Unload() override;
 
   Image* GetImage() const { return m_image; }
-  // The device texture, created on the first call while loaded; null without an image.
+  // The device texture (made now when the load could not make it); null without an
+  // image.
   Texture* GetTexture();
 
  private:

@@ -17,16 +17,27 @@ float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b
 
 ParticleRenderer::ParticleRenderer(int capacity, const ResourceRef<Shader>& shader)
     : m_capacity(capacity), m_pool(static_cast<size_t>(capacity)), m_sorted(static_cast<size_t>(capacity)) {
-  for (int i = 0; i < capacity; ++i) m_free_slots.push_back(i);
+  FreeAllSlots();
   CreateSprites(shader);
 }
 
 ParticleRenderer::ParticleRenderer(const ParticleRenderer& other, bool copy_particles)
     : m_capacity(other.m_capacity),
       m_pool(copy_particles ? other.m_pool : std::vector<ParticleVertex>(other.m_pool.size())),
-      m_free_slots(other.m_free_slots),
       m_sorted(other.m_sorted.size()) {
+  // The free slots must match the pool: a pool left all dead has every slot free, or a
+  // clone of a running system (whose records all start free) would run out of slots.
+  if (copy_particles) {
+    m_free_slots = other.m_free_slots;
+  } else {
+    FreeAllSlots();
+  }
   CreateSprites(other.m_instance->texture_animation.shader);
+}
+
+void ParticleRenderer::FreeAllSlots() {
+  m_free_slots.clear();
+  for (int i = 0; i < m_capacity; ++i) m_free_slots.push_back(i);
 }
 
 ParticleRenderer::~ParticleRenderer() { delete m_instance; }

@@ -38,8 +38,8 @@ SpriteAxes CurrentSpriteAxes();
 class ParticleRenderer {
  public:
   ParticleRenderer(int capacity, const ResourceRef<Shader>& shader);
-  // Same capacity, shader and free slots, a mesh of its own; the pool is copied or left
-  // all dead.
+  // Same capacity and shader, a mesh of its own; the pool and its free slots are copied,
+  // or the pool is left all dead with every slot free.
   ParticleRenderer(const ParticleRenderer& other, bool copy_particles);
   ParticleRenderer& operator=(const ParticleRenderer&) = delete;
   virtual ~ParticleRenderer();
@@ -72,6 +72,7 @@ class ParticleRenderer {
   Mesh* m_mesh = nullptr;                // owned by the instance
   ModelInstance* m_instance = nullptr;   // owned
 
+  void FreeAllSlots();
   void CreateSprites(const ResourceRef<Shader>& shader);
   void WriteQuads(int count, const SpriteAxes& axes);
 };

@@ -13,6 +13,9 @@ using ModelHandle = TypedResourceHandle<kModelKind>;
 }  // namespace
 
 bool cSceneResource::Load() {
+  // Reading appends at the stream's position: start from an empty stream, so a reload
+  // holds one copy of the bytes, and a scene that reads nothing leaves it empty.
+  m_stream.SetSize(0);
   if (m_models.empty() && m_source.ReadInto(m_stream)) {
     m_models.clear();
     m_shaders.clear();
@@ -59,6 +62,7 @@ bool cSceneResource::Unload() {
     delete instance;
   }
   m_instances.clear();
+  m_stream.SetSize(0);
   return true;
 }
 

@@ -62,7 +62,8 @@ class cSceneResource : public cResourceOfKind<kSceneKind> {
   // Reads the stored form when no models are defined yet, then creates and publishes one
   // instance per model in order. Always true.
   bool Load() override;
-  // Withdraws and deletes the instances; a scene with a source forgets its models too.
+  // Withdraws and deletes the instances and lets the bytes go; a scene with a source
+  // forgets its models too.
   bool Unload() override;
   void Save(cStream& out) override;
   void ReadXml(XmlNode* element) override;
@@ -71,7 +72,7 @@ class cSceneResource : public cResourceOfKind<kSceneKind> {
   const std::map<std::string, SceneShaderEntry>& Shaders() const { return m_shaders; }
   const std::vector<ModelInstance*>& Instances() const { return m_instances; }
   // The resource's bytes after a load from its source, positioned after the scene's own
-  // data; empty when the models were already defined.
+  // data; empty when the models were already defined, and while unloaded.
   cMemoryStream& Stream() { return m_stream; }
 
  protected:

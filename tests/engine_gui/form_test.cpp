@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/archiver.h"
+#include "engine/core/memory_stream.h"
 #include "engine/core/resource_manager.h"
 #include "engine/core/xml.h"
 #include "engine/core/xml_parser.h"
@@ -306,6 +308,15 @@ class FormResourceTest : public ::testing::Test {
     source.stream.Reset(new test_support::BytesStream(bytes));
     return Own(new cGUIFormResource(name, source));
   }
+  // As a pack entry packed with the default method.
+  cGUIFormResource* FromPackedBytes(const std::string& name, const std::string& bytes) {
+    test_support::BytesStream plain(bytes);
+    auto* packed = new cMemoryStream();
+    ResourceSource source;
+    Singletone<cArchiver>::Instance()->Compress(plain, *packed, kArchiveDefaultMethod, source.method);
+    source.stream.Reset(packed);
+    return Own(new cGUIFormResource(name, source));
+  }
 
  private:
   std::vector<cResource*> m_owned;
@@ -356,6 +367,31 @@ TEST_F(FormResourceTest, StoredFormRoundTripsWithItsScenePart) {
   back->AddRef();
   EXPECT_EQ(Describe(back->root), Describe(original->root));
   back->Release();
+}
+
+// Each load reads the stored bytes afresh into an empty stream, and unloading lets them
+// go; the tree read from them stays the same.
+TEST_F(FormResourceTest, ReloadsHoldOneCopyOfTheBytesAndUnloadsNone) {
+  test_support::LogCapture log;  // the model files are not there
+  cGUIFormResource* original = FromList(SceneWithFrame("gui\\forms\\source"));
+  cMemoryStream out;
+  original->Save(out);
+  const std::string bytes = test_support::BytesOf(out);
+  for (bool packed : {false, true}) {
+    SCOPED_TRACE(packed ? "packed" : "stored");
+    cGUIFormResource* form = packed ? FromPackedBytes("gui\\forms\\packed", bytes)
+                                    : FromBytes("gui\\forms\\stored", bytes);
+    for (int load = 1; load <= 3; ++load) {
+      SCOPED_TRACE(load);
+      form->AddRef();
+      ASSERT_EQ(form->Stream().GetSize(), bytes.size());
+      EXPECT_TRUE(test_support::BytesOf(form->Stream()) == bytes);
+      EXPECT_EQ(form->Models().size(), 1u);
+      EXPECT_EQ(Describe(form->root), Describe(original->root));
+      form->Release();
+      EXPECT_EQ(form->Stream().GetSize(), 0u);
+    }
+  }
 }
 
 TEST_F(FormResourceTest, WindowsFindTheModelsTheFormPublishes) {

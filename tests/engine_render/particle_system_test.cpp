@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -274,6 +275,35 @@ TEST_F(ParticleSystemTest, CloneIsIdleWithTheTemplatesParameters) {
   EXPECT_EQ(clone.live_count, 4);
 }
 
+// The game clones systems that are running: whatever the source has alive, the clone's
+// records and sprite slots all start free together, so it can fill its whole capacity.
+TEST_F(ParticleSystemTest, CloneOfARunningSystemCanFillItsWholeCapacity) {
+  const struct {
+    const char* what;
+    float rate0, rate1;  // bursts at 0 s and at 0.4 s, four in all
+    int source_live;     // after the source's first update
+  } cases[] = {{"source_full", 4, 0, 4}, {"source_half_full", 2, 2, 2}, {"source_idle", 4, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ParticleFile p = Still();
+    p.capacity = 4;
+    p.rate[0] = c.rate0;
+    p.rate[1] = c.rate1;
+    auto source = Make(p);
+    source->emitting = c.source_live > 0;
+    Run(*source, 1);
+    ASSERT_EQ(source->live_count, c.source_live);
+    ParticleSystem clone(*source);
+    EXPECT_EQ(clone.GetRenderer()->free_slots().size(), 4u);
+    clone.emitting = true;
+    Run(clone, 6);
+    EXPECT_EQ(clone.live_count, 4);
+    EXPECT_EQ(Live(clone).size(), 4u);
+    EXPECT_TRUE(clone.GetRenderer()->free_slots().empty());
+    EXPECT_EQ(source->live_count, c.source_live);
+  }
+}
+
 TEST_F(ParticleSystemTest, EmptySystemAfterAReadErrorIsHarmless) {
   test_support::LogCapture log;
   test_support::BytesStream s("not a particle file");
@@ -397,9 +427,11 @@ TEST(ParticleRendererPool, SlotsComeFromTheBackAndReturnThere) {
   EXPECT_EQ(r.Emit(Vec3(), 1, colour), 2);
   ParticleRenderer copy(r, true);
   EXPECT_FALSE(copy.GetParticle(1)->dead);
+  EXPECT_EQ(copy.free_slots(), r.free_slots());
+  // Without the particles every slot is free again, in the order of a new pool.
   ParticleRenderer fresh(r, false);
   EXPECT_TRUE(fresh.GetParticle(1)->dead);
-  EXPECT_EQ(fresh.free_slots(), r.free_slots());
+  EXPECT_EQ(fresh.free_slots(), std::deque<int>({0, 1, 2}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/core/resource_handle.h"
 #include "engine/core/resource_manager.h"
 #include "engine/core/xml.h"
+#include "engine/render/device_object.h"
 #include "engine/render/graphics_resources.h"
 #include "engine/render/image.h"
 #include "engine/render/mesh.h"
@@ -17,6 +18,8 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/shader.h"
 #include "engine/render/shader_descriptor.h"
+#include "engine/render/texture.h"
+#include "engine/render/texture2d.h"
 #include "tests/support/byte_writer.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/stream_bytes.h"
@@ -213,6 +216,29 @@ TEST_F(GraphicsGroup, TextureLoadsOnItsFirstHandleAndFreesOnItsLast) {
     EXPECT_NE(texture->GetImage(), nullptr);
   }
   EXPECT_EQ(texture->GetImage(), nullptr);
+}
+
+// Before any device exists a texture loads without a device texture (none could be made
+// yet); one is made when it is first asked for.
+TEST_F(GraphicsGroup, WithoutADeviceTheDeviceTextureWaitsUntilAskedFor) {
+  WriteWholeFile(dir / "data/tex/white.tga", formats::EncodeTga(2, 2, std::vector<formats::Rgba>(4, {255, 255, 255})));
+  Open();
+  const auto device_textures = [] {
+    int n = 0;
+    for (DeviceObject* o : DeviceObjects()) n += dynamic_cast<Texture2D*>(o) != nullptr;
+    return n;
+  };
+  const int before = device_textures();
+  TextureHandle handle("tex\\white");
+  auto* texture = static_cast<cTextureResource*>(handle.Get());
+  ASSERT_NE(texture->GetImage(), nullptr);
+  EXPECT_EQ(device_textures(), before);
+  Texture* made = texture->GetTexture();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(device_textures(), before + 1);
+  EXPECT_EQ(texture->GetTexture(), made);
+  handle.Release();
+  EXPECT_EQ(device_textures(), before);
 }
 
 TEST_F(GraphicsGroup, ModelFileBecomesAMesh) {

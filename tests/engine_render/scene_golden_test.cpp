@@ -10,6 +10,7 @@
 
 #include "engine/core/resource_handle.h"
 #include "engine/core/resource_manager.h"
+#include "engine/render/device_object.h"
 #include "engine/render/graphics_resources.h"
 #include "engine/render/model_file_loader.h"
 #include "engine/render/model_instance.h"
@@ -18,9 +19,11 @@
 #include "engine/render/scene_resource.h"
 #include "engine/render/texture.h"
 #include "engine/render/texture2d.h"
+#include "engine/render/texture2d_d3d7.h"
 #include "tests/support/byte_writer.h"
 #include "tests/support/frame_clock.h"
 #include "tests/support/graphics_scene.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/stream_bytes.h"
 #include "tools/formats/model.h"
 #include "tools/formats/particle.h"
@@ -70,23 +73,44 @@ TEST_F(ContentGolden, TheRenderManagerRegisteredTheKinds) {
   }
 }
 
-// Shaders take only the image of a texture resource; its own device texture is made when
-// something first asks for it and goes with the last handle.
-TEST_F(ContentGolden, TextureKindMakesItsDeviceTextureOnlyWhenAskedFor) {
+// The device texture of the texture kind named `name`, or null.
+const Texture2D_D3D7* DeviceTextureNamed(const std::string& name) {
+  for (DeviceObject* o : DeviceObjects()) {
+    const auto* t = dynamic_cast<const Texture2D_D3D7*>(o);
+    if (t && t->name == name) return t;
+  }
+  return nullptr;
+}
+
+// With a device, loading a texture resource makes its device texture at once; it goes
+// with the last handle. An image that does not decode makes none.
+TEST_F(ContentGolden, TextureKindMakesItsDeviceTextureWhenItLoads) {
   Write("tex/quarters.tga", FramedQuarters());
+  Write("tex/damaged.tga", "not an image");
   OpenData();
+  ASSERT_EQ(DeviceTextureNamed("tex\\quarters"), nullptr);
   TextureHandle handle("tex\\quarters");
   auto* texture = static_cast<cTextureResource*>(handle.Get());
   ASSERT_NE(texture, nullptr);
   ASSERT_NE(texture->GetImage(), nullptr);
-  Texture* made = texture->GetTexture();
+  const Texture2D_D3D7* made = DeviceTextureNamed("tex\\quarters");
   ASSERT_NE(made, nullptr);
-  ASSERT_TRUE(made->texture);
-  EXPECT_EQ(made->texture->width, 4);
-  EXPECT_EQ(texture->GetTexture(), made);
+  EXPECT_NE(made->m_pSurface, nullptr);
+  EXPECT_EQ(made->width, 4);
+  // Asking for it gives the texture made by the load, not a second one.
+  ASSERT_NE(texture->GetTexture(), nullptr);
+  EXPECT_EQ(texture->GetTexture()->texture.Get(), made);
   handle.Release();
   EXPECT_EQ(texture->GetImage(), nullptr);
+  EXPECT_EQ(DeviceTextureNamed("tex\\quarters"), nullptr);
   EXPECT_EQ(texture->GetTexture(), nullptr);
+
+  // Bytes that decode to no image make no device texture (and no Direct3D error).
+  test_support::LogCapture log;
+  TextureHandle damaged("tex\\damaged");
+  ASSERT_NE(damaged.Get(), nullptr);
+  EXPECT_EQ(DeviceTextureNamed("tex\\damaged"), nullptr);
+  EXPECT_FALSE(log.Contains("Direct3D")) << log.Text();
 }
 
 TEST_F(ContentGolden, SceneModelDrawnWithItsShader) {

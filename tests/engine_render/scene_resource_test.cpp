@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/archiver.h"
 #include "engine/core/memory_stream.h"
 #include "engine/core/resource_handle.h"
 #include "engine/core/resource_manager.h"
@@ -76,6 +77,20 @@ std::unique_ptr<cSceneResource> FromBytes(const std::string& name, const std::st
   ResourceSource source;
   source.stream.Reset(new BytesStream(bytes));
   return std::make_unique<cSceneResource>(name, source);
+}
+
+// A pack entry's source: the bytes as they are, or packed with the default method.
+ResourceSource EntrySource(const std::string& bytes, bool packed) {
+  ResourceSource source;
+  if (!packed) {
+    source.stream.Reset(new BytesStream(bytes));
+    return source;
+  }
+  BytesStream plain(bytes);
+  auto* out = new cMemoryStream();
+  Singletone<cArchiver>::Instance()->Compress(plain, *out, kArchiveDefaultMethod, source.method);
+  source.stream.Reset(out);
+  return source;
 }
 
 std::string Stored(cSceneResource& scene) {
@@ -176,6 +191,26 @@ TEST(SceneStored, SaveThenLoadGivesTheSameScene) {
 
 // The shader entries decide the materials: a record's own blob without an entry of its
 // name gives no material.
+// Each load reads the bytes afresh into an empty stream, and unloading lets them go.
+TEST(SceneStored, ReloadsHoldOneCopyOfTheBytesAndUnloadsNone) {
+  auto xml = FromXml(Sample());
+  const std::string bytes = Stored(*xml);
+  for (bool packed : {false, true}) {
+    SCOPED_TRACE(packed ? "packed" : "stored");
+    cSceneResource scene("ui\\scene", EntrySource(bytes, packed));
+    LogCapture log;  // the model files are not there
+    for (int load = 1; load <= 3; ++load) {
+      SCOPED_TRACE(load);
+      scene.AddRef();
+      ASSERT_EQ(scene.Stream().GetSize(), bytes.size());
+      EXPECT_TRUE(BytesOf(scene.Stream()) == bytes);
+      ExpectSameScene(*xml, scene);
+      scene.Release();
+      EXPECT_EQ(scene.Stream().GetSize(), 0u);
+    }
+  }
+}
+
 TEST(SceneStored, ARecordsOwnShaderGivesWayToTheEntries) {
   const std::string blob = formats::EncodeShader(ShaderDescriptor(false, "a", "", false));
   ByteWriter b;
