@@ -15,6 +15,7 @@
 #include "engine/core/sound/wav_decoder.h"
 #include "platform/testing_sound.h"
 #include "tests/engine_core/sound_test_util.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 using namespace sound_test;
@@ -53,6 +54,18 @@ class SoundChannelTest : public ::testing::Test {
       heard.insert(heard.end(), out.begin(), out.end());
       m_channel->StreamTick(frames / float(kSecond));
     }
+    return heard;
+  }
+
+  // Plays a one-shot until it stops (at most 20 passes) and returns what was heard.
+  std::vector<int16_t> PlayOut(cSoundChannel& c) {
+    c.Start(false);
+    std::vector<int16_t> heard;
+    for (int i = 0; i < 20 && c.GetState() != kSoundChannelStopped; ++i) {
+      const std::vector<int16_t> more = Play(1);
+      heard.insert(heard.end(), more.begin(), more.end());
+    }
+    EXPECT_EQ(c.GetState(), kSoundChannelStopped);
     return heard;
   }
 
@@ -166,6 +179,54 @@ TEST_F(SoundChannelTest, UnplayableFormatGetsNoBuffer) {
   cSoundChannel& c = Make(OpenWavDecoder(MemoryStreamOf(Wav(std::string(400, '\x11'), 2, 44100, 24))), false);
   EXPECT_EQ(c.GetBuffer(), nullptr);
   EXPECT_EQ(m_device->FreeBufferCount(), cDirectSound::kPoolSize);
+}
+
+// WAV files in the extensible layout: PCM of 8 or 16 bits plays exactly as the same data
+// under the plain PCM tag; any other sub-format, or a PCM width the channel cannot take,
+// stays refused with its warning.
+TEST_F(SoundChannelTest, ExtensibleWavePlaysWhenItsSubFormatIsPcm) {
+  struct Case {
+    const char* what;
+    int channels;
+    uint32_t rate;
+    int bits;
+    std::string fmt;
+    bool plays;
+  } cases[] = {
+      {"16-bit stereo PCM", 2, 44100, 16, FmtExtensible(2, 44100, 16, 1), true},
+      {"8-bit mono PCM at 22.05 kHz", 1, 22050, 8, FmtExtensible(1, 22050, 8, 1), true},
+      {"16-bit mono PCM at 48 kHz", 1, 48000, 16, FmtExtensible(1, 48000, 16, 1), true},
+      {"32-bit float", 2, 44100, 32, FmtExtensible(2, 44100, 32, 3), false},
+      {"float sub-format claiming 16 bits", 2, 44100, 16, FmtExtensible(2, 44100, 16, 3), false},
+      {"A-law", 1, 8000, 8, FmtExtensible(1, 8000, 8, 6), false},
+      {"PCM number in a foreign GUID", 2, 44100, 16, FmtExtensible(2, 44100, 16, 1, '\x72'), false},
+      {"24-bit PCM", 2, 44100, 24, FmtExtensible(2, 44100, 24, 1), false},
+      {"extensible tag without its extra bytes", 2, 44100, 16, FmtExtensible(2, 44100, 16, 1).substr(0, 16) + U16(0),
+       false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const size_t bytes = size_t{k.rate} / 10 * (k.channels * k.bits / 8) + 4;  // 0.1 s after the 4 skipped bytes
+    const std::string pcm = Bytes(Sine(bytes / 2 + 1, 1, 44100, 300)).substr(0, bytes);
+    test_support::LogCapture log;
+    const int free_before = m_device->FreeBufferCount();
+    cSoundChannel& c = Make(OpenWavDecoder(MemoryStreamOf(Riff({Chunk("fmt ", k.fmt), Chunk("data", pcm)}))), false);
+    ASSERT_NE(m_decoder, nullptr) << "the decoder reads the header";
+    EXPECT_EQ(m_decoder->GetLength(), pcm.size() - 4);
+    if (!k.plays) {
+      EXPECT_EQ(c.GetBuffer(), nullptr);
+      EXPECT_EQ(m_device->FreeBufferCount(), free_before);
+      EXPECT_TRUE(log.Contains("Sound format not playable")) << log.Text();
+      continue;
+    }
+    ASSERT_NE(c.GetBuffer(), nullptr);
+    EXPECT_FALSE(log.Contains("not playable")) << log.Text();
+    const std::vector<int16_t> heard = PlayOut(c);
+    const std::string plain = Riff({Chunk("fmt ", Fmt(k.channels, k.rate, k.bits)), Chunk("data", pcm)});
+    const std::vector<int16_t> expected = PlayOut(Make(OpenWavDecoder(MemoryStreamOf(plain)), false));
+    ASSERT_GE(expected.size(), 2u * 4410);
+    EXPECT_EQ(heard, expected);
+  }
 }
 
 TEST_F(SoundChannelTest, GainIsLinearInDecibelsDownToSilence) {

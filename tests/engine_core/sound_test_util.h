@@ -67,6 +67,18 @@ inline std::string Fmt(int channels, uint32_t rate, int bits, size_t size = 16) 
   return f;
 }
 
+// An extensible "fmt " chunk body (tag 0xFFFE, 22 extra bytes) whose sub-format GUID is
+// {`sub_format`-0000-0010-8000-00AA00389B71}: 1 is PCM, 3 IEEE float, 6 A-law. `tail`
+// replaces the GUID's last byte, giving a GUID outside that family.
+inline std::string FmtExtensible(int channels, uint32_t rate, int bits, uint32_t sub_format, char tail = '\x71') {
+  const uint16_t block = static_cast<uint16_t>(channels * bits / 8);
+  const uint32_t mask = channels == 1 ? 0x4 : 0x3;  // front centre; front left and right
+  std::string guid = U32(sub_format) + U16(0x0000) + U16(0x0010) + std::string("\x80\x00\x00\xAA\x00\x38\x9B", 7);
+  guid += tail;
+  return U16(0xFFFE) + U16(static_cast<uint16_t>(channels)) + U32(rate) + U32(rate * block) + U16(block) +
+         U16(static_cast<uint16_t>(bits)) + U16(22) + U16(static_cast<uint16_t>(bits)) + U32(mask) + guid;
+}
+
 inline std::string Riff(const std::vector<std::string>& chunks) {
   std::string body = "WAVE";
   for (const auto& c : chunks) body += c;
