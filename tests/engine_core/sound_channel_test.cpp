@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -173,6 +174,30 @@ TEST_F(SoundChannelTest, OtherRatesAndChannelCountsPlayAtTheirOwnSpeed) {
   ASSERT_GE(heard.size(), expected.size());
   EXPECT_LE(heard.size(), expected.size() + 2 * kPass);
   EXPECT_EQ(std::vector<int16_t>(heard.begin(), heard.begin() + expected.size()), expected);
+}
+
+// A chained Ogg file whose links change rate and channel count: the channel delivers every
+// link for its half second at its own pitch, and stops soon after the last.
+TEST_F(SoundChannelTest, ChainedOggWithLinksInOtherFormatsPlaysAtItsOwnSpeed) {
+  const std::vector<std::vector<OggLink>> chains = {
+      {{2, 44100}, {2, 22050}, {1, 22050}},
+      {{1, 22050}, {2, 44100}},
+  };
+  for (const auto& chain : chains) {
+    SCOPED_TRACE(std::to_string(chain.size()) + " links from " + std::to_string(chain[0].rate));
+    const std::string file = ChainedOgg(chain);
+    ASSERT_FALSE(file.empty()) << "the Vorbis encoder is missing";
+    cSoundChannel& c = Make(OpenOggDecoder(MemoryStreamOf(file)), false);
+    ASSERT_NE(c.GetBuffer(), nullptr);
+    const std::vector<int16_t> heard = PlayOut(c);
+    const size_t frames = chain.size() * kSecond / 2;
+    size_t sounding = 0;  // frames up to the last one that is not (nearly) silent
+    for (size_t i = 0; i < heard.size() / 2; ++i)
+      if (std::abs(heard[2 * i]) > 100 || std::abs(heard[2 * i + 1]) > 100) sounding = i + 1;
+    EXPECT_NEAR(double(sounding), double(frames), 0.005 * kSecond);
+    EXPECT_LE(heard.size() / 2, frames + 2 * kPass) << "stops within a pass of the end";
+    ExpectLinkTones(heard, 2, kSecond, chain);
+  }
 }
 
 TEST_F(SoundChannelTest, UnplayableFormatGetsNoBuffer) {
