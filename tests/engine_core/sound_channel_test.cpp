@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "engine/core/sound/wav_decoder.h"
 #include "platform/testing_sound.h"
 #include "tests/engine_core/sound_test_util.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 using namespace sound_test;
@@ -53,6 +55,18 @@ class SoundChannelTest : public ::testing::Test {
       heard.insert(heard.end(), out.begin(), out.end());
       m_channel->StreamTick(frames / float(kSecond));
     }
+    return heard;
+  }
+
+  // Plays a one-shot until it stops (at most 20 passes) and returns what was heard.
+  std::vector<int16_t> PlayOut(cSoundChannel& c) {
+    c.Start(false);
+    std::vector<int16_t> heard;
+    for (int i = 0; i < 20 && c.GetState() != kSoundChannelStopped; ++i) {
+      const std::vector<int16_t> more = Play(1);
+      heard.insert(heard.end(), more.begin(), more.end());
+    }
+    EXPECT_EQ(c.GetState(), kSoundChannelStopped);
     return heard;
   }
 
@@ -162,10 +176,82 @@ TEST_F(SoundChannelTest, OtherRatesAndChannelCountsPlayAtTheirOwnSpeed) {
   EXPECT_EQ(std::vector<int16_t>(heard.begin(), heard.begin() + expected.size()), expected);
 }
 
+// A chained Ogg file whose links change rate and channel count: the channel delivers every
+// link for its half second at its own pitch, and stops soon after the last.
+TEST_F(SoundChannelTest, ChainedOggWithLinksInOtherFormatsPlaysAtItsOwnSpeed) {
+  const std::vector<std::vector<OggLink>> chains = {
+      {{2, 44100}, {2, 22050}, {1, 22050}},
+      {{1, 22050}, {2, 44100}},
+  };
+  for (const auto& chain : chains) {
+    SCOPED_TRACE(std::to_string(chain.size()) + " links from " + std::to_string(chain[0].rate));
+    const std::string file = ChainedOgg(chain);
+    ASSERT_FALSE(file.empty()) << "the Vorbis encoder is missing";
+    cSoundChannel& c = Make(OpenOggDecoder(MemoryStreamOf(file)), false);
+    ASSERT_NE(c.GetBuffer(), nullptr);
+    const std::vector<int16_t> heard = PlayOut(c);
+    const size_t frames = chain.size() * kSecond / 2;
+    size_t sounding = 0;  // frames up to the last one that is not (nearly) silent
+    for (size_t i = 0; i < heard.size() / 2; ++i)
+      if (std::abs(heard[2 * i]) > 100 || std::abs(heard[2 * i + 1]) > 100) sounding = i + 1;
+    EXPECT_NEAR(double(sounding), double(frames), 0.005 * kSecond);
+    EXPECT_LE(heard.size() / 2, frames + 2 * kPass) << "stops within a pass of the end";
+    ExpectLinkTones(heard, 2, kSecond, chain);
+  }
+}
+
 TEST_F(SoundChannelTest, UnplayableFormatGetsNoBuffer) {
   cSoundChannel& c = Make(OpenWavDecoder(MemoryStreamOf(Wav(std::string(400, '\x11'), 2, 44100, 24))), false);
   EXPECT_EQ(c.GetBuffer(), nullptr);
   EXPECT_EQ(m_device->FreeBufferCount(), cDirectSound::kPoolSize);
+}
+
+// WAV files in the extensible layout: PCM of 8 or 16 bits plays exactly as the same data
+// under the plain PCM tag; any other sub-format, or a PCM width the channel cannot take,
+// stays refused with its warning.
+TEST_F(SoundChannelTest, ExtensibleWavePlaysWhenItsSubFormatIsPcm) {
+  struct Case {
+    const char* what;
+    int channels;
+    uint32_t rate;
+    int bits;
+    std::string fmt;
+    bool plays;
+  } cases[] = {
+      {"16-bit stereo PCM", 2, 44100, 16, FmtExtensible(2, 44100, 16, 1), true},
+      {"8-bit mono PCM at 22.05 kHz", 1, 22050, 8, FmtExtensible(1, 22050, 8, 1), true},
+      {"16-bit mono PCM at 48 kHz", 1, 48000, 16, FmtExtensible(1, 48000, 16, 1), true},
+      {"32-bit float", 2, 44100, 32, FmtExtensible(2, 44100, 32, 3), false},
+      {"float sub-format claiming 16 bits", 2, 44100, 16, FmtExtensible(2, 44100, 16, 3), false},
+      {"A-law", 1, 8000, 8, FmtExtensible(1, 8000, 8, 6), false},
+      {"PCM number in a foreign GUID", 2, 44100, 16, FmtExtensible(2, 44100, 16, 1, '\x72'), false},
+      {"24-bit PCM", 2, 44100, 24, FmtExtensible(2, 44100, 24, 1), false},
+      {"extensible tag without its extra bytes", 2, 44100, 16, FmtExtensible(2, 44100, 16, 1).substr(0, 16) + U16(0),
+       false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const size_t bytes = size_t{k.rate} / 10 * (k.channels * k.bits / 8) + 4;  // 0.1 s after the 4 skipped bytes
+    const std::string pcm = Bytes(Sine(bytes / 2 + 1, 1, 44100, 300)).substr(0, bytes);
+    test_support::LogCapture log;
+    const int free_before = m_device->FreeBufferCount();
+    cSoundChannel& c = Make(OpenWavDecoder(MemoryStreamOf(Riff({Chunk("fmt ", k.fmt), Chunk("data", pcm)}))), false);
+    ASSERT_NE(m_decoder, nullptr) << "the decoder reads the header";
+    EXPECT_EQ(m_decoder->GetLength(), pcm.size() - 4);
+    if (!k.plays) {
+      EXPECT_EQ(c.GetBuffer(), nullptr);
+      EXPECT_EQ(m_device->FreeBufferCount(), free_before);
+      EXPECT_TRUE(log.Contains("Sound format not playable")) << log.Text();
+      continue;
+    }
+    ASSERT_NE(c.GetBuffer(), nullptr);
+    EXPECT_FALSE(log.Contains("not playable")) << log.Text();
+    const std::vector<int16_t> heard = PlayOut(c);
+    const std::string plain = Riff({Chunk("fmt ", Fmt(k.channels, k.rate, k.bits)), Chunk("data", pcm)});
+    const std::vector<int16_t> expected = PlayOut(Make(OpenWavDecoder(MemoryStreamOf(plain)), false));
+    ASSERT_GE(expected.size(), 2u * 4410);
+    EXPECT_EQ(heard, expected);
+  }
 }
 
 TEST_F(SoundChannelTest, GainIsLinearInDecibelsDownToSilence) {

@@ -265,6 +265,79 @@ TEST(SoundOggDecoderDamaged, ASetupHeaderThatBreaksSeekingEndsEveryRead) {
   EXPECT_TRUE(a.at_end && b.at_end);
 }
 
+// A chained file whose later links change rate or channel count comes out whole in the
+// first link's format: each link lasts its half second at its own pitch, and the length
+// says so.
+TEST(SoundOggChained, LinksInAnotherFormatComeOutInTheFirstLinksFormat) {
+  const std::vector<std::vector<OggLink>> chains = {
+      {{2, 44100}, {2, 22050}},
+      {{2, 44100}, {1, 44100}, {2, 48000}},
+      {{1, 22050}, {2, 44100}},
+      {{2, 44100}, {2, 44100}},  // one format throughout
+  };
+  for (const auto& chain : chains) {
+    SCOPED_TRACE(std::to_string(chain[0].channels) + "/" + std::to_string(chain[0].rate) + " then " +
+                 std::to_string(chain[1].channels) + "/" + std::to_string(chain[1].rate));
+    const std::string file = ChainedOgg(chain);
+    ASSERT_FALSE(file.empty()) << "the Vorbis encoder is missing";
+    auto d = Open(file);
+    ASSERT_TRUE(d);
+    const WAVEFORMATEX f = *d->GetFormat();
+    ASSERT_EQ(int{f.nChannels}, chain[0].channels);
+    ASSERT_EQ(long{f.nSamplesPerSec}, chain[0].rate);
+    const uint32_t frames = static_cast<uint32_t>(chain.size() * chain[0].rate / 2);
+    EXPECT_EQ(d->GetLength(), frames * f.nBlockAlign);
+    EXPECT_NEAR(d->GetDuration(), 0.5 * chain.size(), 1e-3);
+
+    SoundReadState s = Fresh(*d, false);
+    const std::vector<int16_t> whole = Samples(ReadAll(*d, s, d->GetLength() + 4096));
+    EXPECT_TRUE(s.at_end);
+    ASSERT_EQ(whole.size() * 2, d->GetLength());
+    ExpectLinkTones(whole, chain[0].channels, chain[0].rate, chain);
+    if (chain[0].channels == chain[1].channels && chain[0].rate == chain[1].rate) {
+      const std::vector<int16_t> reference = DecodeOggReference(file);
+      ASSERT_EQ(whole.size(), reference.size());
+      for (size_t i = 0; i < whole.size(); ++i) ASSERT_EQ(whole[i], reference[i]) << i;
+    }
+
+    // Two states reading in pieces of other sizes, in turn, get the same data.
+    SoundReadState a = Fresh(*d, false), b = Fresh(*d, false);
+    std::string got_a, got_b;
+    for (int i = 0; i < 1000 && !(a.at_end && b.at_end); ++i) {
+      got_a += ReadAll(*d, a, 7000);
+      got_b += ReadAll(*d, b, 2996);
+    }
+    EXPECT_TRUE(Samples(got_a) == whole);
+    EXPECT_TRUE(Samples(got_b) == whole);
+
+    // Looping goes from the last link's end to the first link's start.
+    SoundReadState l = Fresh(*d, true);
+    const std::vector<int16_t> looped = Samples(ReadAll(*d, l, d->GetLength() * 2 + 400));
+    ASSERT_EQ(looped.size(), whole.size() * 2 + 200);
+    EXPECT_TRUE(std::equal(whole.begin(), whole.end(), looped.begin()));
+    EXPECT_TRUE(std::equal(whole.begin(), whole.end(), looped.begin() + whole.size()));
+    EXPECT_TRUE(std::equal(whole.begin(), whole.begin() + 200, looped.begin() + 2 * whole.size()));
+
+    // The last link's audio cut short or turned to noise: reads end, within the stated
+    // length. (Its headers come first and stay intact.)
+    std::string noisy = file;
+    for (size_t i = noisy.size() - 1000; i < noisy.size(); ++i) noisy[i] = static_cast<char>(i * 7);
+    for (const std::string& damaged : {file.substr(0, file.size() - 300), noisy}) {
+      auto dd = Open(damaged);
+      ASSERT_TRUE(dd);
+      for (bool loop : {false, true}) {
+        SoundReadState ds = Fresh(*dd, loop);
+        uint32_t total = 0;
+        for (int i = 0; i < 4 && !ds.at_end; ++i) total += static_cast<uint32_t>(ReadAll(*dd, ds, 529200).size());
+        if (!loop) {
+          EXPECT_TRUE(ds.at_end);
+          EXPECT_LE(total, dd->GetLength());
+        }
+      }
+    }
+  }
+}
+
 TEST(SoundDecoderFactories, OggIsTriedFirstAndWaveDataPlaysWhateverTheName) {
   auto d = Open(Wav(kPcm));
   ASSERT_TRUE(d);

@@ -67,6 +67,18 @@ inline std::string Fmt(int channels, uint32_t rate, int bits, size_t size = 16) 
   return f;
 }
 
+// An extensible "fmt " chunk body (tag 0xFFFE, 22 extra bytes) whose sub-format GUID is
+// {`sub_format`-0000-0010-8000-00AA00389B71}: 1 is PCM, 3 IEEE float, 6 A-law. `tail`
+// replaces the GUID's last byte, giving a GUID outside that family.
+inline std::string FmtExtensible(int channels, uint32_t rate, int bits, uint32_t sub_format, char tail = '\x71') {
+  const uint16_t block = static_cast<uint16_t>(channels * bits / 8);
+  const uint32_t mask = channels == 1 ? 0x4 : 0x3;  // front centre; front left and right
+  std::string guid = U32(sub_format) + U16(0x0000) + U16(0x0010) + std::string("\x80\x00\x00\xAA\x00\x38\x9B", 7);
+  guid += tail;
+  return U16(0xFFFE) + U16(static_cast<uint16_t>(channels)) + U32(rate) + U32(rate * block) + U16(block) +
+         U16(static_cast<uint16_t>(bits)) + U16(22) + U16(static_cast<uint16_t>(bits)) + U32(mask) + guid;
+}
+
 inline std::string Riff(const std::vector<std::string>& chunks) {
   std::string body = "WAVE";
   for (const auto& c : chunks) body += c;
@@ -122,8 +134,10 @@ inline size_t FindFrames(const std::vector<int16_t>& whole, const std::vector<in
 }
 
 // Encodes interleaved PCM with the Vorbis encoder. The one encoder entry point lives in
-// libvorbisenc, which the engine does not link, so it is looked up at run time.
-inline std::string EncodeOgg(const std::vector<int16_t>& pcm, int channels, long rate, float quality = 0.5f) {
+// libvorbisenc, which the engine does not link, so it is looked up at run time. Links of a
+// chained file need serial numbers of their own.
+inline std::string EncodeOgg(const std::vector<int16_t>& pcm, int channels, long rate, float quality = 0.5f,
+                             int serial = 1234) {
   using InitVbr = int (*)(vorbis_info*, long, long, float);
   void* lib = dlopen("libvorbisenc.so.2", RTLD_NOW | RTLD_LOCAL);
   if (!lib) return {};
@@ -143,7 +157,7 @@ inline std::string EncodeOgg(const std::vector<int16_t>& pcm, int channels, long
   vorbis_block vb;
   vorbis_block_init(&vd, &vb);
   ogg_stream_state os;
-  ogg_stream_init(&os, 1234);
+  ogg_stream_init(&os, serial);
   ogg_page og;
   ogg_packet op;
   auto page_out = [&] { out.append(reinterpret_cast<char*>(og.header), og.header_len).append(reinterpret_cast<char*>(og.body), og.body_len); };
@@ -188,6 +202,65 @@ inline std::string EncodeOgg(const std::vector<int16_t>& pcm, int channels, long
   return out;
 }
 
+// One link of a chained Ogg file: half a second of Sine(.., 440) in its own format.
+struct OggLink {
+  int channels;
+  long rate;
+};
+
+// The links one after another, each a complete logical stream; empty without the encoder.
+inline std::string ChainedOgg(const std::vector<OggLink>& links) {
+  std::string file;
+  int serial = 100;
+  for (const OggLink& l : links) {
+    const std::string part =
+        EncodeOgg(Sine(static_cast<size_t>(l.rate / 2), l.channels, double(l.rate), 440), l.channels, l.rate, 0.5f, ++serial);
+    if (part.empty()) return {};
+    file += part;
+  }
+  return file;
+}
+
+// The amplitude of the tone `frequency` in one channel of interleaved samples, over the
+// frames [from, to).
+inline double ToneAmplitude(const std::vector<int16_t>& samples, int channels, int channel, size_t from, size_t to,
+                            double frequency, double rate = 44100) {
+  double re = 0, im = 0;
+  for (size_t i = from; i < to; ++i) {
+    const double x = samples[i * channels + channel];
+    re += x * std::cos(2 * M_PI * frequency * i / rate);
+    im -= x * std::sin(2 * M_PI * frequency * i / rate);
+  }
+  return 2 * std::sqrt(re * re + im * im) / double(to - from);
+}
+
+// Checks the middle of every link's half second in `pcm` (`channels` interleaved at
+// `rate`): each link sounds at its own pitch, in the first link's channel layout. A link
+// channel c carries 440 * (c + 1) Hz; mono is duplicated into stereo, stereo averaged
+// into mono; stereo output of a mono first link repeats it.
+inline void ExpectLinkTones(const std::vector<int16_t>& pcm, int channels, double rate,
+                            const std::vector<OggLink>& links) {
+  const int first = links.front().channels;
+  for (size_t i = 0; i < links.size(); ++i) {
+    const size_t from = static_cast<size_t>(rate * (0.5 * i + 0.05)), to = static_cast<size_t>(rate * (0.5 * i + 0.45));
+    ASSERT_LE(to * channels, pcm.size()) << "link " << i;
+    for (int o = 0; o < channels; ++o) {
+      const int d = o % first;  // the channel of the first link's layout
+      double expected[2] = {0, 0};  // at 440 and 880 Hz
+      if (links[i].channels == first) {
+        expected[d] = 8000;
+      } else if (links[i].channels == 1) {
+        expected[0] = 8000;
+      } else {
+        for (int c = 0; c < links[i].channels; ++c) expected[c] = 8000.0 / links[i].channels;
+      }
+      for (int k = 0; k < 2; ++k)
+        EXPECT_NEAR(ToneAmplitude(pcm, channels, o, from, to, 440.0 * (k + 1), rate), expected[k], 800)
+            << "link " << i << ", channel " << o << ", " << 440 * (k + 1) << " Hz";
+    }
+  }
+}
+
 // Decodes Ogg bytes straight through vorbisfile from memory: what a correct decoder yields.
 inline std::vector<int16_t> DecodeOggReference(const std::string& bytes) {
   struct Memory {
@@ -212,6 +285,8 @@ inline std::vector<int16_t> DecodeOggReference(const std::string& bytes) {
   OggVorbis_File vf;
   std::vector<int16_t> out;
   if (ov_open_callbacks(&mem, &vf, nullptr, 0, cb) < 0) return out;
+  // Opening a chained file leaves the library at the second link's start.
+  if (ov_streams(&vf) > 1) ov_pcm_seek(&vf, 0);
   char buffer[4096];
   int bitstream = 0;
   for (;;) {

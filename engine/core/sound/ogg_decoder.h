@@ -1,10 +1,14 @@
-// Ogg Vorbis through vorbisfile, read over an engine stream.
+// Ogg Vorbis through vorbisfile, read over an engine stream. A chained file comes out in
+// its first link's format throughout: a later link with another rate or channel count is
+// resampled and its channels mixed or duplicated, so every link plays at its own speed.
 #pragma once
 
 #include <vorbis/vorbisfile.h>
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "engine/core/sound/sound_decoder.h"
 
@@ -31,6 +35,26 @@ class cOggDecoder : public cSoundDecoder {
   // headers crash the next ov_read), a freshly opened one is.
   void Reopen();
 
+  // One logical stream of a chained file: where it lies in the library's frames (its own
+  // rate) and in frames of the first link's format.
+  struct Link {
+    int64_t source_start;
+    int64_t source_frames;
+    int64_t start;
+    int64_t frames;
+    int64_t rate;
+    int channels;
+  };
+  // Fills the link table when some link's format differs from the first link's.
+  void ReadLinks();
+  // A read while the link table is in use (positions count frames of the first link's
+  // format): bytes written from the link holding the state's position, 0 at the end of the
+  // data, or a library error.
+  long ReadConverted(SoundReadState& state, char* destination, uint32_t bytes);
+  // Makes frames [first, last] of the link present in the cache; false (with `error`, 0 at
+  // the link's early end) when the library cannot deliver them.
+  bool Cache(size_t link, int64_t first, int64_t last, long& error);
+
   cStream* m_source;
   OggVorbis_File m_vorbis{};
   bool m_open = false;
@@ -38,4 +62,10 @@ class cOggDecoder : public cSoundDecoder {
   std::mutex m_read_mutex;  // a second read waits until the first has finished
   std::atomic<bool> m_busy{false};
   WAVEFORMATEX m_format{};
+
+  std::vector<Link> m_links;     // empty while every link has the first link's format
+  std::vector<int16_t> m_cache;  // decoded frames of one converted link, interleaved
+  size_t m_cache_link = 0;
+  int64_t m_cache_first = -1;  // the link's frame at the cache's start; -1 when empty
+  int64_t m_cache_frames = 0;
 };

@@ -5,16 +5,31 @@
 namespace {
 constexpr uint32_t kInputBytes = 4096;
 constexpr uint32_t kMaxRate = 384000;
+
+constexpr WORD kFormatExtensible = 0xFFFE;
+// The extensible extra bytes: valid bits (2), channel mask (4), then the sub-format GUID.
+constexpr WORD kExtensibleExtraBytes = 22;
+constexpr size_t kSubFormatOffset = sizeof(WAVEFORMATEX) + 6;
+// {00000001-0000-0010-8000-00AA00389B71} as stored: the first three fields little-endian.
+constexpr uint8_t kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                       0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 }  // namespace
 
+bool cPcmConverter::IsPcm(const WAVEFORMATEX& format) {
+  if (format.wFormatTag == WAVE_FORMAT_PCM) return true;
+  if (format.wFormatTag != kFormatExtensible || format.cbSize < kExtensibleExtraBytes) return false;
+  const auto* sub_format = reinterpret_cast<const uint8_t*>(&format) + kSubFormatOffset;
+  return std::memcmp(sub_format, kPcmSubFormat, sizeof(kPcmSubFormat)) == 0;
+}
+
 bool cPcmConverter::Supports(const WAVEFORMATEX& format) {
-  return format.wFormatTag == WAVE_FORMAT_PCM && (format.nChannels == 1 || format.nChannels == 2) &&
+  return IsPcm(format) && (format.nChannels == 1 || format.nChannels == 2) &&
          (format.wBitsPerSample == 8 || format.wBitsPerSample == 16) && format.nSamplesPerSec >= 1 &&
          format.nSamplesPerSec <= kMaxRate;
 }
 
 bool cPcmConverter::IsPoolFormat(const WAVEFORMATEX& format) {
-  return format.wFormatTag == WAVE_FORMAT_PCM && format.nChannels == 2 && format.wBitsPerSample == 16 &&
+  return IsPcm(format) && format.nChannels == 2 && format.wBitsPerSample == 16 &&
          format.nSamplesPerSec == kRate;
 }
 

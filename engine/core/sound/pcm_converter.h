@@ -18,6 +18,9 @@ class cPcmConverter {
   // 0 when the source has ended.
   using Source = std::function<uint32_t(void* destination, uint32_t bytes)>;
 
+  // Plain PCM, or the extensible layout with the PCM sub-format. An extensible format must
+  // be followed by its cbSize extra bytes, as the decoders hand it out.
+  static bool IsPcm(const WAVEFORMATEX& format);
   // PCM with 8 or 16 bits, one or two channels and a rate of 1 Hz to 384 kHz.
   static bool Supports(const WAVEFORMATEX& format);
   // Exactly the pool format: the channel streams it without conversion.
