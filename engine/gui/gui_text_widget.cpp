@@ -214,6 +214,11 @@ void GUIText::Layout(GUIFont& font) {
 
 bool GUIText::Update() {
   const bool result = GUIWindow::Update();
+  // The alignment code places the lines inside the box; aligned against the box itself, the
+  // window's own offset is none, whatever a parent's resizing or a layout set it to.
+  Vec3 box_extent;
+  GetAlignmentSize(box_extent);
+  UpdateAlignment(box_extent);
   if (dirty) {
     GUIFont* font = Font();
     if (!font) return false;
