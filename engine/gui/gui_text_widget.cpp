@@ -249,8 +249,10 @@ void GUIText::FollowFrameModel() {
   rotation.Multiply(&render_matrix, placement);
 }
 
+// A block with nothing to draw (no text, no frame model to place it on) has drawn all it
+// had: only a failed draw would answer false, and a model's draw reports none.
 bool GUIText::Render() {
-  if (text.empty() || !has_matrix) return false;
+  if (text.empty() || !has_matrix) return true;
   text_model->colour = visual.GetColor();
   if (RenderSystem* system = Renderer()) {
     Matrix4 world;
@@ -260,7 +262,7 @@ bool GUIText::Render() {
   text_model->SetFlags(0xC0);
   text_model->ClearFlags(0xC00);
   text_model->Render();
-  return false;
+  return true;
 }
 
 void GUIText::SetModelProperty(const std::string& model_name) { SetModel(model_name); }

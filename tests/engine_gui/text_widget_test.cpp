@@ -252,7 +252,7 @@ TEST_F(TextWidgetTest, WithoutAFrameModelOrAFontNothingIsDrawn) {
   w->SetText(u"ab");
   w->Update();
   EXPECT_FALSE(w->has_matrix);
-  EXPECT_FALSE(w->Render());
+  EXPECT_TRUE(w->Render()) << "nothing to draw is no failure";
   GUIText* no_font = Widget(100, 100);
   no_font->SetProperty("font_id", "2");
   no_font->SetText(u"ab");
