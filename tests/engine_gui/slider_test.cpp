@@ -156,6 +156,39 @@ TEST_F(SliderTest, PagingMovesTheThumbTowardTheCursorInBothOrientations) {
   }
 }
 
+// A track wider across its axis than its thumb: the button held on the track beside the
+// thumb, within the thumb's range along the axis, pages no further.
+TEST_F(SliderTest, PagingStopsWhenTheThumbIsUnderTheCursorAlongTheTrack) {
+  const struct {
+    const char* what;
+    int orientation;
+    int x, y;
+    float end;
+  } cases[] = {
+      {"above a horizontal thumb", GUI_ORIENTATION_HORIZONTAL, 116, 150, 0},
+      {"right of it, then above it", GUI_ORIENTATION_HORIZONTAL, 250, 150, 75},
+      {"beside a vertical thumb", GUI_ORIENTATION_VERTICAL, 150, 284, 0},
+      {"below it, then beside it", GUI_ORIENTATION_VERTICAL, 150, 150, 75},
+  };
+  for (const auto& c : cases) {
+    GUISlider* s = Make(c.orientation);
+    // The tracks of Make, 64 units across instead of 32.
+    if (c.orientation == GUI_ORIENTATION_HORIZONTAL) s->visual.SetModel(Box(100, 100, 300, 164));
+    else s->visual.SetModel(Box(100, 100, 164, 300));
+    gui->root->UpdateWorldMatrix();
+    Frame(c.x, c.y, false);
+    std::vector<float> values;
+    for (int i = 0; i < 30; ++i) {
+      Frame(c.x, c.y, true);
+      values.push_back(s->value);
+    }
+    EXPECT_EQ(std::vector<float>(values.end() - 10, values.end()), std::vector<float>(10, c.end)) << c.what;
+    EXPECT_FALSE(s->dragging) << c.what << ": the cursor is off the thumb";
+    Frame(c.x, c.y, false);
+    delete s;
+  }
+}
+
 TEST_F(SliderTest, AnEmptyRangeHasItsThumbAtTheStartAndIgnoresDrags) {
   GUISlider* s = Make(GUI_ORIENTATION_HORIZONTAL);
   s->SetProperty("min", "50");
