@@ -115,6 +115,7 @@ void GUISlider::SetEnable(const bool& on) {
   if (on == enabled) return;
   enabled = on;
   state = on ? kNormal : kDisabled;
+  if (!on) dragging = false;
   toddler->SetEnable(on);
 }
 
@@ -147,6 +148,7 @@ bool GUISlider::HandleInput() {
   LifeGuard guard(this);
   GUIWindow::HandleInput();
   if (guard.Destroyed()) return false;
+  if (!m_input_frames.Continuous()) dragging = false;
   const Vec2 pos = gui_widget::CursorPosition();
   const bool over = gui_widget::PointInWindowRect(this, pos);
   state = over ? kHover : kNormal;

@@ -189,6 +189,38 @@ TEST_F(SliderTest, PagingStopsWhenTheThumbIsUnderTheCursorAlongTheTrack) {
   }
 }
 
+// A drag lasts while the slider sees the button held: hidden, disabled or shut out by a
+// modal window's capture, it forgets the drag, so a later hold elsewhere moves nothing.
+TEST_F(SliderTest, ADragIsForgottenWhenTheSliderMissesTheInput) {
+  enum Interruption { kHidden, kDisabled, kCaptured };
+  const char* const names[] = {"hidden", "disabled", "captured"};
+  for (const Interruption interruption : {kHidden, kDisabled, kCaptured}) {
+    SCOPED_TRACE(names[interruption]);
+    GUISlider* s = Make(GUI_ORIENTATION_HORIZONTAL);
+    GUIWindow* modal = new GUIWindow("modal", user);
+    auto interrupt = [&](bool on) {
+      switch (interruption) {
+        case kHidden: s->SetVisible(!on); break;
+        case kDisabled: s->SetEnable(!on); break;
+        case kCaptured: on ? user->SetCapture(modal) : user->SetCapture(nullptr); break;
+      }
+    };
+    Frame(116, 116, false);
+    Frame(116, 116, true);  // on the thumb
+    ASSERT_TRUE(s->dragging);
+    interrupt(true);
+    Frame(116, 400, false);  // released unseen, off the track
+    Frame(116, 400, true);   // and held again there
+    interrupt(false);
+    Frame(200, 400, true);
+    EXPECT_FALSE(s->dragging);
+    EXPECT_FLOAT_EQ(s->value, 0);
+    Frame(200, 400, false);
+    delete modal;
+    delete s;
+  }
+}
+
 TEST_F(SliderTest, AnEmptyRangeHasItsThumbAtTheStartAndIgnoresDrags) {
   GUISlider* s = Make(GUI_ORIENTATION_HORIZONTAL);
   s->SetProperty("min", "50");
