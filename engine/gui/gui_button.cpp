@@ -34,6 +34,14 @@ LeftButton ReadLeftButton() {
   return b;
 }
 
+bool InputFrames::Continuous() {
+  GUISystem* gui = GUISystem::Live();
+  const unsigned now = gui ? gui->input_frame : 0;
+  const bool continuous = now - m_last <= 1;
+  m_last = now;
+  return continuous;
+}
+
 void PlaySound(const SoundHandle& sound) {
   if (sound) cSoundManager::Instance()->Play(sound, false);
 }
@@ -70,6 +78,7 @@ bool GUIButton::HandleInput() {
   LifeGuard guard(this);
   if (GUIWindow::HandleInput()) return true;
   if (guard.Destroyed() || state == kDisabled) return false;
+  if (!m_input_frames.Continuous()) pressed = false;
   bool result = false;
   const bool over = IsCursorOver();
   clicked = false;
@@ -111,8 +120,12 @@ bool GUIButton::Update() {
 
 void GUIButton::SetEnable(const bool& on) {
   enabled = on;
-  if (!on) state = kDisabled;
-  else state = state == kHover ? kHover : kNormal;
+  if (!on) {
+    state = kDisabled;
+    pressed = false;  // its release would go unseen
+  } else {
+    state = state == kHover ? kHover : kNormal;
+  }
   if (state == kHover && !IsCursorOver()) {
     was_over = false;
     state = kNormal;

@@ -29,6 +29,18 @@ struct LeftButton {
 };
 LeftButton ReadLeftButton();
 
+// Whether a widget has handled the input of every frame since its last handling. A press
+// (or a drag) is kept only while it has: a frame it missed, hidden, disabled or shut out by
+// a capture elsewhere, may have held the release.
+class InputFrames {
+ public:
+  // Notes this frame's handling; false when frames went by without one.
+  bool Continuous();
+
+ private:
+  unsigned m_last = 0;
+};
+
 // Plays a sound once through the sound manager; an empty handle plays nothing.
 void PlaySound(const SoundHandle& sound);
 // Sets the phase of texture stage 0 of the window's main model, which shows that frame of
@@ -64,6 +76,8 @@ class GUIButton : public GUIWindow {
  private:
   void SetSelectSound(const std::string& sound);
   void SetClickSound(const std::string& sound);
+
+  gui_widget::InputFrames m_input_frames;
 };
 
 // Frames of the radio button and the check box: the button's state, and checked.

@@ -102,6 +102,7 @@ bool GUIMenuItem::HandleInput() {
   LifeGuard guard(this);
   if (GUIWindow::HandleInput()) return true;
   if (guard.Destroyed()) return false;
+  if (!m_input_frames.Continuous()) pressed = false;
   const bool hit = gui_widget::PointInWindowRect(this, gui_widget::CursorPosition());
   const gui_widget::LeftButton left = gui_widget::ReadLeftButton();
   if (hit) {

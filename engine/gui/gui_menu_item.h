@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/maths.h"
+#include "engine/gui/gui_button.h"
 #include "engine/gui/gui_window.h"
 #include "engine/gui/gui_window_visual.h"
 
@@ -57,4 +58,6 @@ class GUIMenuItem : public GUIWindow {
   void WriteTextId(const std::string& id);
   void WriteFontId(const int& id);
   void WriteSelectFontId(const int& id);
+
+  gui_widget::InputFrames m_input_frames;
 };

@@ -115,6 +115,7 @@ void GUISlider::SetEnable(const bool& on) {
   if (on == enabled) return;
   enabled = on;
   state = on ? kNormal : kDisabled;
+  if (!on) dragging = false;
   toddler->SetEnable(on);
 }
 
@@ -147,6 +148,7 @@ bool GUISlider::HandleInput() {
   LifeGuard guard(this);
   GUIWindow::HandleInput();
   if (guard.Destroyed()) return false;
+  if (!m_input_frames.Continuous()) dragging = false;
   const Vec2 pos = gui_widget::CursorPosition();
   const bool over = gui_widget::PointInWindowRect(this, pos);
   state = over ? kHover : kNormal;
@@ -188,14 +190,16 @@ void GUISlider::Drag(const Vec2& pos, const BoundingBox& track) {
   }
 }
 
-// One page toward the cursor. A vertical thumb moves down as the value grows, so a cursor
-// below the thumb raises the value and one above it lowers it.
+// One page toward the cursor, none once the thumb is under the cursor along the track (a
+// track wider than its thumb is held beside it there). A vertical thumb moves down as the
+// value grows, so a cursor below the thumb raises the value and one above it lowers it.
 void GUISlider::PageStep(const Vec2& pos) {
   ModelInstance* thumb = toddler->visual.GetModel();
   if (!thumb) return;
   const BoundingBox& box = thumb->bounds.world;
   if (orientation == GUI_ORIENTATION_HORIZONTAL) {
-    SetValue(pos.x > box.min.x ? value + page : value - page);
+    if (pos.x > box.max.x) SetValue(value + page);
+    else if (pos.x < box.min.x) SetValue(value - page);
   } else if (pos.y < box.min.y) {
     SetValue(value + page);
   } else if (pos.y > box.max.y) {

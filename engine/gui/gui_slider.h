@@ -8,9 +8,8 @@
 #include <string>
 
 #include "engine/core/maths.h"
+#include "engine/gui/gui_button.h"
 #include "engine/gui/gui_window.h"
-
-class GUIButton;
 
 enum GUIOrientation : int {
   GUI_ORIENTATION_HORIZONTAL = 0,
@@ -67,6 +66,8 @@ class GUISlider : public GUIWindow {
   void ReadMin(const float& out);
   void ReadValue(const float& out);
   void ReadMax(const float& out);
+
+  gui_widget::InputFrames m_input_frames;
 };
 
 class GUIScroll : public GUISlider {

@@ -79,6 +79,7 @@ void GUISystem::Update() {
   cursor->Update();
   pick_segment.origin = Vec3(cursor->x, cursor->y, -100.0f);
   pick_segment.direction = Vec3(0.0f, 0.0f, 1100.0f);
+  ++input_frame;
   root->HandleInput();
   root->Update();
 }

@@ -60,6 +60,7 @@ class GUISystem : public Singletone<GUISystem> {
   GUIWindow* root = nullptr;     // owned by the window manager
   GUICursor* cursor = nullptr;   // owned by the tree
   PickSegment pick_segment;      // under the cursor, from z = -100 to z = 1000
+  unsigned input_frame = 0;      // counts the frames whose input the tree was given
 };
 
 // Deletes every non-null element in order, then empties the list (keeping its storage).

@@ -214,6 +214,11 @@ void GUIText::Layout(GUIFont& font) {
 
 bool GUIText::Update() {
   const bool result = GUIWindow::Update();
+  // The alignment code places the lines inside the box; aligned against the box itself, the
+  // window's own offset is none, whatever a parent's resizing or a layout set it to.
+  Vec3 box_extent;
+  GetAlignmentSize(box_extent);
+  UpdateAlignment(box_extent);
   if (dirty) {
     GUIFont* font = Font();
     if (!font) return false;
@@ -244,8 +249,10 @@ void GUIText::FollowFrameModel() {
   rotation.Multiply(&render_matrix, placement);
 }
 
+// A block with nothing to draw (no text, no frame model to place it on) has drawn all it
+// had: only a failed draw would answer false, and a model's draw reports none.
 bool GUIText::Render() {
-  if (text.empty() || !has_matrix) return false;
+  if (text.empty() || !has_matrix) return true;
   text_model->colour = visual.GetColor();
   if (RenderSystem* system = Renderer()) {
     Matrix4 world;
@@ -255,7 +262,7 @@ bool GUIText::Render() {
   text_model->SetFlags(0xC0);
   text_model->ClearFlags(0xC00);
   text_model->Render();
-  return false;
+  return true;
 }
 
 void GUIText::SetModelProperty(const std::string& model_name) { SetModel(model_name); }

@@ -39,6 +39,7 @@ class GUIText : public GUIWindow {
   // The layout when something changed, then the render matrix that follows the frame model.
   bool Update() override;
   // The text model alone (not the visual, not the children); nothing for an empty text.
+  // True: it drew, or had nothing to draw.
   bool Render() override;
 
   // Backslash-n in the text becomes a line break.

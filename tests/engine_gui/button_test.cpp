@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "button_test_frame.h"
+#include "engine/gui/gui_menu_item.h"
 
 namespace {
 using widget_test::Probe;
@@ -113,6 +114,58 @@ TEST_F(ButtonTest, ScriptedFrames) {
     Run(button, probe, script);
     delete probe;
     delete button;
+  }
+}
+
+// A click needs the press and the release both seen by the widget. One that misses the
+// input in between, hidden (itself or its parent), disabled or shut out by a modal
+// window's capture, forgets its press: the release may have come meanwhile.
+TEST_F(ButtonTest, APressIsForgottenWhenTheWidgetMissesTheInput) {
+  enum Kind { kPush, kCheck, kRadio, kMenu };
+  enum Interruption { kHidden, kParentHidden, kDisabled, kCaptured };
+  const char* const kinds[] = {"button", "check box", "radio button", "menu item"};
+  const char* const interruptions[] = {"hidden", "parent hidden", "disabled", "captured"};
+  for (const Kind kind : {kPush, kCheck, kRadio, kMenu}) {
+    for (const Interruption interruption : {kHidden, kParentHidden, kDisabled, kCaptured}) {
+      SCOPED_TRACE(std::string(kinds[kind]) + ", " + interruptions[interruption]);
+      recorder.calls.clear();
+      GUIWindow* group = new GUIWindow("group", user);
+      GUIWindow* modal = new GUIWindow("modal", user);
+      GUIWindow* w = kind == kPush    ? static_cast<GUIWindow*>(Make<GUIButton>("w", group))
+                     : kind == kCheck ? Make<GUICheckBox>("w", group)
+                     : kind == kRadio ? static_cast<GUIWindow*>(Make<GUIRadioButton>("w", group))
+                                      : Make<GUIMenuItem>("w", group);
+      auto interrupt = [&](bool on) {
+        switch (interruption) {
+          case kHidden: w->SetVisible(!on); break;
+          case kParentHidden: group->SetVisible(!on); break;
+          case kDisabled: w->SetEnable(!on); break;
+          case kCaptured: on ? user->SetCapture(modal) : user->SetCapture(nullptr); break;
+        }
+      };
+      auto checked = [&] {
+        if (auto* box = dynamic_cast<GUICheckBox*>(w)) return box->checked;
+        if (auto* radio = dynamic_cast<GUIRadioButton*>(w)) return radio->checked;
+        return false;
+      };
+      Frame(kInX, kInY, false);
+      Frame(kInX, kInY, true);
+      interrupt(true);
+      Frame(kInX, kInY, false);    // released unseen
+      Frame(kOutX, kOutY, true);   // and pressed again elsewhere
+      interrupt(false);
+      Frame(kInX, kInY, true);     // back over the widget, still held
+      Frame(kInX, kInY, false);
+      EXPECT_TRUE(recorder.calls.empty());
+      EXPECT_FALSE(checked());
+      // A press it sees whole clicks as ever.
+      Frame(kInX, kInY, true);
+      Frame(kInX, kInY, false);
+      EXPECT_EQ(recorder.calls, (std::vector<std::string>{"on_click:w"}));
+      EXPECT_EQ(checked(), kind == kCheck || kind == kRadio);
+      delete group;
+      delete modal;
+    }
   }
 }
 

@@ -24,6 +24,33 @@ TEST_F(FactoryTest, EveryStandardTypeByName) {
   }
 }
 
+// A screen stops drawing its layers when a window answers "not drawn", so every widget
+// answers true when it drew and when it had nothing to draw.
+TEST_F(FactoryTest, EveryStandardTypeAnswersDrawnFromRender) {
+  AddFrameModel("gui\\render_frame", 0, 0, 200, 100);
+  for (const char* type : {"window", "button", "radiobutton", "checkbox", "editbox", "scroll", "slider", "static",
+                           "menuitem", "text"}) {
+    for (const bool with_content : {false, true}) {
+      SCOPED_TRACE(std::string(type) + (with_content ? " with a model and a text" : " bare"));
+      auto* screen = new GUIWindow("screen", User());
+      GUIWindow* w = GUIWindowFactory::Instance()->Create(type, "w", screen);
+      ASSERT_NE(w, nullptr);
+      if (with_content) {
+        w->SetProperty("model", "gui\\render_frame");
+        w->SetProperty("text", "ab");
+      }
+      for (int frame = 0; frame < 2; ++frame) {
+        screen->Update();
+        gui->root->UpdateWorldMatrix();
+      }
+      w->SetTransform();
+      EXPECT_TRUE(w->Render());
+      EXPECT_TRUE(screen->Render());
+      delete screen;
+    }
+  }
+}
+
 GUIWindow* CreateMarked(const std::string& name, GUIWindow* parent) {
   auto* w = new GUIWindow(name, parent);
   w->SetProperty("made_by", "test");

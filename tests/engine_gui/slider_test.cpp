@@ -156,6 +156,71 @@ TEST_F(SliderTest, PagingMovesTheThumbTowardTheCursorInBothOrientations) {
   }
 }
 
+// A track wider across its axis than its thumb: the button held on the track beside the
+// thumb, within the thumb's range along the axis, pages no further.
+TEST_F(SliderTest, PagingStopsWhenTheThumbIsUnderTheCursorAlongTheTrack) {
+  const struct {
+    const char* what;
+    int orientation;
+    int x, y;
+    float end;
+  } cases[] = {
+      {"above a horizontal thumb", GUI_ORIENTATION_HORIZONTAL, 116, 150, 0},
+      {"right of it, then above it", GUI_ORIENTATION_HORIZONTAL, 250, 150, 75},
+      {"beside a vertical thumb", GUI_ORIENTATION_VERTICAL, 150, 284, 0},
+      {"below it, then beside it", GUI_ORIENTATION_VERTICAL, 150, 150, 75},
+  };
+  for (const auto& c : cases) {
+    GUISlider* s = Make(c.orientation);
+    // The tracks of Make, 64 units across instead of 32.
+    if (c.orientation == GUI_ORIENTATION_HORIZONTAL) s->visual.SetModel(Box(100, 100, 300, 164));
+    else s->visual.SetModel(Box(100, 100, 164, 300));
+    gui->root->UpdateWorldMatrix();
+    Frame(c.x, c.y, false);
+    std::vector<float> values;
+    for (int i = 0; i < 30; ++i) {
+      Frame(c.x, c.y, true);
+      values.push_back(s->value);
+    }
+    EXPECT_EQ(std::vector<float>(values.end() - 10, values.end()), std::vector<float>(10, c.end)) << c.what;
+    EXPECT_FALSE(s->dragging) << c.what << ": the cursor is off the thumb";
+    Frame(c.x, c.y, false);
+    delete s;
+  }
+}
+
+// A drag lasts while the slider sees the button held: hidden, disabled or shut out by a
+// modal window's capture, it forgets the drag, so a later hold elsewhere moves nothing.
+TEST_F(SliderTest, ADragIsForgottenWhenTheSliderMissesTheInput) {
+  enum Interruption { kHidden, kDisabled, kCaptured };
+  const char* const names[] = {"hidden", "disabled", "captured"};
+  for (const Interruption interruption : {kHidden, kDisabled, kCaptured}) {
+    SCOPED_TRACE(names[interruption]);
+    GUISlider* s = Make(GUI_ORIENTATION_HORIZONTAL);
+    GUIWindow* modal = new GUIWindow("modal", user);
+    auto interrupt = [&](bool on) {
+      switch (interruption) {
+        case kHidden: s->SetVisible(!on); break;
+        case kDisabled: s->SetEnable(!on); break;
+        case kCaptured: on ? user->SetCapture(modal) : user->SetCapture(nullptr); break;
+      }
+    };
+    Frame(116, 116, false);
+    Frame(116, 116, true);  // on the thumb
+    ASSERT_TRUE(s->dragging);
+    interrupt(true);
+    Frame(116, 400, false);  // released unseen, off the track
+    Frame(116, 400, true);   // and held again there
+    interrupt(false);
+    Frame(200, 400, true);
+    EXPECT_FALSE(s->dragging);
+    EXPECT_FLOAT_EQ(s->value, 0);
+    Frame(200, 400, false);
+    delete modal;
+    delete s;
+  }
+}
+
 TEST_F(SliderTest, AnEmptyRangeHasItsThumbAtTheStartAndIgnoresDrags) {
   GUISlider* s = Make(GUI_ORIENTATION_HORIZONTAL);
   s->SetProperty("min", "50");

@@ -131,6 +131,55 @@ TEST_F(TextWidgetTest, VerticalPlacementOfTheFirstBaseline) {
   }
 }
 
+// The alignment code places the lines inside the frame model's box; the block itself stays
+// on the box however its parent is sized, in code or by a layout.
+TEST_F(TextWidgetTest, AlignmentPlacesTheLinesInsideTheBoxUnderASizedParent) {
+  AddFrameModel("gui\\panel_frame", 0, 0, 200, 100);
+  struct Case {
+    const char* code;
+    float x, y;  // where the pen of "ab" is drawn: the box spans (0, 0) to (200, 100)
+  } cases[] = {
+      {"lt", 0, 80},   {"ct", 90, 80},   {"rt", 180, 80},  // the top line's baseline is H - lh
+      {"lc", 0, 40},   {"cc", 90, 40},   {"rc", 180, 40},
+      {"lb", 0, 20},   {"cb", 90, 20},   {"rb", 180, 20},  // one line above the bottom
+  };
+  for (const Case& c : cases) {
+    for (const bool from_layout : {false, true}) {
+      SCOPED_TRACE(std::string(c.code) + (from_layout ? " from a layout" : " under a parent sized later"));
+      auto* panel = new GUIWindow("panel", User());
+      if (from_layout) {
+        auto layout = gui_test::ParseLayout(std::string("<window size=\"200 100\">") +
+                                            "<text name=\"t\" model=\"gui\\panel_frame\" alignment=\"" + c.code +
+                                            "\" text=\"ab\"/></window>");
+        ASSERT_TRUE(layout);
+        panel->Load(layout.get());
+      } else {
+        auto* t = new GUIText("t", panel);
+        t->SetProperty("model", "gui\\panel_frame");
+        t->SetProperty("alignment", c.code);
+        t->SetText(u"ab");
+        panel->SetSize(Vec3(200, 100, 1));
+      }
+      auto* t = dynamic_cast<GUIText*>(panel->FindChild("t"));
+      ASSERT_NE(t, nullptr);
+      // Two frames as the program runs them: the update, then the matrices and drawing.
+      for (int frame = 0; frame < 2; ++frame) {
+        t->Update();
+        gui->root->UpdateWorldMatrix();
+      }
+      auto quads = WrittenQuads(t->text_model);
+      ASSERT_EQ(quads.size(), 2u);
+      Matrix4 drawn;
+      t->render_matrix.Multiply(&drawn, t->world_matrix);
+      Vec3 pen;
+      TransformPoint(&pen, Vec3(quads[0].x, quads[0].y, 0), drawn);
+      EXPECT_NEAR(pen.x, c.x, 1e-3);
+      EXPECT_NEAR(pen.y, c.y, 1e-3);
+      delete panel;
+    }
+  }
+}
+
 TEST_F(TextWidgetTest, JustifiedLinesSpanTheWidthButParagraphEndsDoNot) {
   GUIText* w = Widget(70, 100);
   w->SetProperty("border_fix", "true");
@@ -203,7 +252,7 @@ TEST_F(TextWidgetTest, WithoutAFrameModelOrAFontNothingIsDrawn) {
   w->SetText(u"ab");
   w->Update();
   EXPECT_FALSE(w->has_matrix);
-  EXPECT_FALSE(w->Render());
+  EXPECT_TRUE(w->Render()) << "nothing to draw is no failure";
   GUIText* no_font = Widget(100, 100);
   no_font->SetProperty("font_id", "2");
   no_font->SetText(u"ab");
