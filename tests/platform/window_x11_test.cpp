@@ -176,10 +176,26 @@ TEST(X11Child, DISABLED_FullScreenCoversTheScreenAndLetterboxesThePicture) {
   EXPECT_EQ(attributes.height, kScreenHeight);
   EXPECT_EQ(attributes.map_state, IsViewable);
   EXPECT_TRUE(letterboxed) << "the picture fills the screen's width between black bars";
-  XCloseDisplay(x);
 
+  // Back to a window, as the options screens switch: the window takes its own size again.
   back->Release();
   primary->Release();
+  ASSERT_EQ(dd->SetCooperativeLevel(hwnd, DDSCL_NORMAL | DDSCL_FPUSETUP), DD_OK);
+  SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG>(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX));
+  SetWindowPos(hwnd, nullptr, 128, 128, 1024, 768, SWP_NOZORDER | SWP_SHOWWINDOW);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    Pump(20ms);
+    XSync(x, False);
+    ASSERT_TRUE(XGetWindowAttributes(x, window, &attributes));
+    Window child = 0;
+    XTranslateCoordinates(x, window, root, 0, 0, &left, &top, &child);
+    if (attributes.width == 1024 && left == 128) break;
+  }
+  EXPECT_EQ(left, 128);
+  EXPECT_EQ(top, 128);
+  EXPECT_EQ(attributes.width, 1024);
+  EXPECT_EQ(attributes.height, 768);
+  XCloseDisplay(x);
   dd->Release();
   DestroyWindow(hwnd);
 }
