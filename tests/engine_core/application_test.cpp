@@ -49,7 +49,8 @@ class ApplicationTest : public ::testing::Test {
   void SetUp() override {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime) m_old_runtime = runtime;
-    // The single-instance mutex lives here: parallel tests must not see each other.
+    // Each test has a runtime folder of its own, and through the TempDir a data folder of
+    // its own, where the single-instance lock lives: parallel tests never meet.
     setenv("XDG_RUNTIME_DIR", m_temp.path().c_str(), 1);
     platform_testing::SetDebugOutputSink([this](const char* text) { m_log += text; });
     g_close_calls.clear();
