@@ -140,8 +140,6 @@ bool TakeX11DisplayLoss() {
   return true;
 }
 
-bool X11DisplayLost() { return g_display_lost; }
-
 void CoverDisplayIfFullScreen(SDL_Window* window) {
   if (!window || g_display_lost) return;
   Uint32 flags = SDL_GetWindowFlags(window);

@@ -20,8 +20,6 @@ void WatchX11Display(SDL_Window* window);
 // True once after the display connection was lost: the message queue then posts WM_QUIT,
 // so the program ends through its normal shut-down.
 bool TakeX11DisplayLoss();
-// True from the loss of the display on: nothing may be drawn any more.
-bool X11DisplayLost();
 
 // Full screen is a request to the window manager; with none running the window would keep
 // its size. For a window in SDL's full-screen state and shown, with no window manager that
