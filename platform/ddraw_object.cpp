@@ -5,6 +5,7 @@
 
 #include "platform/ddraw_internal.h"
 #include "platform/sdl_access.h"
+#include "platform/win32_window_x11.h"
 
 // {15e65ec0-3b9c-11d2-b92f-00609797ea5b}
 const GUID IID_IDirectDraw7 = {0x15e65ec0, 0x3b9c, 0x11d2, {0xb9, 0x2f, 0x00, 0x60, 0x97, 0x97, 0xea, 0x5b}};
@@ -32,7 +33,11 @@ SDL_Window* WindowFor(HWND hwnd) {
 
 // ---- Display model ---------------------------------------------------------------------
 namespace {
-bool EnsureVideo() { return SDL_WasInit(SDL_INIT_VIDEO) || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
+bool EnsureVideo() {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  platform::InstallX11ErrorHandlers();
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
 
 // 24-bit SDL formats (XRGB 8888) are four bytes a pixel: the display reports them as 32.
 DWORD BitsOf(Uint32 sdl_format) {
@@ -387,6 +392,7 @@ HRESULT DirectDraw::SetCooperativeLevel(HWND window, DWORD flags) {
   SDL_Window* w = Window();
   if (exclusive && w) {
     SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    platform::CoverDisplayIfFullScreen(w);
   } else if (was_exclusive && !exclusive) {
     if (previous) SDL_SetWindowFullscreen(previous, 0);
   }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/win32_debug.h"
+#include "platform/win32_window_x11.h"
 
 namespace platform::gl {
 namespace {
@@ -54,6 +55,7 @@ bool HasExtension(const Functions& f, const char* name) {
 bool Create() {
   State& s = S();
   if (s.failed) return false;
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) platform::InstallX11ErrorHandlers();
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     OutputDebugStringA((std::string("OpenGL: no video: ") + SDL_GetError() + "\n").c_str());
     return false;
@@ -71,6 +73,7 @@ bool Create() {
     OutputDebugStringA((std::string("OpenGL: no window for the context: ") + SDL_GetError() + "\n").c_str());
     return false;
   }
+  platform::WatchX11Display(s.own_window);
   s.context = SDL_GL_CreateContext(s.own_window);
   if (!s.context) {
     OutputDebugStringA((std::string("OpenGL: no context: ") + SDL_GetError() + "\n").c_str());

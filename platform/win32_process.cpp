@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/win32_error.h"
+#include "platform/win32_file.h"
 #include "platform/win32_handle.h"
 
 namespace {
@@ -63,7 +64,9 @@ void OnQuitSignal(int) { g_quit_signal = 1; }
 
 }  // namespace
 
-HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL, LPCSTR name) {
+namespace {
+// A mutex named `name` whose lock file lives in `folder`; "" when the folder is unknown.
+HANDLE CreateLockFileMutex(const std::string& folder, const char* name) {
   auto* m = new MutexObject;
   if (!name || !*name) {
     SetLastError(ERROR_SUCCESS);
@@ -74,7 +77,6 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL, LPCSTR name) {
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return nullptr;
   }
-  std::string folder = RuntimeFolder();
   if (folder.empty()) {
     delete m;
     SetLastError(ERROR_ACCESS_DENIED);
@@ -105,6 +107,27 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL, LPCSTR name) {
   }
   return platform::HandleFromObject(m);
 }
+}  // namespace
+
+HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL, LPCSTR name) {
+  return CreateLockFileMutex(name && *name ? RuntimeFolder() : std::string(), name);
+}
+
+namespace platform {
+HANDLE CreateMutexInFolder(LPCSTR folder, LPCSTR name) {
+  if (!folder || !*folder) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return nullptr;
+  }
+  std::string path = ResolvePath(folder);
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return nullptr;
+  }
+  return CreateLockFileMutex(path, name);
+}
+}  // namespace platform
 
 DWORD GetModuleFileNameA(HMODULE module, LPSTR file_name, DWORD size) {
   if (module && module != GetModuleHandleA(nullptr)) {

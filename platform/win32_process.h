@@ -19,6 +19,13 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR file_name, DWORD size);
 HINSTANCE GetModuleHandleA(LPCSTR module_name);
 
 namespace platform {
+// A named mutex as CreateMutexA makes it, with the same results, but with its lock file in
+// `folder` (an engine path to an existing folder) rather than in the runtime folder. Copies
+// of a program that share a folder of files put their lock among those files, so any two
+// that would write the same files see each other, whatever their environment says about
+// runtime folders; copies with folders of their own do not.
+HANDLE CreateMutexInFolder(LPCSTR folder, LPCSTR name);
+
 // SIGTERM and SIGINT do not end the process: the message queue turns them into WM_QUIT, so
 // the normal shut-down runs. The queue installs the handlers when it is first used.
 void InstallQuitSignalHandlers();

@@ -21,6 +21,7 @@
 #include "platform/win32_string.h"
 #include "platform/win32_time.h"
 #include "platform/win32_window_impl.h"
+#include "platform/win32_window_x11.h"
 
 namespace {
 
@@ -111,6 +112,7 @@ HICON__* Icon(HICON icon) {
 bool EnsureVideo() {
   platform::EnsureMessageQueue();
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  platform::InstallX11ErrorHandlers();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     ReportSdlError("SDL video could not start");
     return false;
@@ -443,6 +445,8 @@ void PumpSdl() {
     Translate(e);
   }
   if (platform::TakeQuitSignal()) PostQuitMessage(0);
+  // Without its display the program cannot go on, but it can still end normally and save.
+  if (platform::TakeX11DisplayLoss()) PostQuitMessage(0);
 }
 
 bool Matches(const MSG& m, HWND hwnd, UINT lo, UINT hi) {
@@ -623,6 +627,7 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWOR
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
+  platform::WatchX11Display(sdl);
 
   auto owned = std::make_unique<HWND__>();
   HWND__* w = owned.get();
@@ -694,6 +699,8 @@ BOOL ShowWindow(HWND hwnd, int command) {
   }
   if (!w->visible) {
     SDL_ShowWindow(w->sdl);
+    // A window that was made full screen while hidden becomes full screen now.
+    platform::CoverDisplayIfFullScreen(w->sdl);
     w->visible = true;
     w->invalid = true;
   }

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/config.h"
+#include "engine/core/directory.h"
 #include "engine/core/log.h"
 #include "platform/win32_error.h"
 #include "platform/win32_handle.h"
 #include "platform/win32_process.h"
+#include "platform/win32_shell.h"
 #include "platform/win32_string.h"
 #include "platform/win32_time.h"
 #include "platform/win32_window.h"
@@ -23,6 +26,19 @@ void LogSystemError(int line, const char* text) {
 }
 
 bool IsValid(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+
+// The folder the configuration store writes the settings and the log to, derived from the
+// same parts as the store derives it when it loads; the claim comes before that, so that a
+// second copy touches no file of the first one.
+std::string UserFilesFolder() {
+  cConfig* config = Singletone<cConfig>::Instance();
+  char folder[MAX_PATH] = {};
+  std::string base =
+      SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, folder) == S_OK
+          ? std::string(folder)
+          : GetExeDirectory();
+  return base + "\\" + config->Get("company name") + "\\" + config->Get("short_name");
+}
 }  // namespace
 
 WCHAR ToWide(unsigned char code) {
@@ -45,8 +61,12 @@ bool cApplication::ClaimSingleInstance(const char* class_name) {
   if (m_second_instance) return false;
   if (IsValid(m_mutex)) return true;
   std::string name = std::string(class_name ? class_name : "") + "my_project";
+  // The lock lives with the files it protects: two copies exclude each other exactly when
+  // they would write the same settings and log, whatever their runtime folders are.
+  std::string folder = UserFilesFolder();
+  CreateDirectories(folder);
   SetLastError(ERROR_SUCCESS);
-  m_mutex = CreateMutexA(nullptr, TRUE, name.c_str());
+  m_mutex = platform::CreateMutexInFolder(folder.c_str(), name.c_str());
   // A mutex that cannot be made at all does not stop the program; only another holder does.
   m_second_instance = GetLastError() == ERROR_ALREADY_EXISTS;
   return !m_second_instance;

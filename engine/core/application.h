@@ -30,8 +30,10 @@ class cApplication : public Singletone<cApplication> {
   ~cApplication() override;
 
   // The single-instance test on its own: false when another copy of the program holds the
-  // mutex named after the class. The entry point calls it before anything writes a file;
-  // Create then uses the mutex already held.
+  // mutex named after the class in the per-user folder of the configuration and the log
+  // (so "company name" and "short_name" must be set in the configuration store first).
+  // The entry point calls it before anything writes a file; Create then uses the mutex
+  // already held.
   bool ClaimSingleInstance(const char* class_name);
 
   bool Create(const StartupParameters& parameters, const char* class_name, const char* title);

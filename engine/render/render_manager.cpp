@@ -1,6 +1,10 @@
 #include "engine/render/render_manager.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "engine/core/config.h"
+#include "engine/core/log.h"
 #include "engine/core/property.h"
 
 #include "engine/render/camera.h"
@@ -50,6 +54,26 @@ void BindSettings() {
     }
   }
 }
+// A size that no mode of the display reaches (none at all, negative, a text that is no
+// number, more than the display has) would fail the device on every start, and the file
+// would keep it: it gives way to the fallback mode as soon as it is read.
+void CheckVideoMode() {
+  int largest_width = g_desktop_mode.x_size;
+  int largest_height = g_desktop_mode.y_size;
+  DEVMODEA mode{};
+  mode.dmSize = sizeof mode;
+  for (DWORD i = 0; EnumDisplaySettingsA(nullptr, i, &mode); ++i) {
+    largest_width = std::max(largest_width, int(std::min<DWORD>(mode.dmPelsWidth, INT_MAX)));
+    largest_height = std::max(largest_height, int(std::min<DWORD>(mode.dmPelsHeight, INT_MAX)));
+    mode.dmSize = sizeof mode;
+  }
+  const int width = m_video_mode.x_size;
+  const int height = m_video_mode.y_size;
+  if (width > 0 && height > 0 && width <= largest_width && height <= largest_height) return;
+  LOG_WARNING("The video mode %dx%d from the configuration cannot be shown; using %dx%d in a window", width, height,
+              kFallbackVideoWidth, kFallbackVideoHeight);
+  UseFallbackVideoMode();
+}
 }  // namespace
 
 void ReadDesktopMode() {
@@ -67,6 +91,7 @@ void ReadDesktopMode() {
 cRenderManager::cRenderManager() {
   BindSettings();
   ReadDesktopMode();
+  CheckVideoMode();
   m_render_system.Reset(CreateRenderSystem());
   m_camera_manager = new CameraManager();
   m_light_manager = new LightManager();

@@ -23,6 +23,13 @@ extern int g_render_texture_anisotropy;      // "render_texture_anisotropy"
 extern bool g_controls_invert_mouse;         // "controls_invert_mouse"
 extern int g_screen_capture_format;          // "screen_capture_take_screenshot_format"
 
+// What the program falls back to when the configured mode cannot be shown or made:
+// 1024 x 768 in a window (the depth stays).
+constexpr int kFallbackVideoWidth = 1024;
+constexpr int kFallbackVideoHeight = 768;
+void UseFallbackVideoMode();
+bool IsFallbackVideoMode();
+
 // The desktop at start-up, written once by the render manager.
 extern VideoMode g_desktop_mode;
 extern bool g_wide_desktop;  // width / height > 1.4

@@ -3,11 +3,18 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/testing_debug.h"
@@ -16,7 +23,9 @@
 #include "platform/win32_error.h"
 #include "platform/win32_process.h"
 #include "platform/win32_window.h"
+#include "tests/support/crash_child.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/xvfb_server.h"
 
 namespace {
 using platform_testing::QueryWindow;
@@ -40,7 +49,8 @@ class ApplicationTest : public ::testing::Test {
   void SetUp() override {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime) m_old_runtime = runtime;
-    // The single-instance mutex lives here: parallel tests must not see each other.
+    // Each test has a runtime folder of its own, and through the TempDir a data folder of
+    // its own, where the single-instance lock lives: parallel tests never meet.
     setenv("XDG_RUNTIME_DIR", m_temp.path().c_str(), 1);
     platform_testing::SetDebugOutputSink([this](const char* text) { m_log += text; });
     g_close_calls.clear();
@@ -464,5 +474,90 @@ TEST(ToWideTest, ConvertsThroughTheAnsiCodePage) {
   EXPECT_EQ(ToWide(0xE9), u'\u00E9');
   EXPECT_EQ(ToWide(0x80), u'\u20AC');
   EXPECT_EQ(ToWide(0x8D), u'\u008D');
+}
+
+// The X session ends under the running game (the server goes away): the game ends through
+// its loop and saves, instead of being ended by Xlib on the spot.
+TEST(ApplicationDisplay, TheGameEndsNormallyWhenItsXServerGoesAway) {
+  namespace fs = std::filesystem;
+  using namespace std::chrono_literals;
+  test_support::XvfbServer server(1024, 768);
+  if (!server.Running()) GTEST_SKIP() << "no X server for this test: " << server.Error();
+  test_support::TempDir temp;
+  fs::create_directories(temp / "run");
+  fs::permissions(temp / "run", fs::perms::owner_all);
+  const fs::path output = temp / "output.txt";
+  const fs::path folder = temp / "xdg" / "Pellomar games" / "brindlemarch";
+
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    bool ours = false;
+    for (const char* key : {"DISPLAY=", "SDL_VIDEODRIVER=", "XDG_DATA_HOME=", "XDG_RUNTIME_DIR=", "HOME=",
+                            "ASAN_OPTIONS="})
+      ours |= entry.rfind(key, 0) == 0;
+    if (!ours) env.push_back(entry);
+  }
+  env.push_back("DISPLAY=" + server.Display());
+  env.push_back("SDL_VIDEODRIVER=x11");
+  env.push_back("XDG_DATA_HOME=" + (temp / "xdg").string());
+  env.push_back("HOME=" + (temp / "xdg").string());
+  env.push_back("XDG_RUNTIME_DIR=" + (temp / "run").string());
+  // The system's own libraries leak on the way out under a real X server; that is not
+  // what this test is about.
+  env.push_back("ASAN_OPTIONS=detect_leaks=0");
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string exe = BRINDLEMARCH_EXE;
+  char* argv[] = {exe.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawn_file_actions_addchdir_np(&actions, temp.path().c_str());
+  pid_t game = -1;
+  ASSERT_EQ(posix_spawn(&game, exe.c_str(), &actions, nullptr, argv, envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+
+  // However the test ends, the game does not outlive it.
+  struct Reaper {
+    pid_t& pid;
+    ~Reaper() {
+      if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+    }
+  } reaper{game};
+  auto exit_code = [&](std::chrono::seconds timeout) -> int {
+    auto end = std::chrono::steady_clock::now() + timeout;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < end) {
+      if (waitpid(game, &status, WNOHANG) == game) {
+        game = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return -1;
+  };
+  // Running once the device exists (its capabilities are the last lines of its start).
+  auto started = [&] {
+    return test_support::ReadTextFile(folder / "brindlemarch.txt").find("Maximal texture anisotropy") !=
+           std::string::npos;
+  };
+  auto end = std::chrono::steady_clock::now() + 60s;
+  while (!started() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(started()) << test_support::ReadTextFile(output);
+  ASSERT_EQ(waitpid(game, nullptr, WNOHANG), 0) << "the game ended early: " << test_support::ReadTextFile(output);
+
+  server.Stop();
+  EXPECT_EQ(exit_code(60s), 0) << test_support::ReadTextFile(output);
+  EXPECT_NE(test_support::ReadTextFile(output).find("connection to the display was lost"), std::string::npos);
+  EXPECT_NE(test_support::ReadTextFile(folder / "brindlemarch.xml").find("\"x_size\""), std::string::npos)
+      << "the settings were saved";
+  EXPECT_NE(test_support::ReadTextFile(folder / "brindlemarch.txt").find("Log end"), std::string::npos);
 }
 }  // namespace

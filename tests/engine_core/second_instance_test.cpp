@@ -14,12 +14,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/core/application.h"
+#include "engine/core/config.h"
 #include "platform/testing_debug.h"
 #include "platform/win32_process.h"
 #include "tests/support/temp_dir.h"
@@ -70,9 +72,12 @@ class SecondInstance : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     m_output_dir = pattern;
     // What a running first copy has on disk.
-    WriteFile(m_temp / "xdg" / "Brindlemarch" / "brindlemarch" / "config.xml", "<config><config/></config>");
-    WriteFile(m_temp / "xdg" / "Brindlemarch" / "brindlemarch" / "brindlemarch.log", "first copy's log\n");
-    WriteFile(m_temp / "brindlemarch.log", "log beside the program\n");
+    WriteFile(m_files / "brindlemarch.xml", "<config><config/></config>");
+    WriteFile(m_files / "brindlemarch.txt", "first copy's log\n");
+    WriteFile(m_temp / "brindlemarch.txt", "log beside the program\n");
+    // This process takes the first copy's part with the game's own names, as its entry
+    // point sets them before the claim.
+    Singletone<cConfig>::Instance()->SetProperty("short_name", "brindlemarch");
   }
   void TearDown() override {
     if (m_child > 0) {
@@ -86,8 +91,9 @@ class SecondInstance : public ::testing::Test {
   }
 
   // Starts the game headless in the temporary folder, with this folder's data and runtime
-  // folders; its output goes to a file outside the folder.
-  void StartGame() {
+  // folders unless `changes` says otherwise (no value: the variable is unset); its output
+  // goes to a file outside the folder.
+  void StartGame(const std::map<std::string, std::optional<std::string>>& changes = {}) {
     std::map<std::string, std::string> env;
     for (char** e = environ; *e; ++e) {
       const char* eq = std::strchr(*e, '=');
@@ -98,6 +104,10 @@ class SecondInstance : public ::testing::Test {
     env["HOME"] = (m_temp / "xdg").string();
     env["SDL_VIDEODRIVER"] = "offscreen";
     env["SDL_AUDIODRIVER"] = "dummy";
+    for (const auto& [key, value] : changes) {
+      if (value) env[key] = *value;
+      else env.erase(key);
+    }
     std::vector<std::string> strings;
     for (auto& [k, v] : env) strings.push_back(k + "=" + v);
     std::vector<char*> envp;
@@ -150,6 +160,8 @@ class SecondInstance : public ::testing::Test {
   std::string GameOutput() const { return ReadFile(m_output_dir / "output.txt"); }
 
   test_support::TempDir m_temp;
+  // Where the game keeps its settings and its log under this folder's data folder.
+  fs::path m_files = m_temp / "xdg" / "Pellomar games" / "brindlemarch";
   fs::path m_runtime;
   fs::path m_output_dir;
   pid_t m_child = -1;
@@ -195,5 +207,83 @@ TEST_F(SecondInstance, CreateFailsSilentlyWhileTheGameRunsAndTheGameEndsNormally
   // The first copy's loop turns the signal into its ordinary end.
   kill(m_child, SIGTERM);
   EXPECT_EQ(WaitForGame(60s), 0) << GameOutput();
+}
+
+// The lock lives with the files: a second copy sharing the data folder is refused whatever
+// its runtime folder (another one, none at all, one others may write to), and a copy with
+// a data folder of its own runs beside the first.
+struct SecondCopyCase {
+  const char* name;
+  const char* runtime;  // "same", "other", "unset" or "open"
+  bool same_data;
+  bool runs;
+};
+
+void PrintTo(const SecondCopyCase& c, std::ostream* os) { *os << c.name; }
+
+class SecondCopy : public SecondInstance, public ::testing::WithParamInterface<SecondCopyCase> {};
+
+TEST_P(SecondCopy, IsRefusedExactlyWhenItSharesTheDataFolder) {
+  const SecondCopyCase& c = GetParam();
+  cApplication* app = Singletone<cApplication>::Instance();
+  StartupParameters p;
+  p.instance = GetModuleHandleA(nullptr);
+  ASSERT_TRUE(app->Create(p, "Brindlemarch", "Brindlemarch"));
+  auto before = Snapshot(m_temp.path());
+  std::this_thread::sleep_for(20ms);  // a later write would show in the times
+
+  std::map<std::string, std::optional<std::string>> changes;
+  const std::string runtime = c.runtime;
+  if (runtime == "unset") {
+    changes["XDG_RUNTIME_DIR"] = std::nullopt;
+  } else if (runtime != "same") {
+    fs::path folder = m_output_dir / runtime;
+    fs::create_directories(folder);
+    chmod(folder.c_str(), runtime == "open" ? 0777 : 0700);
+    changes["XDG_RUNTIME_DIR"] = folder.string();
+  }
+  if (!c.same_data) {
+    changes["XDG_DATA_HOME"] = (m_output_dir / "xdg").string();
+    changes["HOME"] = (m_output_dir / "xdg").string();
+  }
+  StartGame(changes);
+  if (!c.runs) {
+    EXPECT_EQ(WaitForGame(60s), 0) << GameOutput();
+    EXPECT_EQ(Snapshot(m_temp.path()), before) << "no file of the first copy is touched";
+    return;
+  }
+  auto end = std::chrono::steady_clock::now() + 60s;
+  while (!GameHoldsTheLock() && std::chrono::steady_clock::now() < end) {
+    ASSERT_EQ(waitpid(m_child, nullptr, WNOHANG), 0) << "the game was refused: " << GameOutput();
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_TRUE(GameHoldsTheLock());
+  kill(m_child, SIGTERM);
+  EXPECT_EQ(WaitForGame(60s), 0) << GameOutput();
+  EXPECT_TRUE(fs::exists(m_output_dir / "xdg" / "Pellomar games" / "brindlemarch" / "brindlemarch.xml"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SecondCopy,
+    ::testing::Values(SecondCopyCase{"SameDataSameRuntime", "same", true, false},
+                      SecondCopyCase{"SameDataOtherRuntime", "other", true, false},
+                      SecondCopyCase{"SameDataNoRuntime", "unset", true, false},
+                      SecondCopyCase{"SameDataRuntimeOthersMayWrite", "open", true, false},
+                      SecondCopyCase{"OwnDataSameRuntime", "same", false, true},
+                      SecondCopyCase{"OwnDataOtherRuntime", "other", false, true}),
+    [](const ::testing::TestParamInfo<SecondCopyCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SecondInstance, TheLockLivesInTheFolderOfTheSettingsAndTheLog) {
+  cConfig* config = Singletone<cConfig>::Instance();
+  cApplication* app = Singletone<cApplication>::Instance();
+  ASSERT_TRUE(app->ClaimSingleInstance("Brindlemarch"));
+  EXPECT_TRUE(fs::exists(m_files / "mutex-Brindlemarchmy_project.lock"));
+  EXPECT_TRUE(fs::is_empty(m_runtime));
+  // The store derives the same folder when it loads.
+  config->Load();
+  std::string file = config->FilePath();
+  for (char& ch : file)
+    if (ch == '\\') ch = '/';
+  EXPECT_EQ(fs::path(file).parent_path(), m_files);
 }
 }  // namespace

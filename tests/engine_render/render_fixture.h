@@ -25,7 +25,8 @@ namespace render_test {
 class RenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The single-instance mutex lives in the runtime folder: parallel tests must not meet.
+    // A runtime folder of the test's own; the single-instance lock lives in the data folder,
+    // which the TempDir makes per test, so parallel tests never meet.
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime) m_old_runtime = runtime;
     setenv("XDG_RUNTIME_DIR", m_temp.path().c_str(), 1);

@@ -1,6 +1,9 @@
 // The render manager: the desktop it reads and the objects it owns.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "engine/render/camera.h"
 #include "render_fixture.h"
 
@@ -86,6 +89,70 @@ TEST_F(RenderTest, AllSixteenSettingsAreSavedInTableOrder) {
   EXPECT_EQ(config->Get("video_fullscreen"), "false");
   EXPECT_EQ(config->Get("video_brightness"), "1.000000");
   EXPECT_EQ(config->Get("render_show_mip_maps"), "false");
+}
+
+// A size in the configuration file that no display can show would fail the device on
+// every start (and the file would keep it): it gives way to 1024 x 768 in a window.
+struct BadSizeCase {
+  const char* name;
+  const char* x_size;
+  const char* y_size;
+  const char* full_screen;
+};
+
+void PrintTo(const BadSizeCase& c, std::ostream* os) { *os << c.name; }
+
+class BadVideoSize : public RenderTest, public ::testing::WithParamInterface<BadSizeCase> {};
+
+TEST_P(BadVideoSize, StartsAt1024x768InAWindowAndSaysSo) {
+  const BadSizeCase& c = GetParam();
+  platform_testing::FakeDisplay d = platform_testing::CurrentDisplay();
+  d.desktop = {1280, 1024, 32, 60};
+  d.drivers[0].modes = {{1280, 1024, 32, 60}, {1024, 768, 32, 60}, {800, 600, 32, 60}, {640, 480, 32, 60}};
+  platform_testing::SetFakeDisplay(d);
+  config->SetProperty("x_size", c.x_size);
+  config->SetProperty("m_video_mode.y_size", c.y_size);
+  config->SetProperty("video_fullscreen", c.full_screen);
+  cRenderManager* manager = Singletone<cRenderManager>::Instance();
+  ASSERT_NE(manager, nullptr);
+  EXPECT_NE(m_device, nullptr);
+  EXPECT_EQ(m_video_mode.x_size, 1024);
+  EXPECT_EQ(m_video_mode.y_size, 768);
+  EXPECT_FALSE(g_video_fullscreen);
+  EXPECT_EQ(application->GetClientWidth(), 1024);
+  EXPECT_EQ(application->GetClientHeight(), 768);
+  EXPECT_FALSE(application->IsFullScreen());
+  EXPECT_TRUE(log.Contains("from the configuration cannot be shown; using 1024x768 in a window")) << log.Text();
+  // What the file gets at exit.
+  EXPECT_EQ(config->Get("x_size"), "1024");
+  EXPECT_EQ(config->Get("m_video_mode.y_size"), "768");
+  EXPECT_EQ(config->Get("video_fullscreen"), "false");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadVideoSize,
+    ::testing::Values(BadSizeCase{"ZeroWidth", "0", "768", "false"}, BadSizeCase{"NegativeWidth", "-5", "768", "false"},
+                      BadSizeCase{"WidthNotANumber", "nan", "768", "true"},
+                      BadSizeCase{"WidthAboveTheIntRange", "99999999999", "768", "true"},
+                      BadSizeCase{"LargerThanEveryMode", "100000", "100000", "false"},
+                      BadSizeCase{"ZeroHeightFullScreen", "1024", "0", "true"}),
+    [](const ::testing::TestParamInfo<BadSizeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RenderTest, ASizeThatOnlyADisplayModeReachesIsKept) {
+  // Larger than the desktop, but the display lists it: full screen can show it.
+  platform_testing::FakeDisplay d = platform_testing::CurrentDisplay();
+  d.desktop = {1024, 768, 32, 60};
+  d.drivers[0].modes = {{1600, 1200, 32, 60}, {1024, 768, 32, 60}};
+  platform_testing::SetFakeDisplay(d);
+  config->SetProperty("x_size", "1600");
+  config->SetProperty("m_video_mode.y_size", "1200");
+  config->SetProperty("video_fullscreen", "true");
+  Singletone<cRenderManager>::Instance();
+  EXPECT_EQ(m_video_mode.x_size, 1600);
+  EXPECT_EQ(m_video_mode.y_size, 1200);
+  EXPECT_TRUE(g_video_fullscreen);
+  EXPECT_EQ(application->GetClientWidth(), 1600);
+  EXPECT_FALSE(log.Contains("cannot be shown"));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <functional>
+#include <ostream>
+#include <string>
 
 #include "render_fixture.h"
 
@@ -172,14 +174,53 @@ TEST_F(RenderTest, ExclusiveModeOfAFailedAttemptDoesNotBlockTheRetry) {
   EXPECT_TRUE(application->IsFullScreen());
 }
 
-TEST_F(RenderTest, ASoftwareCreationFailureIsFatal) {
+// A mode whose device cannot be made on either device gives way to 1024 x 768 in a window;
+// only when that fails too is it the end.
+TEST_F(RenderTest, AModeThatCannotBeMadeFallsBackTo1024x768InAWindow) {
+  platform_testing::FakeDisplay d = platform_testing::CurrentDisplay();
+  d.desktop = {1280, 1024, 32, 60};
+  d.drivers[0].modes = {{1280, 1024, 32, 60}, {800, 600, 32, 60}};
+  platform_testing::SetFakeDisplay(d);
   platform_testing::FailCall("IDirect3D7::CreateDevice", DDERR_GENERIC, 2);
-  m_video_mode = {64, 48, 32};
+  g_video_fullscreen = true;
+  m_video_mode = {800, 600, 32};
+  ReadDesktopMode();
+  system = std::make_unique<RenderSystem_D3D7>();
+  EXPECT_TRUE(log.Contains("RenderSystem_D3D7: The display mode 800x600 cannot be made; using 1024x768 in a window"))
+      << log.Text();
+  EXPECT_EQ(m_video_mode.x_size, 1024);
+  EXPECT_EQ(m_video_mode.y_size, 768);
+  EXPECT_FALSE(g_video_fullscreen);
+  EXPECT_TRUE(system->SelectedDevice()->hardware) << "the new mode is tried on the best device first";
+  EXPECT_EQ(application->GetClientWidth(), 1024);
+  EXPECT_EQ(application->GetClientHeight(), 768);
+  EXPECT_FALSE(application->IsFullScreen());
+  EXPECT_EQ(platform_testing::CountLiveObjects().directdraw, 1);
+}
+
+struct FatalCase {
+  const char* name;
+  VideoMode settings;
+  int failures;  // of IDirect3D7::CreateDevice
+};
+
+void PrintTo(const FatalCase& c, std::ostream* os) { *os << c.name; }
+
+class CreationFailure : public RenderTest, public ::testing::WithParamInterface<FatalCase> {};
+
+TEST_P(CreationFailure, IsFatalOnceTheSoftwareDeviceFailsIn1024x768Windowed) {
+  platform_testing::FailCall("IDirect3D7::CreateDevice", DDERR_GENERIC, GetParam().failures);
+  m_video_mode = GetParam().settings;
   ReadDesktopMode();
   EXPECT_THROW(RenderSystem_D3D7(), std::string);
   EXPECT_TRUE(log.Contains("RenderSystem_D3D7: Failed to create m_d3d device"));
   EXPECT_EQ(platform_testing::CountLiveObjects().directdraw, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, CreationFailure,
+                         ::testing::Values(FatalCase{"AfterTheFallback", {64, 48, 32}, 4},
+                                           FatalCase{"AlreadyInTheFallbackMode", {1024, 768, 32}, 2}),
+                         [](const ::testing::TestParamInfo<FatalCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RenderTest, CreationLogsItsStepsAndTheCapabilities) {
   Start();

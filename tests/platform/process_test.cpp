@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/win32_error.h"
+#include "platform/win32_file.h"
 #include "platform/win32_handle.h"
 #include "platform/win32_window.h"
 #include "tests/support/temp_dir.h"
@@ -143,6 +144,49 @@ TEST_F(NamedMutex, AnUnsafeRuntimeFolderIsNotUsed) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   CloseHandle(h);
   fs::remove(fallback / ("mutex-" + name + ".lock"));
+}
+
+// The folder's lock is shared by whoever uses the folder, whatever runtime folder each
+// process was given, and a folder of its own keeps a process apart.
+TEST_F(NamedMutex, AMutexInAFolderIsSharedByTheProcessesUsingTheFolder) {
+  fs::path shared = m_temp / "shared";
+  fs::path own = m_temp / "own";
+  fs::create_directories(shared);
+  fs::create_directories(own);
+  const std::string shared_path = platform::EnginePath(shared.string());
+  HANDLE held = platform::CreateMutexInFolder(shared_path.c_str(), "Brindlemarchmy_project");
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  EXPECT_TRUE(fs::exists(shared / "mutex-Brindlemarchmy_project.lock"));
+  EXPECT_TRUE(fs::is_empty(m_runtime));
+
+  // 0 first holder, 1 already exists, 2 failed.
+  auto in_child = [](const fs::path& folder, const char* runtime) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (runtime) setenv("XDG_RUNTIME_DIR", runtime, 1);
+      else unsetenv("XDG_RUNTIME_DIR");
+      HANDLE h = platform::CreateMutexInFolder(platform::EnginePath(folder.string()).c_str(), "Brindlemarchmy_project");
+      _exit(!h ? 2 : GetLastError() == ERROR_ALREADY_EXISTS ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  fs::path other_runtime = m_temp / "other-runtime";
+  fs::create_directories(other_runtime);
+  chmod(other_runtime.c_str(), 0700);
+  EXPECT_EQ(in_child(shared, other_runtime.c_str()), 1);
+  EXPECT_EQ(in_child(shared, nullptr), 1);
+  EXPECT_EQ(in_child(own, m_runtime.c_str()), 0);
+  EXPECT_EQ(CreateInChild("Brindlemarchmy_project"), 0) << "the runtime folder's mutex is another one";
+
+  SetLastError(0);
+  const std::string missing = platform::EnginePath((m_temp / "missing").string());
+  EXPECT_EQ(platform::CreateMutexInFolder(missing.c_str(), "Brindlemarchmy_project"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  CloseHandle(held);
+  EXPECT_EQ(in_child(shared, nullptr), 0) << "closing the holder frees the name";
 }
 
 TEST(ModuleFileName, IsTheProgramInBackslashForm) {

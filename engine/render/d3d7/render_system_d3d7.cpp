@@ -419,12 +419,20 @@ void RenderSystem_D3D7::CreateDevice(bool log_caps) {
     // What the failed attempt made goes first: the exclusive cooperative level, above
     // all, would stop any retry.
     ReleaseObjects();
-    if (!SelectedDevice()->hardware) {
+    if (SelectedDevice()->hardware) {
+      LOG_WARNING("......RenderSystem_D3D7: Switching to the software rasterizer");
+      SelectDevice(true);
+    } else if (!IsFallbackVideoMode()) {
+      // The mode itself may be what cannot be made: the fallback mode is tried from the
+      // best device again before giving up.
+      LOG_WARNING("......RenderSystem_D3D7: The display mode %dx%d cannot be made; using %dx%d in a window",
+                  m_video_mode.x_size, m_video_mode.y_size, kFallbackVideoWidth, kFallbackVideoHeight);
+      UseFallbackVideoMode();
+      SelectDevice(false);
+    } else {
       LOG_FATAL("RenderSystem_D3D7: Failed to create m_d3d device");
       return;
     }
-    LOG_WARNING("......RenderSystem_D3D7: Switching to the software rasterizer");
-    SelectDevice(true);
     log_caps = true;
   }
 }
