@@ -14,6 +14,7 @@ DirectoryListing::DirectoryListing(const std::string& pattern_) : pattern(patter
 void DirectoryListing::Read() {
   directories.clear();
   files.clear();
+  others.clear();
   WIN32_FIND_DATAA data;
   HANDLE find = FindFirstFileA(pattern.c_str(), &data);
   if (find == INVALID_HANDLE_VALUE) return;
@@ -21,6 +22,7 @@ void DirectoryListing::Read() {
     const std::string name = data.cFileName;
     if (name == "." || name == "..") continue;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) directories.push_back(name);
+    else if (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) others.push_back(name);
     else files.emplace_back(name);
   } while (FindNextFileA(find, &data));
   FindClose(find);

@@ -20,6 +20,8 @@ class DirectoryListing {
   std::string pattern;
   std::vector<std::string> directories;  // names as the file system spells them
   std::vector<FileName> files;           // bare names, without directory
+  // Entries that are neither: pipes, sockets, devices. Nothing opens them.
+  std::vector<std::string> others;
 };
 
 // The process's current directory, kept in one static string overwritten by every call.

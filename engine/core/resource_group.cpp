@@ -48,10 +48,19 @@ ResourceGroup::~ResourceGroup() {
   m_pack.reset();
 }
 
+namespace {
+// A pipe, socket or device where content is looked for: opening it could wait for ever.
+void SkipNeitherFileNorDirectory(const std::string& path) {
+  LOG_WARNING("\"%s\" is neither a file nor a directory; skipped", path.c_str());
+}
+}  // namespace
+
 void ResourceGroup::Open(const std::string& path) {
   m_prefix.clear();
   DirectoryListing listing(path);
-  if (!listing.files.empty()) {
+  if (!listing.others.empty()) {
+    SkipNeitherFileNorDirectory(path);
+  } else if (!listing.files.empty()) {
     OpenPack(path);
   } else if (!listing.directories.empty()) {
     m_scanning.assign(1, GetCurrentDir());
@@ -110,6 +119,7 @@ void ResourceGroup::ScanDirectory(const std::string& subdirectory) {
   DirectoryListing listing("*.*");
   for (const std::string& directory : listing.directories) ScanDirectory(directory);
   for (const FileName& file : listing.files) AddFile(file);
+  for (const std::string& other : listing.others) SkipNeitherFileNorDirectory(GetCurrentDir() + "\\" + other);
   if (!subdirectory.empty()) LeaveDirectory();
   m_prefix = saved_prefix;
 }

@@ -1,6 +1,7 @@
 // The built game run with "-pack": it writes "my_data" and "my_localization" beside
 // itself from the trees or packs there, and the packs, renamed, mount in place of them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -23,15 +24,16 @@ namespace fs = std::filesystem;
 using Listing = std::map<std::string, std::string>;
 
 // Runs the copy of the game at `game` with "-pack" from `from`, with the temporary folder's
-// data and runtime folders. Its exit status.
-int RunPack(const TempDir& dir, const fs::path& game, const fs::path& from) {
+// data and runtime folders. Its exit status (a kill when it had to be stopped: it
+// takes SIGTERM as a request to quit at the next frame).
+int RunPack(const TempDir& dir, const fs::path& game, const fs::path& from, int seconds = 120) {
   fs::create_directories(dir / "run");
   fs::permissions(dir / "run", fs::perms::owner_all);
   fs::create_directories(from);
   const std::string command = "cd '" + from.string() + "' && XDG_RUNTIME_DIR='" + (dir / "run").string() +
                               "' XDG_DATA_HOME='" + (dir / "xdg").string() +
-                              "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 120 '" +
-                              (game / "brindlemarch").string() + "' -pack >/dev/null 2>&1";
+                              "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout -s KILL " + std::to_string(seconds) +
+                              " '" + (game / "brindlemarch").string() + "' -pack >/dev/null 2>&1";
   return std::system(command.c_str());
 }
 
@@ -187,5 +189,21 @@ TEST(PackCommandTest, AnEntryThatCannotBeReadFailsItsPackAndKeepsTheOldOne) {
     EXPECT_NE(GameLog(dir).find("broken\\entry"), std::string::npos) << GameLog(dir);
     EXPECT_EQ(ListPack(game / "my_localization"), (Listing{{"\\a", "xml:<a>localized</a>"}}));
   }
+}
+
+// Opening a pipe waits for a writer: content that is a pipe is skipped, not waited for.
+TEST(PackCommandTest, PipesWhereTheGroupsBelongAreSkipped) {
+  TempDir dir;
+  const fs::path game = InstallGame(dir / "game");
+  ASSERT_EQ(mkfifo((game / "data").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((game / "localization").c_str(), 0600), 0);
+  const int status = RunPack(dir, game, game, 30);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "137: it waited in the pipe until it was killed";
+  EXPECT_TRUE(ListPack(game / "my_data").empty());
+  EXPECT_TRUE(ListPack(game / "my_localization").empty());
+  const std::string log = GameLog(dir);
+  EXPECT_NE(log.find("\"data\" is neither a file nor a directory"), std::string::npos) << log;
+  EXPECT_NE(log.find("\"localization\" is neither a file nor a directory"), std::string::npos) << log;
 }
 }  // namespace
