@@ -512,7 +512,11 @@ DWORD GetCurrentDirectoryA(DWORD buffer_length, LPSTR buffer) {
     cwd.resize(cwd.size() * 2);
   }
   std::string engine = platform::EnginePath(cwd.data());
-  if (engine.size() + 1 > buffer_length) return static_cast<DWORD>(engine.size() + 1);
+  // Too small (the terminator counts): the size needed, terminator included.
+  if (engine.size() + 1 > buffer_length || !buffer) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return static_cast<DWORD>(engine.size() + 1);
+  }
   std::memcpy(buffer, engine.c_str(), engine.size() + 1);
   return static_cast<DWORD>(engine.size());
 }

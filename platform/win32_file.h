@@ -84,6 +84,9 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data);
 BOOL FindNextFileA(HANDLE find, LPWIN32_FIND_DATAA data);
 BOOL FindClose(HANDLE find);
 
+// The length without the terminator; when the buffer is too small (or null), the size
+// it needs with the terminator, the last error ERROR_INSUFFICIENT_BUFFER and the buffer
+// unchanged; 0 on failure.
 DWORD GetCurrentDirectoryA(DWORD buffer_length, LPSTR buffer);
 BOOL SetCurrentDirectoryA(LPCSTR path);
 BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES security);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/config.h"
 #include "engine/core/log.h"
 #include "platform/win32_error.h"
 #include "platform/win32_handle.h"
@@ -57,9 +58,7 @@ bool cApplication::Create(const StartupParameters& parameters, const char* class
   SetLastError(ERROR_SUCCESS);
   if (!ClaimSingleInstance(class_name)) return false;
 
-  char file_name[2000];
-  if (GetModuleFileNameA(nullptr, file_name, sizeof file_name) == 0) file_name[0] = '\0';
-  m_icon = ExtractIconA(parameters.instance, file_name, 0);
+  m_icon = ExtractIconA(parameters.instance, GetProgramPath().c_str(), 0);
 
   WNDCLASSEXA wc{};
   wc.cbSize = sizeof(WNDCLASSEXA);

@@ -41,5 +41,9 @@ class cConfig : public Singletone<cConfig> {
   std::string user_directory;
 };
 
-// The program file's directory (backslash form, no trailing backslash).
+// The program file's full path (backslash form), whatever its length; empty when the
+// system does not tell it.
+std::string GetProgramPath();
+// The program file's directory (backslash form, no trailing backslash); empty when the
+// program's path is not known.
 std::string GetExeDirectory();

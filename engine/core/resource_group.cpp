@@ -94,7 +94,7 @@ void ResourceGroup::OpenPack(const std::string& path) {
 }
 
 bool ResourceGroup::EnterDirectory(const std::string& path) {
-  PushCurrentDir(path);
+  if (!PushCurrentDir(path)) return false;
   std::string entered = GetCurrentDir();
   if (std::find(m_scanning.begin(), m_scanning.end(), entered) != m_scanning.end()) {
     PopCurrentDir();

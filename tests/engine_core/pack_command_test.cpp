@@ -13,6 +13,7 @@
 #include "engine/core/resource_manager.h"
 #include "tests/support/byte_writer.h"
 #include "tests/support/level_writer.h"
+#include "tests/support/long_path.h"
 #include "tests/support/pack_format.h"
 #include "tests/support/temp_dir.h"
 
@@ -26,14 +27,17 @@ using Listing = std::map<std::string, std::string>;
 // Runs the copy of the game at `game` with "-pack" from `from`, with the temporary folder's
 // data and runtime folders. Its exit status (a kill when it had to be stopped: it
 // takes SIGTERM as a request to quit at the next frame).
-int RunPack(const TempDir& dir, const fs::path& game, const fs::path& from, int seconds = 120) {
+int RunPack(const TempDir& dir, const fs::path& game, const fs::path& from, int seconds = 120,
+            const std::string& xdg = "") {
   fs::create_directories(dir / "run");
   fs::permissions(dir / "run", fs::perms::owner_all);
   fs::create_directories(from);
+  const std::string data_home = xdg.empty() ? (dir / "xdg").string() : xdg;
   const std::string command = "cd '" + from.string() + "' && XDG_RUNTIME_DIR='" + (dir / "run").string() +
-                              "' XDG_DATA_HOME='" + (dir / "xdg").string() +
-                              "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout -s KILL " + std::to_string(seconds) +
-                              " '" + (game / "brindlemarch").string() + "' -pack >/dev/null 2>&1";
+                              "' XDG_DATA_HOME='" + data_home +
+                              "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout -s KILL " +
+                              std::to_string(seconds) + " '" + (game / "brindlemarch").string() +
+                              "' -pack >/dev/null 2>&1";
   return std::system(command.c_str());
 }
 
@@ -205,5 +209,34 @@ TEST(PackCommandTest, PipesWhereTheGroupsBelongAreSkipped) {
   const std::string log = GameLog(dir);
   EXPECT_NE(log.find("\"data\" is neither a file nor a directory"), std::string::npos) << log;
   EXPECT_NE(log.find("\"localization\" is neither a file nor a directory"), std::string::npos) << log;
+}
+
+// A program in a folder of 300 characters finds its content there. Its settings and log
+// go to the per-user folder or, when that one is too long to be named, beside it.
+TEST(PackCommandTest, AProgramInALongFolderFindsItsContent) {
+  struct Case {
+    const char* what;
+    bool long_data_home;
+  } cases[] = {{"per-user folder", false}, {"per-user folder too long, settings beside the program", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const fs::path game = InstallGame(FolderOfLength(dir / "install", 300));
+    WriteWholeFile(game / "data/a.xml", "<a>data</a>");
+    WriteWholeFile(game / "localization/a.xml", "<a>localized</a>");
+    const std::string xdg = c.long_data_home ? FolderOfLength(dir / "home", 300).string() : "";
+
+    const int status = RunPack(dir, game, dir / "elsewhere", 120, xdg);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ListPack(game / "my_data"), (Listing{{"\\a", "xml:<a>data</a>"}}));
+    EXPECT_EQ(ListPack(game / "my_localization"), (Listing{{"\\a", "xml:<a>localized</a>"}}));
+    std::vector<fs::path> packs;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+      if (entry.path().filename() == "my_data") packs.push_back(entry.path());
+    EXPECT_EQ(packs, std::vector<fs::path>{game / "my_data"});
+    const fs::path settings = c.long_data_home ? game : dir / "xdg";
+    EXPECT_TRUE(fs::exists(settings / "Pellomar games/brindlemarch/brindlemarch.txt"));
+  }
 }
 }  // namespace
