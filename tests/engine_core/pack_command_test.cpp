@@ -130,7 +130,8 @@ TEST(PackCommandTest, RepackingPacksKeepsEveryEntry) {
                  "<models><model name=\"frame\" order=\"2\"><state name=\"appear\" frames=\"0 10\"/></model></models>"
                  "<form><static name=\"title\" model=\"frame\" text=\"hello\"/><button name=\"ok\"/></form>"
                  "</resource>"
-                 "<resource name=\"fonts\\main\" type=\"font\" fnt=\"fonts\\glyphs\" diffuse=\"fonts\\tex\" size=\"24\"/>"
+                 "<resource name=\"fonts\\main\" type=\"font\" fnt=\"fonts\\glyphs\" diffuse=\"fonts\\tex\""
+                 " size=\"24\"/>"
                  "<resource name=\"scenes\\board\" type=\"scene\"><models><model name=\"chip\"/></models></resource>"
                  "<resource name=\"shaders\\glow\" type=\"shader\" diffuse=\"tex\\glow\" mipmap=\"true\"/>"
                  "</resources>");
