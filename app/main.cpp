@@ -106,7 +106,9 @@ int main(int argc, char** argv) {
   // The level kind, then the groups beside the program. "-pack" writes
   // them as pack files and ends here, before the game starts and without saving.
   RegisterLevelResourceKind();
-  SetCurrentDir(config->Get("exe_directory"));
+  if (!SetCurrentDir(config->Get("exe_directory")))
+    LOG_ERROR("The program's folder \"%s\" cannot be entered; content is looked for in \"%s\"",
+              config->Get("exe_directory").c_str(), GetCurrentDir().c_str());
   Singletone<cResourceManager>::Instance()->AddGroup("data");
   Singletone<cResourceManager>::Instance()->AddGroup("localization");
   if (HasPackSwitch(argc, argv)) {

@@ -74,7 +74,8 @@ FILETIME ToFileTime(const struct timespec& t) {
 
 DWORD AttributesOf(const struct stat& st) {
   if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
-  return FILE_ATTRIBUTE_NORMAL;
+  if (S_ISREG(st.st_mode)) return FILE_ATTRIBUTE_NORMAL;
+  return FILE_ATTRIBUTE_DEVICE;
 }
 
 struct FileObject : platform::KernelObject {
@@ -249,23 +250,27 @@ HANDLE CreateFileA(LPCSTR file_name, DWORD desired_access, DWORD /*share_mode*/,
   flags |= (want_write || truncate) ? (want_read ? O_RDWR : O_WRONLY) : O_RDONLY;
 
   const std::string path = platform::ResolvePath(file_name);
+  // Only regular files open. Opening a pipe waits for its other end, a device may do
+  // anything: they are refused, and the open itself never waits, should the entry
+  // change between the test and the open.
   struct stat before;
   const bool existed = stat(path.c_str(), &before) == 0;
-  if (existed && S_ISDIR(before.st_mode)) {
+  if (existed && !S_ISREG(before.st_mode)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
   int fd;
   do {
-    fd = open(path.c_str(), flags, 0666);
+    fd = open(path.c_str(), flags | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     if (errno == EEXIST) SetLastError(ERROR_FILE_EXISTS);
+    else if (errno == ENXIO) SetLastError(ERROR_ACCESS_DENIED);  // a pipe or socket after all
     else SetErrorFromErrno(errno, path);
     return INVALID_HANDLE_VALUE;
   }
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     close(fd);
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
@@ -507,7 +512,11 @@ DWORD GetCurrentDirectoryA(DWORD buffer_length, LPSTR buffer) {
     cwd.resize(cwd.size() * 2);
   }
   std::string engine = platform::EnginePath(cwd.data());
-  if (engine.size() + 1 > buffer_length) return static_cast<DWORD>(engine.size() + 1);
+  // Too small (the terminator counts): the size needed, terminator included.
+  if (engine.size() + 1 > buffer_length || !buffer) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return static_cast<DWORD>(engine.size() + 1);
+  }
   std::memcpy(buffer, engine.c_str(), engine.size() + 1);
   return static_cast<DWORD>(engine.size());
 }

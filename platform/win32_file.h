@@ -4,6 +4,8 @@
 // does not exist with its exact case is looked up case-insensitively (ASCII), so content
 // and settings written on a case-insensitive file system are found the same way here.
 // Share modes are accepted and not enforced: the engine never relies on a sharing failure.
+// Only regular files open; pipes, sockets and devices are listed with
+// FILE_ATTRIBUTE_DEVICE and refused (ERROR_ACCESS_DENIED) without waiting.
 // Directory listings come back in the case-insensitive order a Windows file system uses
 // (names compared upper-cased), so resource order is the same on every machine.
 #pragma once
@@ -31,6 +33,8 @@
 #define FILE_ATTRIBUTE_HIDDEN 0x00000002u
 #define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
 #define FILE_ATTRIBUTE_ARCHIVE 0x00000020u
+// Anything that is neither a file nor a directory: a pipe, a socket, a device.
+#define FILE_ATTRIBUTE_DEVICE 0x00000040u
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
 
 #define FILE_BEGIN 0u
@@ -80,6 +84,9 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data);
 BOOL FindNextFileA(HANDLE find, LPWIN32_FIND_DATAA data);
 BOOL FindClose(HANDLE find);
 
+// The length without the terminator; when the buffer is too small (or null), the size
+// it needs with the terminator, the last error ERROR_INSUFFICIENT_BUFFER and the buffer
+// unchanged; 0 on failure.
 DWORD GetCurrentDirectoryA(DWORD buffer_length, LPSTR buffer);
 BOOL SetCurrentDirectoryA(LPCSTR path);
 BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES security);

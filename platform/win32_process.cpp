@@ -129,20 +129,39 @@ HANDLE CreateMutexInFolder(LPCSTR folder, LPCSTR name) {
 }
 }  // namespace platform
 
+namespace platform {
+std::string ProgramPath() {
+  // readlink does not tell the length: the buffer grows until the link fits.
+  std::string buffer(4096, '\0');
+  for (;;) {
+    const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n <= 0) {
+      SetLastError(platform::Win32ErrorFromErrno(errno));
+      return std::string();
+    }
+    if (static_cast<size_t>(n) < buffer.size()) {
+      buffer.resize(static_cast<size_t>(n));
+      break;
+    }
+    if (buffer.size() >= (1u << 20)) {
+      SetLastError(ERROR_FILENAME_EXCED_RANGE);
+      return std::string();
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+  for (char& c : buffer)
+    if (c == '/') c = '\\';
+  return buffer;
+}
+}  // namespace platform
+
 DWORD GetModuleFileNameA(HMODULE module, LPSTR file_name, DWORD size) {
   if (module && module != GetModuleHandleA(nullptr)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;
   }
-  char buffer[4096];
-  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
-  if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer) {
-    SetLastError(n <= 0 ? platform::Win32ErrorFromErrno(errno) : ERROR_FILENAME_EXCED_RANGE);
-    return 0;
-  }
-  std::string path(buffer, static_cast<size_t>(n));
-  for (char& c : path)
-    if (c == '/') c = '\\';
+  const std::string path = platform::ProgramPath();
+  if (path.empty()) return 0;
   if (!file_name || size == 0) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;

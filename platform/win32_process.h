@@ -2,6 +2,8 @@
 // the program's own file name, and the shut-down signals.
 #pragma once
 
+#include <string>
+
 #include "platform/win32_types.h"
 
 // A named mutex is a lock file in the per-user runtime folder ($XDG_RUNTIME_DIR, else a
@@ -11,9 +13,10 @@
 // process, however it ends. An unnamed mutex is private to the process.
 HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES attributes, BOOL initial_owner, LPCSTR name);
 
-// The program file's full path in backslash form, like every path on the engine side.
-// Only the program itself (module null) is known. A too small buffer gets the truncated,
-// terminated path, the return value is the size and the last error ERROR_INSUFFICIENT_BUFFER.
+// The program file's full path in backslash form, like every path on the engine side,
+// and its length. Only the program itself (module null) is known. A too small buffer (the
+// terminator counts) gets the truncated, terminated path, the return value is the size
+// and the last error ERROR_INSUFFICIENT_BUFFER. 0 on failure.
 DWORD GetModuleFileNameA(HMODULE module, LPSTR file_name, DWORD size);
 
 HINSTANCE GetModuleHandleA(LPCSTR module_name);
@@ -26,6 +29,9 @@ namespace platform {
 // runtime folders; copies with folders of their own do not.
 HANDLE CreateMutexInFolder(LPCSTR folder, LPCSTR name);
 
+// The program file's full path in backslash form, whatever its length; empty, with the
+// last error set, when the system does not tell it.
+std::string ProgramPath();
 // SIGTERM and SIGINT do not end the process: the message queue turns them into WM_QUIT, so
 // the normal shut-down runs. The queue installs the handlers when it is first used.
 void InstallQuitSignalHandlers();

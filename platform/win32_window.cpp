@@ -1023,9 +1023,8 @@ BOOL DestroyIcon(HICON icon) {
 BOOL DestroyCursor(HCURSOR cursor) { return DestroyIcon(cursor); }
 
 HICON ExtractIconA(HINSTANCE, LPCSTR exe_file_name, UINT icon_index) {
-  char own[2000];
-  DWORD n = GetModuleFileNameA(nullptr, own, sizeof own);
-  if (!exe_file_name || icon_index != 0 || n == 0 || n >= sizeof own) return nullptr;
+  const std::string own = platform::ProgramPath();
+  if (!exe_file_name || icon_index != 0 || own.empty()) return nullptr;
   std::string given(exe_file_name);
   std::replace(given.begin(), given.end(), '/', '\\');
   if (given != own) return nullptr;

@@ -27,18 +27,6 @@ void LogSystemError(int line, const char* text) {
 
 bool IsValid(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
 
-// The folder the configuration store writes the settings and the log to, derived from the
-// same parts as the store derives it when it loads; the claim comes before that, so that a
-// second copy touches no file of the first one.
-std::string UserFilesFolder() {
-  cConfig* config = Singletone<cConfig>::Instance();
-  char folder[MAX_PATH] = {};
-  std::string base =
-      SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, folder) == S_OK
-          ? std::string(folder)
-          : GetExeDirectory();
-  return base + "\\" + config->Get("company name") + "\\" + config->Get("short_name");
-}
 }  // namespace
 
 WCHAR ToWide(unsigned char code) {
@@ -63,7 +51,7 @@ bool cApplication::ClaimSingleInstance(const char* class_name) {
   std::string name = std::string(class_name ? class_name : "") + "my_project";
   // The lock lives with the files it protects: two copies exclude each other exactly when
   // they would write the same settings and log, whatever their runtime folders are.
-  std::string folder = UserFilesFolder();
+  std::string folder = Singletone<cConfig>::Instance()->UserFilesFolder();
   CreateDirectories(folder);
   SetLastError(ERROR_SUCCESS);
   m_mutex = platform::CreateMutexInFolder(folder.c_str(), name.c_str());
@@ -77,9 +65,7 @@ bool cApplication::Create(const StartupParameters& parameters, const char* class
   SetLastError(ERROR_SUCCESS);
   if (!ClaimSingleInstance(class_name)) return false;
 
-  char file_name[2000];
-  if (GetModuleFileNameA(nullptr, file_name, sizeof file_name) == 0) file_name[0] = '\0';
-  m_icon = ExtractIconA(parameters.instance, file_name, 0);
+  m_icon = ExtractIconA(parameters.instance, GetProgramPath().c_str(), 0);
 
   WNDCLASSEXA wc{};
   wc.cbSize = sizeof(WNDCLASSEXA);

@@ -1,6 +1,7 @@
 #include "engine/core/config.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/core/directory.h"
 #include "engine/core/file_stream.h"
@@ -15,10 +16,20 @@ bool IsDerivedKey(const std::string& key) {
 }
 }  // namespace
 
+std::string GetProgramPath() {
+  // The buffer grows until the whole path fits: a cut path would name an ancestor folder.
+  std::vector<char> buffer(MAX_PATH + 1);
+  for (;;) {
+    const DWORD n = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return std::string();
+    if (n < buffer.size()) return std::string(buffer.data(), n);
+    if (buffer.size() >= (1u << 20)) return std::string();
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
 std::string GetExeDirectory() {
-  char buffer[MAX_PATH + 1] = {};
-  DWORD n = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
-  std::string path(buffer, std::min<DWORD>(n, MAX_PATH));
+  const std::string path = GetProgramPath();
   size_t slash = path.rfind('\\');
   return slash == std::string::npos ? path : path.substr(0, slash);
 }
@@ -50,15 +61,20 @@ const std::string& cConfig::Get(const std::string& key) { return settings[key].G
 
 std::string cConfig::FilePath() { return Get("engine_directory") + "\\" + Get("short_name") + ".xml"; }
 
-void cConfig::Load() {
+std::string cConfig::UserFilesFolder(bool* beside_program) {
   char folder[MAX_PATH] = {};
-  if (SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, folder) != S_OK) {
-    // Some per-user folder is needed; the program's own directory is the last resort.
-    LOG_WARNING("No application data folder; settings are kept beside the program");
-    const std::string exe_directory = GetExeDirectory();
-    std::copy_n(exe_directory.c_str(), std::min<size_t>(exe_directory.size() + 1, MAX_PATH - 1), folder);
-  }
-  user_directory = std::string(folder) + "\\" + Get("company name") + "\\" + Get("short_name");
+  const bool per_user =
+      SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, folder) == S_OK;
+  if (beside_program) *beside_program = !per_user;
+  // Some per-user folder is needed; the program's own directory is the last resort.
+  const std::string base = per_user ? std::string(folder) : GetExeDirectory();
+  return base + "\\" + Get("company name") + "\\" + Get("short_name");
+}
+
+void cConfig::Load() {
+  bool beside_program = false;
+  user_directory = UserFilesFolder(&beside_program);
+  if (beside_program) LOG_WARNING("No application data folder; settings are kept beside the program");
   SetProperty("engine_directory", user_directory);
   SetProperty("log_directory", user_directory);
 

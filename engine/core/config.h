@@ -35,11 +35,19 @@ class cConfig : public Singletone<cConfig> {
 
   // Full path of the configuration file.
   std::string FilePath();
+  // The per-user folder the settings and the log go to: the application-data folder (or,
+  // without one, the program's folder) + company name + short name. Load uses it, and the
+  // single-instance claim, made before anything is loaded, locks a file there.
+  std::string UserFilesFolder(bool* beside_program = nullptr);
 
   PropertyMap settings;
   std::vector<std::string> persisted;
   std::string user_directory;
 };
 
-// The program file's directory (backslash form, no trailing backslash).
+// The program file's full path (backslash form), whatever its length; empty when the
+// system does not tell it.
+std::string GetProgramPath();
+// The program file's directory (backslash form, no trailing backslash); empty when the
+// program's path is not known.
 std::string GetExeDirectory();

@@ -1,5 +1,7 @@
 #include "engine/core/directory.h"
 
+#include "engine/core/log.h"
+#include "platform/win32_error.h"
 #include "platform/win32_file.h"
 #include "platform/win32_handle.h"
 
@@ -14,6 +16,7 @@ DirectoryListing::DirectoryListing(const std::string& pattern_) : pattern(patter
 void DirectoryListing::Read() {
   directories.clear();
   files.clear();
+  others.clear();
   WIN32_FIND_DATAA data;
   HANDLE find = FindFirstFileA(pattern.c_str(), &data);
   if (find == INVALID_HANDLE_VALUE) return;
@@ -21,6 +24,7 @@ void DirectoryListing::Read() {
     const std::string name = data.cFileName;
     if (name == "." || name == "..") continue;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) directories.push_back(name);
+    else if (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) others.push_back(name);
     else files.emplace_back(name);
   } while (FindNextFileA(find, &data));
   FindClose(find);
@@ -28,17 +32,34 @@ void DirectoryListing::Read() {
 
 const std::string& GetCurrentDir() {
   static std::string current;
-  char buffer[2000];
-  DWORD n = GetCurrentDirectoryA(sizeof buffer, buffer);
-  current.assign(n > 0 && n < sizeof buffer ? buffer : "");
+  // A buffer of the size the system asks for: a cut path would name another folder.
+  // The folder may change between the calls, so the size is asked again until it fits.
+  std::vector<char> buffer(MAX_PATH);
+  DWORD n;
+  while ((n = GetCurrentDirectoryA(static_cast<DWORD>(buffer.size()), buffer.data())) >= buffer.size())
+    buffer.resize(n);
+  if (n == 0) {
+    const DWORD error = GetLastError();
+    LOG_ERROR("The current folder cannot be read; error: %x", error);
+    current.clear();
+  } else {
+    current.assign(buffer.data(), n);
+  }
   return current;
 }
 
-void SetCurrentDir(const std::string& path) { SetCurrentDirectoryA(path.c_str()); }
+bool SetCurrentDir(const std::string& path) { return SetCurrentDirectoryA(path.c_str()); }
 
-void PushCurrentDir(const std::string& path) {
-  g_directory_stack.push_back(GetCurrentDir());
+bool PushCurrentDir(const std::string& path) {
+  const std::string current = GetCurrentDir();
+  if (current.empty()) {
+    // Without the way back the folder is not left at all.
+    LOG_ERROR("The current folder is not left for \"%s\": it could not be returned to", path.c_str());
+    return false;
+  }
+  g_directory_stack.push_back(current);
   SetCurrentDir(path);
+  return true;
 }
 
 void PopCurrentDir() {

@@ -20,13 +20,19 @@ class DirectoryListing {
   std::string pattern;
   std::vector<std::string> directories;  // names as the file system spells them
   std::vector<FileName> files;           // bare names, without directory
+  // Entries that are neither: pipes, sockets, devices. Nothing opens them.
+  std::vector<std::string> others;
 };
 
-// The process's current directory, kept in one static string overwritten by every call.
+// The process's current directory, whole at any length, kept in one static string
+// overwritten by every call. Empty, after a log line, when it cannot be read.
 const std::string& GetCurrentDir();
-void SetCurrentDir(const std::string& path);
-// Pushes the current directory, then changes to path.
-void PushCurrentDir(const std::string& path);
+// False when the directory could not be entered.
+bool SetCurrentDir(const std::string& path);
+// Pushes the current directory, then changes to path. When the current directory cannot
+// be read there would be no way back: nothing changes, and the answer is false (after a
+// log line); PopCurrentDir then belongs to no push.
+bool PushCurrentDir(const std::string& path);
 // Returns to the most recently pushed directory. Without a push it does nothing.
 void PopCurrentDir();
 

@@ -16,6 +16,26 @@
 
 namespace {
 cResourceManager* Manager() { return Singletone<cResourceManager>::Instance(); }
+
+// The bytes a pack keeps for one resource. A resource read from a pack keeps the bytes of
+// its entry, unpacked: the kinds with a stored form of their own hold nothing until they
+// are loaded, so saving them unloaded would write them empty. A resource of a file saves
+// itself once the file is known to be readable; one described by a resource list holds
+// its description already. False when the bytes cannot be had.
+bool StoredForm(cResource* resource, cMemoryStream& out) {
+  ResourceSource& source = resource->Source();
+  if (source.stream) {
+    cStream& stream = *source.stream;
+    stream.Seek(0, kSeekBegin);
+    if (!source.method.empty()) return Singletone<cArchiver>::Instance()->Decompress(stream, out, source.method);
+    out.CopyFrom(stream, kCopyAll);
+    return out.GetSize() == stream.GetSize();
+  }
+  if (!source.path.empty() && !cFileStream(source.path, kFileOpenExisting, kFileRead, kFileShareRead).IsOpen())
+    return false;
+  resource->Save(out);
+  return true;
+}
 }  // namespace
 
 ResourceGroup::ResourceGroup(const std::string& path) { Open(path); }
@@ -28,10 +48,19 @@ ResourceGroup::~ResourceGroup() {
   m_pack.reset();
 }
 
+namespace {
+// A pipe, socket or device where content is looked for: opening it could wait for ever.
+void SkipNeitherFileNorDirectory(const std::string& path) {
+  LOG_WARNING("\"%s\" is neither a file nor a directory; skipped", path.c_str());
+}
+}  // namespace
+
 void ResourceGroup::Open(const std::string& path) {
   m_prefix.clear();
   DirectoryListing listing(path);
-  if (!listing.files.empty()) {
+  if (!listing.others.empty()) {
+    SkipNeitherFileNorDirectory(path);
+  } else if (!listing.files.empty()) {
     OpenPack(path);
   } else if (!listing.directories.empty()) {
     m_scanning.assign(1, GetCurrentDir());
@@ -65,7 +94,7 @@ void ResourceGroup::OpenPack(const std::string& path) {
 }
 
 bool ResourceGroup::EnterDirectory(const std::string& path) {
-  PushCurrentDir(path);
+  if (!PushCurrentDir(path)) return false;
   std::string entered = GetCurrentDir();
   if (std::find(m_scanning.begin(), m_scanning.end(), entered) != m_scanning.end()) {
     PopCurrentDir();
@@ -90,6 +119,7 @@ void ResourceGroup::ScanDirectory(const std::string& subdirectory) {
   DirectoryListing listing("*.*");
   for (const std::string& directory : listing.directories) ScanDirectory(directory);
   for (const FileName& file : listing.files) AddFile(file);
+  for (const std::string& other : listing.others) SkipNeitherFileNorDirectory(GetCurrentDir() + "\\" + other);
   if (!subdirectory.empty()) LeaveDirectory();
   m_prefix = saved_prefix;
 }
@@ -114,7 +144,7 @@ void ResourceGroup::AddResource(cResource* resource) {
   resource->Register();
 }
 
-void ResourceGroup::WritePack(cStream& out, int mode) {
+bool ResourceGroup::WritePack(cStream& out, int mode) {
   out.SetSize(0);
   cArchiver* archiver = Singletone<cArchiver>::Instance();
   std::vector<std::string> methods, types, names;
@@ -132,7 +162,10 @@ void ResourceGroup::WritePack(cStream& out, int mode) {
   for (size_t i = 0; i < m_resources.size(); ++i) {
     cResource* resource = m_resources[i];
     cMemoryStream stored, packed;
-    resource->Save(stored);
+    if (!StoredForm(resource, stored)) {
+      LOG_ERROR("Resource \"%s\" cannot be read; the pack is not written", resource->GetName());
+      return false;
+    }
     std::string method;
     archiver->Compress(stored, packed, resource->IsCompressible() ? mode : kArchiveStored, method);
     entries[i].offset = out.Seek(0, 1);
@@ -144,10 +177,11 @@ void ResourceGroup::WritePack(cStream& out, int mode) {
   }
   out.Seek(static_cast<int32_t>(table_position), 0);
   WritePackEntries(out, entries);
+  return true;
 }
 
 bool WritePackFile(const std::string& group, const std::string& path, int mode) {
   cSafeFileStream out(path);
-  Manager()->WritePack(group, out, mode);
-  return out.Commit();
+  // Without a commit the temporary file goes and the previous pack stays as it was.
+  return Manager()->WritePack(group, out, mode) && out.Commit();
 }

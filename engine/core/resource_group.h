@@ -27,7 +27,9 @@ class ResourceGroup {
   // Appends the resource when it is new to the group, and registers it.
   void AddResource(cResource* resource);
   // Writes the group as a pack; `mode` (an ArchiveMode) for every compressible resource.
-  void WritePack(cStream& out, int mode);
+  // A resource whose bytes cannot be read stops the writing with a log line naming it and
+  // the answer false: what `out` holds then is no pack.
+  bool WritePack(cStream& out, int mode);
 
   const std::vector<cResource*>& Resources() const { return m_resources; }
 
@@ -48,5 +50,6 @@ class ResourceGroup {
 };
 
 // Writes the manager's group `group` as a pack to the file `path` (the "-pack" command).
-// The file is written beside itself and replaces the old one only once complete.
+// The file is written beside itself and replaces the old one only once complete and
+// whole; otherwise the old one stays and the answer is false.
 bool WritePackFile(const std::string& group, const std::string& path, int mode);

@@ -82,9 +82,9 @@ void cResourceManager::AddGroup(const std::string& path) {
   m_groups[path] = new ResourceGroup(path);
 }
 
-void cResourceManager::WritePack(const std::string& group, cStream& out, int mode) {
+bool cResourceManager::WritePack(const std::string& group, cStream& out, int mode) {
   auto it = m_groups.find(group);
-  if (it != m_groups.end()) it->second->WritePack(out, mode);
+  return it != m_groups.end() && it->second->WritePack(out, mode);
 }
 
 void cResourceManager::LoadResourceList(const std::string& path, std::vector<cResource*>* out) {

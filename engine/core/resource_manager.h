@@ -55,8 +55,9 @@ class cResourceManager : public Singletone<cResourceManager> {
                                        const ResourceSource& source);
   // Opens the group (pack file or directory tree) once; a known name does nothing.
   void AddGroup(const std::string& path);
-  // Writes the named group as a pack; an unknown group writes nothing.
-  void WritePack(const std::string& group, cStream& out, int mode);
+  // Writes the named group as a pack; an unknown group writes nothing. False when the
+  // group is unknown or one of its resources could not be read: `out` is then no pack.
+  bool WritePack(const std::string& group, cStream& out, int mode);
   // One new resource per "resource" element of the list, appended to `out`.
   void LoadResourceList(const std::string& path, std::vector<cResource*>* out);
   void OnResourceElement(XmlNode* element);

@@ -8,7 +8,11 @@
 
 #include "engine/core/directory.h"
 #include "engine/core/file_name.h"
+#include "engine/core/resource.h"
+#include "engine/core/resource_group.h"
 #include "platform/win32_file.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/long_path.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -110,5 +114,43 @@ TEST_F(DirectoryTest, CurrentDirectoryStack) {
   EXPECT_EQ(GetCurrentDir(), start);
   SetCurrentDir("a\\b");
   EXPECT_EQ(fs::current_path(), fs::canonical(temp / "a" / "b"));
+}
+
+// The current folder is read whole at any length: a cut or empty answer would scan the
+// wrong folder and strand the process inside the group it entered.
+TEST_F(DirectoryTest, CurrentFolderOfAnyLength) {
+  for (size_t length : {259u, 260u, 1999u, 2000u, 3000u}) {
+    SCOPED_TRACE(length);
+    const fs::path folder = test_support::FolderOfLength(temp / std::to_string(length), length);
+    std::ofstream(temp / std::to_string(length) / "outside.xml") << "<wrong/>";
+    fs::create_directories(folder / "data");
+    std::ofstream(folder / "data" / "a.xml") << "<a/>";
+    fs::current_path(folder);
+    const std::string engine_path = platform::EnginePath(folder.string());
+    EXPECT_EQ(GetCurrentDir(), engine_path);
+
+    PushCurrentDir("data");
+    EXPECT_EQ(GetCurrentDir(), engine_path + "\\data");
+    PopCurrentDir();
+    EXPECT_EQ(GetCurrentDir(), engine_path);
+    {
+      ResourceGroup group("data");
+      ASSERT_EQ(group.Resources().size(), 1u);
+      EXPECT_EQ(group.Resources()[0]->Source().path, engine_path + "\\data\\a.xml");
+    }
+    EXPECT_EQ(fs::current_path(), folder);
+  }
+}
+
+// Without a readable current folder there is no way back: the folder is not left.
+TEST_F(DirectoryTest, AFolderThatCannotBeReadIsNotPushed) {
+  fs::create_directories(temp / "gone" / "data");
+  fs::current_path(temp / "gone");
+  fs::remove_all(temp / "gone");
+  test_support::LogCapture log;
+  EXPECT_EQ(GetCurrentDir(), "");
+  EXPECT_TRUE(log.Contains("The current folder cannot be read")) << log.Text();
+  EXPECT_FALSE(PushCurrentDir(platform::EnginePath(temp.path().string())));
+  EXPECT_TRUE(log.Contains("not left")) << log.Text();
 }
 }  // namespace

@@ -147,6 +147,22 @@ TEST_F(PackTest, IncompressibleResourcesAreStored) {
   EXPECT_FALSE(fs::exists(dir / "my_data.tmp"));
 }
 
+TEST_F(PackTest, AFileThatCannotBeReadFailsThePackAndKeepsTheOldOne) {
+  WriteWholeFile(dir / "data/a.xml", "<a/>");
+  WriteWholeFile(dir / "data/gone.bin", "scanned, then removed");
+  WriteWholeFile(dir / "my_data", "the pack written last time");
+  Manager()->AddGroup("data");
+  fs::remove(dir / "data/gone.bin");
+  LogCapture log;
+  EXPECT_FALSE(WritePackFile("data", "my_data", kArchiveDefaultMethod));
+  EXPECT_TRUE(log.Contains("Resource \"\\gone\" cannot be read")) << log.Text();
+  EXPECT_EQ(ReadWholeFile(dir / "my_data"), "the pack written last time");
+  EXPECT_FALSE(fs::exists(dir / "my_data.tmp"));
+  // A group that was never added is no pack either.
+  EXPECT_FALSE(WritePackFile("never added", "my_data", kArchiveDefaultMethod));
+  EXPECT_EQ(ReadWholeFile(dir / "my_data"), "the pack written last time");
+}
+
 TEST_F(PackTest, AFileWithTheWrongMagicIsAnEmptyGroup) {
   WriteWholeFile(dir / "data", "RDFX and then anything at all");
   LogCapture log;

@@ -1,7 +1,16 @@
 // Directory groups: names, types and order from a tree, resource lists, localization
 // over data, and subdirectories that cannot be scanned.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
 
 #include <filesystem>
 
@@ -110,5 +119,59 @@ TEST_F(ResourceGroupTest, ADirectoryThatCannotBeEnteredIsSkipped) {
   std::filesystem::permissions(dir / "data/locked", std::filesystem::perms::owner_all);
   EXPECT_EQ(Contents(group), (std::vector<std::string>{"\\a:xml"}));
   EXPECT_EQ(std::filesystem::current_path(), dir.path());
+}
+
+// Pipes and sockets where content is looked for are skipped with a log line: opening a
+// pipe waits for a writer. Should an open wait all the same, a writer comes after some
+// seconds, so that the test fails on the time instead of hanging.
+TEST_F(ResourceGroupTest, PipesAndSocketsAreSkippedWithALogLine) {
+  namespace fs = std::filesystem;
+  WriteWholeFile(dir / "tree/a.xml", "<a/>");
+  fs::create_directories(dir / "tree/sub");
+  ASSERT_EQ(mkfifo((dir / "data").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((dir / "tree/pipe.xml").c_str(), 0600), 0);
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string sock_path = (dir / "tree/sub/socket.xml").string();
+  ASSERT_LT(sock_path.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, sock_path.c_str());
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    while (!done) {
+      for (int i = 0; i < 30 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      for (const char* pipe : {"data", "tree/pipe.xml"})
+        if (!done) close(open((dir / pipe).c_str(), O_RDWR | O_NONBLOCK));
+    }
+  });
+  struct Case {
+    const char* group;
+    std::vector<std::string> contents;
+    std::vector<std::string> logged;
+  } cases[] = {
+      {"data", {}, {"\"data\" is neither a file nor a directory"}},
+      {"tree", {"\\a:xml"}, {"pipe.xml\" is neither a file nor a directory",
+                               "socket.xml\" is neither a file nor a directory"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.group);
+    LogCapture log;
+    const auto start = std::chrono::steady_clock::now();
+    ResourceGroup group(c.group);
+    for (cResource* r : group.Resources()) {
+      r->AddRef();
+      r->Release();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(Contents(group), c.contents);
+    for (const std::string& line : c.logged) EXPECT_TRUE(log.Contains(line)) << log.Text();
+    EXPECT_EQ(fs::current_path(), dir.path());
+  }
+  done = true;
+  writer.join();
+  close(sock);
 }
 }  // namespace

@@ -1,11 +1,22 @@
 #include "platform/win32_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -241,6 +252,69 @@ TEST_F(FileTest, DirectoriesDeleteMoveAndAttributes) {
   EXPECT_FALSE(DeleteFileA("one\\g.txt"));
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(GetFileAttributesA("one\\g.txt"), INVALID_FILE_ATTRIBUTES);
+}
+
+// A pipe or a socket is neither a file nor a directory, and opening one never waits: a
+// pipe without a writer would hold the caller for ever. Should an open wait all the same,
+// the other end is opened after some seconds, so the test fails on the time, not hangs.
+TEST_F(FileTest, PipesAndSocketsAreDevicesThatDoNotOpen) {
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string sock_path = (temp / "sock").string();
+  ASSERT_LT(sock_path.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, sock_path.c_str());
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+  std::atomic<bool> done{false};
+  std::thread other_end([&] {
+    while (!done) {
+      for (int i = 0; i < 30 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (!done) close(open("pipe", O_RDWR | O_NONBLOCK));
+    }
+  });
+  struct Case {
+    const char* name;
+    DWORD access;
+    DWORD disposition;
+  } cases[] = {
+      {"pipe", GENERIC_READ, OPEN_EXISTING},  {"pipe", GENERIC_WRITE, OPEN_EXISTING},
+      {"pipe", GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS}, {"PIPE", GENERIC_WRITE, CREATE_ALWAYS},
+      {"sock", GENERIC_READ, OPEN_EXISTING},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.access) + " " + std::to_string(c.disposition));
+    const auto start = std::chrono::steady_clock::now();
+    HANDLE h = CreateFileA(c.name, c.access, FILE_SHARE_READ, nullptr, c.disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+  done = true;
+  other_end.join();
+  close(sock);
+
+  // Alone and in a wildcard listing.
+  std::map<std::string, DWORD> listed;
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA("*", &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  do listed[data.cFileName] = data.dwFileAttributes;
+  while (FindNextFileA(find, &data));
+  FindClose(find);
+  for (const char* name : {"pipe", "sock"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(GetFileAttributesA(name), FILE_ATTRIBUTE_DEVICE);
+    find = FindFirstFileA(name, &data);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_DEVICE);
+    FindClose(find);
+    EXPECT_EQ(listed[name], FILE_ATTRIBUTE_DEVICE);
+  }
+  EXPECT_EQ(listed["xdg"], FILE_ATTRIBUTE_DIRECTORY);
 }
 
 TEST_F(FileTest, CurrentDirectoryInBackslashForm) {

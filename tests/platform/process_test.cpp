@@ -9,12 +9,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/win32_error.h"
 #include "platform/win32_file.h"
 #include "platform/win32_handle.h"
 #include "platform/win32_window.h"
+#include "tests/support/long_path.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -207,6 +210,57 @@ TEST(ModuleFileName, IsTheProgramInBackslashForm) {
   EXPECT_EQ(GetModuleFileNameA(nullptr, small, sizeof small), sizeof small);
   EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
   EXPECT_EQ(std::string(small), path.substr(0, 4));
+}
+
+// The calls that copy a path into the caller's buffer, with a current folder of more than
+// 2,000 characters: a buffer that fits gets the whole path and its length; one that does
+// not (the terminator counts) gets the last error ERROR_INSUFFICIENT_BUFFER and the
+// return value of its Windows convention, never a shorter path as if it were whole.
+TEST(PathCalls, ATooSmallBufferIsReportedAsWindowsDoes) {
+  test_support::TempDir temp;
+  const fs::path deep = test_support::FolderOfLength(temp.path(), 2100);
+  fs::current_path(deep);
+  char link[8192];
+  const ssize_t n = readlink("/proc/self/exe", link, sizeof link);
+  ASSERT_GT(n, 0);
+
+  struct Call {
+    const char* name;
+    std::function<DWORD(DWORD, char*)> call;
+    std::string path;
+    // Too small: GetCurrentDirectoryA answers the size needed with the terminator and
+    // leaves the buffer undefined; GetModuleFileNameA answers the buffer's size and
+    // fills it with the cut, terminated path.
+    bool answers_size_needed;
+  } calls[] = {
+      {"GetCurrentDirectoryA", [](DWORD size, char* buffer) { return GetCurrentDirectoryA(size, buffer); },
+       platform::EnginePath(deep.string()), true},
+      {"GetModuleFileNameA", [](DWORD size, char* buffer) { return GetModuleFileNameA(nullptr, buffer, size); },
+       platform::EnginePath(std::string(link, static_cast<size_t>(n))), false},
+  };
+  for (const Call& c : calls) {
+    const DWORD length = static_cast<DWORD>(c.path.size());
+    for (DWORD size : {DWORD(0), DWORD(1), DWORD(MAX_PATH), length - 1, length, length + 1, length + 100}) {
+      SCOPED_TRACE(std::string(c.name) + " with " + std::to_string(size) + " for " + std::to_string(length));
+      std::vector<char> buffer(size + 1, 'x');
+      SetLastError(ERROR_SUCCESS);
+      const DWORD got = c.call(size, size ? buffer.data() : nullptr);
+      if (size > length) {
+        EXPECT_EQ(got, length);
+        EXPECT_EQ(std::string(buffer.data()), c.path);
+        continue;
+      }
+      EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+      if (c.answers_size_needed) {
+        EXPECT_EQ(got, length + 1);
+      } else {
+        EXPECT_EQ(got, size);
+        if (size) {
+          EXPECT_EQ(std::string(buffer.data()), c.path.substr(0, size - 1));
+        }
+      }
+    }
+  }
 }
 
 class QuitSignal : public ::testing::TestWithParam<int> {};
