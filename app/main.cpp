@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
   if (!application->ClaimSingleInstance(kApplicationName)) return 0;
   config->Load();
   log->Init();
+  config->ReportLoadWarnings();
 
   StartupParameters parameters;
   parameters.instance = GetModuleHandleA(nullptr);
