@@ -2,6 +2,7 @@
 // directory, and starts the report program from the "bin" folder beside the program only.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -179,6 +180,91 @@ INSTANTIATE_TEST_SUITE_P(Faults, CrashReport,
                                                       SIGABRT, "false"},
                                            ReportCase{"thread", "EXCEPTION_ACCESS_VIOLATION", SIGSEGV, "false"}),
                          [](const ::testing::TestParamInfo<ReportCase>& info) { return std::string(info.param.mode); });
+
+// ---- the game itself ------------------------------------------------------------------
+
+fs::path GameUserDir(const test_support::TempDir& dir) { return dir / "xdg" / "Pellomar games" / "brindlemarch"; }
+
+// The game, started headless on a per-user folder of its own, with the sanitizers leaving
+// the fatal signals to its crash handler.
+pid_t StartGame(const test_support::TempDir& dir) {
+  const fs::path runtime = dir / "runtime";
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  return test_support::StartChild({BRINDLEMARCH_EXE},
+                                  {{"XDG_DATA_HOME", (dir / "xdg").string()},
+                                   {"XDG_RUNTIME_DIR", runtime.string()},
+                                   {"SDL_VIDEODRIVER", "offscreen"},
+                                   {"SDL_AUDIODRIVER", "dummy"},
+                                   {"ASAN_OPTIONS", test_support::CrashChildSanitizerOptions()}},
+                                  dir.path(), dir / "game_output.txt", dir / "game_errors.txt");
+}
+
+// Waits until the game has opened its log (what a crash block is appended to) and has gone
+// on a little beyond it; false when it ended before or took too long.
+bool WaitUntilLogging(pid_t game, const fs::path& log) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::error_code ec;
+  while (!fs::exists(log, ec) || fs::file_size(log, ec) == 0) {
+    if (std::chrono::steady_clock::now() > deadline || waitpid(game, nullptr, WNOHANG) != 0) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  return waitpid(game, nullptr, WNOHANG) == 0;
+}
+
+struct GameSignalCase {
+  int signal;
+  const char* exception;  // as the fault description names it
+  DWORD code;
+};
+
+// A fatal signal sent to the running game from outside is reported like a fault of its own:
+// the game's entry point installs the crash handler before anything else.
+TEST(GameCrash, AFatalSignalLeavesTheDumpAndTheCrashBlockInTheLog) {
+  const GameSignalCase cases[] = {
+      {SIGSEGV, "EXCEPTION_ACCESS_VIOLATION", EXCEPTION_ACCESS_VIOLATION},
+      {SIGABRT, "The program requested abnormal termination \\(abort\\)\\.", EXCEPTION_FATAL_APP_EXIT},
+      {SIGFPE, "EXCEPTION_FLT_INVALID_OPERATION", EXCEPTION_FLT_INVALID_OPERATION},
+  };
+  for (const GameSignalCase& c : cases) {
+    SCOPED_TRACE(strsignal(c.signal));
+    test_support::TempDir dir;
+    const fs::path log = GameUserDir(dir) / "brindlemarch.txt";
+    const pid_t game = StartGame(dir);
+    ASSERT_GT(game, 0);
+    const bool running = WaitUntilLogging(game, log);
+    if (running) kill(game, c.signal);
+    const test_support::ChildResult r = test_support::WaitChild(game, 60);
+    ASSERT_TRUE(running) << test_support::ReadTextFile(dir / "game_errors.txt");
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exit_code, 128 + c.signal) << test_support::ReadTextFile(dir / "game_errors.txt");
+
+    const std::string text = test_support::ReadTextFile(log);
+    const size_t block = text.find("\n==========CRASH==========\nDate: ");
+    ASSERT_NE(block, std::string::npos) << text;
+    const std::string crash = text.substr(block);
+    EXPECT_TRUE(std::regex_search(crash, std::regex("\nbrindlemarch caused an " + std::string(c.exception) +
+                                                    " in module [^ ]+ at [0-9A-F]{4}:[0-9A-F]{16}")))
+        << crash;
+    EXPECT_NE(crash.find("\nRAX="), std::string::npos) << crash;
+    EXPECT_NE(crash.find("\nStack trace (DBGHELP.dll):\n"), std::string::npos) << crash;
+    EXPECT_NE(crash.find("\nNo crash report program at " + fs::path(BRINDLEMARCH_EXE).parent_path().string() +
+                         "/bin/" + CrashHandler::kReportProgram),
+              std::string::npos)
+        << crash;
+
+    const std::vector<fs::path> dumps = DumpFiles(GameUserDir(dir));
+    ASSERT_EQ(dumps.size(), 1u) << crash;
+    const test_support::CrashDump d = test_support::ReadCrashDump(test_support::ReadTextFile(dumps[0]));
+    ASSERT_TRUE(d.valid) << d.error;
+    EXPECT_EQ(d.code, c.code);
+    EXPECT_EQ(d.process_id, static_cast<uint32_t>(game));
+    ASSERT_FALSE(d.modules.empty());
+    EXPECT_EQ(d.modules[0].path, fs::canonical(BRINDLEMARCH_EXE).string());
+  }
+}
 
 TEST(CrashReportDetails, NullWriteNamesTheFunctionAndItsCallersAndTheDumpMatches) {
   test_support::TempDir dir;

@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/core/config.h"
@@ -324,6 +325,9 @@ constexpr ExceptionNameEntry kExceptionNames[] = {
 
 bool CrashHandler::Install() {
   SetFilter(OnException);
+  // Removed again at process exit, whoever installed it.
+  static const bool removal_registered = std::atexit([] { SetFilter(nullptr); }) == 0;
+  (void)removal_registered;
   char directory[MAX_PATH];
   const DWORD n = GetCurrentDirectoryA(sizeof directory, directory);
   if (n == 0 || n >= sizeof directory) directory[0] = '\0';

@@ -20,10 +20,12 @@ class CrashHandler {
   // The file name of the crash-report program in the "bin" folder beside the program.
   static constexpr const char* kReportProgram = "crash_report";
 
-  // True once the static initialiser has run Install (see crash_install.cpp).
+  // True once the static initialiser has run Install (see crash_install.cpp); only a program
+  // that names it gets that initialiser linked in.
   static const bool installed;
 
-  // Installs OnException as the crash callback and the symbol path "<current directory>\dbg".
+  // Installs OnException as the crash callback and the symbol path "<current directory>\dbg";
+  // the reporter is removed again at process exit. The game calls it first in its entry point.
   static bool Install();
   // Installs (a callback that is code) or removes (null) the reporter; false for a callback
   // outside the loaded modules.
