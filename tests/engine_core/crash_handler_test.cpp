@@ -45,6 +45,16 @@ void Crash(const std::string& mode) {
   if (mode == "overflow") Recurse(0);
   if (mode == "throw") ThrowUncaught();
   if (mode == "fatal") LOG_FATAL("the level-3 message");
+  if (mode == "stderr_locked") {
+    // A thread holds the standard error stream, as one that is writing to it does when
+    // another crashes; the report must not wait for it.
+    std::thread([] {
+      flockfile(stderr);
+      std::this_thread::sleep_for(std::chrono::seconds(60));
+    }).detach();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    WriteThroughNull();
+  }
   if (mode == "thread") {
     CrashingThread thread;
     thread.Resume();
@@ -295,6 +305,20 @@ TEST(CrashReportDetails, StackOverflowIsAnnouncedOnTheDebuggerOutputBeforeTheBlo
   ASSERT_NE(banner, std::string::npos) << debugger;
   EXPECT_GT(debugger.find("==========CRASH==========\n"), banner) << debugger;
   EXPECT_NE(debugger.find("Stack trace (DBGHELP.dll):\n"), std::string::npos) << debugger;
+}
+
+// The crash path takes no lock that a running thread may hold: here the standard error stream
+// (the debugger output's), locked by another thread when the fault happens.
+TEST(CrashReportDetails, AStreamLockedByAnotherThreadDoesNotStopTheReport) {
+  test_support::TempDir dir;
+  const fs::path err = dir / "stderr.txt";
+  const CrashRun run = RunCrash(dir / "logs", "stderr_locked", test_support::SelfPath(), {}, {}, err);
+  EXPECT_EQ(run.result.exit_code, 128 + SIGSEGV) << run.log;
+  ExpectCrashBlock(run.log, "EXCEPTION_ACCESS_VIOLATION");
+  EXPECT_EQ(run.dumps.size(), 1u);
+  const std::string debugger = test_support::ReadTextFile(err);
+  EXPECT_NE(debugger.find("==========CRASH==========\n"), std::string::npos) << debugger;
+  EXPECT_NE(debugger.find("\nNo crash report program at "), std::string::npos) << debugger;
 }
 
 // ---- the report program ---------------------------------------------------------------
