@@ -685,24 +685,34 @@ void WriteExceptionStreams(DumpWriter& w, const EXCEPTION_POINTERS* pointers) {
   w.Memory(stack.start, stack.size);
 }
 
+// The module records hold 260 characters; the program, the first module, is named whole.
+char g_program_path[4096];
+
+const char* ModulePath(bool first) {
+  return first && ss::ProgramPath(g_program_path, sizeof g_program_path) ? g_program_path : g_module_entry.szExePath;
+}
+
 void WriteModuleStream(DumpWriter& w, HANDLE modules) {
   uint32_t count = 0;
   uint64_t size = sizeof count;
   g_module_entry.dwSize = sizeof g_module_entry;
   for (BOOL more = Module32First(modules, &g_module_entry); more; more = Module32Next(modules, &g_module_entry)) {
+    size += 8 + 8 + 4 + std::strlen(ModulePath(count == 0));
     ++count;
-    size += 8 + 8 + 4 + std::strlen(g_module_entry.szExePath);
   }
   w.Stream(kStreamModules, size);
   w.Put(&count, sizeof count);
+  bool first = true;
   for (BOOL more = Module32First(modules, &g_module_entry); more; more = Module32Next(modules, &g_module_entry)) {
     const uint64_t base = reinterpret_cast<uint64_t>(g_module_entry.modBaseAddr);
     const uint64_t length = g_module_entry.modBaseSize;
-    const uint32_t path_length = static_cast<uint32_t>(std::strlen(g_module_entry.szExePath));
+    const char* path = ModulePath(first);
+    first = false;
+    const uint32_t path_length = static_cast<uint32_t>(std::strlen(path));
     w.Put(&base, sizeof base);
     w.Put(&length, sizeof length);
     w.Put(&path_length, sizeof path_length);
-    w.Put(g_module_entry.szExePath, path_length);
+    w.Put(path, path_length);
   }
 }
 }  // namespace

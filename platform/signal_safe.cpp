@@ -300,6 +300,16 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
   return true;
 }
 
+std::size_t ProgramPath(char* buffer, std::size_t capacity) {
+  const long n = ReadLink("/proc/self/exe", buffer, capacity);
+  // readlink fills the buffer to its end when the name is longer than that.
+  if (n <= 0 || static_cast<std::size_t>(n) + 1 >= capacity) {
+    buffer[0] = '\0';
+    return 0;
+  }
+  return static_cast<std::size_t>(n);
+}
+
 int OpenEngineFile(const char* engine_path, EngineFileMode mode) {
   return OpenEnginePath(engine_path,
                         mode == EngineFileMode::kAppend ? O_WRONLY | O_APPEND | O_CREAT : O_RDWR | O_CREAT | O_TRUNC);

@@ -42,6 +42,10 @@ long ReadLink(const char* path, char* buffer, std::size_t capacity);
 // the file layer does it: among several matches the first in listing order; a file that
 // O_CREAT makes where nothing matches gets its name as given.
 int OpenEnginePath(const char* engine_path, int flags, int mode = 0644);
+// The full path of the program file into buffer; 0 when it cannot be read or does not fit
+// (a path is never cut), else its length.
+std::size_t ProgramPath(char* buffer, std::size_t capacity);
+
 // The two ways the crash path opens its files, for callers above the platform layer.
 enum class EngineFileMode {
   kAppend,   // write-only, appending, created when missing

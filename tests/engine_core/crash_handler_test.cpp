@@ -348,17 +348,29 @@ bool WaitForFile(const fs::path& path, std::chrono::milliseconds limit) {
   return fs::exists(path) && fs::file_size(path) > 0;
 }
 
+// Also from a folder whose path is longer than the 260 characters of the module records:
+// the program's path is taken whole, never cut to an ancestor folder.
 TEST(CrashReportProgram, IsStartedFromBinBesideTheProgramWithTheDumpPath) {
-  test_support::TempDir dir;
-  const fs::path program = PlaceProgram(dir / "game");
-  PlaceStub(dir / "game" / "bin" / CrashHandler::kReportProgram);
-  const fs::path out = dir / "stub_out.txt";
-  const CrashRun run = RunCrash(dir / "logs", "null", program.string(), {}, {{"CRASH_STUB_OUT", out.string()}});
-  EXPECT_EQ(run.result.exit_code, 128 + SIGSEGV);
-  ASSERT_TRUE(WaitForFile(out, std::chrono::seconds(10))) << run.log;
-  ASSERT_EQ(run.dumps.size(), 1u);
-  EXPECT_EQ(test_support::ReadTextFile(out), run.dumps[0].string() + "\n");
-  EXPECT_EQ(run.log.find("No crash report program"), std::string::npos);
+  for (const std::string& folder : {std::string("game"), std::string(150, 'g') + "/" + std::string(150, 'h')}) {
+    SCOPED_TRACE(folder.size());
+    test_support::TempDir dir;
+    const fs::path program = PlaceProgram(dir / folder);
+    ASSERT_GT(program.string().size(), folder.size());
+    PlaceStub(dir / folder / "bin" / CrashHandler::kReportProgram);
+    const fs::path out = dir / "stub_out.txt";
+    const CrashRun run = RunCrash(dir / "logs", "null", program.string(), {}, {{"CRASH_STUB_OUT", out.string()}});
+    EXPECT_EQ(run.result.exit_code, 128 + SIGSEGV);
+    ASSERT_TRUE(WaitForFile(out, std::chrono::seconds(10))) << run.log;
+    ASSERT_EQ(run.dumps.size(), 1u);
+    EXPECT_EQ(test_support::ReadTextFile(out), run.dumps[0].string() + "\n");
+    EXPECT_EQ(run.log.find("No crash report program"), std::string::npos) << run.log;
+    // The module list names the program whole too, in the log and in the dump.
+    EXPECT_NE(run.log.find(" - " + program.string() + "\n"), std::string::npos) << run.log;
+    const test_support::CrashDump d = test_support::ReadCrashDump(test_support::ReadTextFile(run.dumps[0]));
+    ASSERT_TRUE(d.valid) << d.error;
+    ASSERT_FALSE(d.modules.empty());
+    EXPECT_EQ(d.modules[0].path, program.string());
+  }
 }
 
 TEST(CrashReportProgram, OneInTheCurrentDirectoryIsNeverStarted) {

@@ -37,11 +37,14 @@ char g_text[1024];
 STACKFRAME g_frame;
 alignas(IMAGEHLP_SYMBOL) char g_symbol_buffer[512];
 IMAGEHLP_LINE g_line;
-char g_dump_path[1024];
-char g_native_dump_path[4096];
-char g_program_path[MAX_PATH];
+// Paths as long as the system's, never cut to the 260 characters of the Windows-shaped records.
+constexpr size_t kPathRoom = 4096;
+char g_dump_path[kPathRoom];
+char g_native_dump_path[kPathRoom];
+char g_program_path[kPathRoom];
 char g_log_line[1000];  // as long as a log message can be
-char g_command_line[8192];
+// Two quoted paths, each of whose characters may be escaped.
+char g_command_line[4 * kPathRoom + 256];
 MODULEENTRY32 g_module;
 HMODULE g_module_bases[kMaxLoggedModules];
 int g_log_fd = -1;
@@ -141,14 +144,9 @@ void AddSymbolAndLine(Text& t, DWORD64 address, const char* with_displacement, c
   else t.AddCut(part);
 }
 
-// The program's own file, as the process's first module.
+// The program's own file, whole; empty when its path cannot be had whole.
 const char* ProgramPath() {
-  g_program_path[0] = '\0';
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return g_program_path;
-  g_module.dwSize = sizeof g_module;
-  if (Module32First(snapshot, &g_module)) ss::CopyText(g_program_path, sizeof g_program_path, g_module.szExePath);
-  CloseHandle(snapshot);
+  ss::ProgramPath(g_program_path, sizeof g_program_path);
   return g_program_path;
 }
 
@@ -166,7 +164,7 @@ bool ModuleFileName(HANDLE snapshot, HMODULE module, char* buffer, size_t size) 
 // "log_directory" of the configuration store; until that store exists, the folder of the
 // log file, or the program's folder (the setting's initial value).
 const char* LogDirectory() {
-  static char directory[1024];
+  static char directory[kPathRoom];
   // The configured log directory is a plain text store that is never bound to a variable:
   // its text is read where it lies, with no callback, lookup copy or cache refresh.
   if (cConfig* config = Singletone<cConfig>::instance) {
@@ -258,16 +256,23 @@ void AddArgument(Text& t, const char* argument) {
 // The crash-report program lies in the "bin" folder beside the program file, whatever the
 // current directory is; it gets the dump's path, and no shell sees the command line.
 void StartReportProgram() {
-  char program[MAX_PATH + 64];
+  char program[kPathRoom + 64];
   ss::CopyText(program, sizeof program, ProgramPath());
   char* slash = std::strrchr(program, '/');
-  if (!slash) return;
+  if (!slash) {
+    LogLine("No crash report program: the program's own path is not known");
+    return;
+  }
   ss::Format(slash + 1, sizeof program - static_cast<size_t>(slash + 1 - program), "bin/%s",
              CrashHandler::kReportProgram);
   Text command{g_command_line, sizeof g_command_line};
   g_command_line[0] = '\0';
   AddArgument(command, program);
   AddArgument(command, g_native_dump_path);
+  if (command.Left() == 0) {  // full: something may have been cut
+    LogLine("The crash report program %s was not started: its command line is too long", program);
+    return;
+  }
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
@@ -491,8 +496,10 @@ void CrashHandler::LogModules() {
     for (DWORD i = 0; i < count; ++i) {
       char file_name[MAX_PATH];
       if (!ModuleFileName(snapshot, g_module_bases[i], file_name, sizeof file_name)) file_name[0] = '\0';
+      // The module records hold 260 characters; the program's own path is shown whole.
+      const char* shown = i == 0 && *ProgramPath() ? g_program_path : file_name;
       LogLine("   0x%016llX - %s", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(g_module_bases[i])),
-              file_name);
+              shown);
     }
     CloseHandle(snapshot);
   }

@@ -3,10 +3,11 @@
 // registers, the stack trace) and starts the crash-report program of the "bin" folder beside
 // the program; then the process ends.
 //
-// Everything the reporter does while a crash is handled works from static buffers: no heap,
-// and the dump and the log lines are written with plain system calls (the file layer is only
-// the fallback for a path whose names differ in case). The one exception is the symbol
-// engine's demangler. The platform ends the process by itself if the handling hangs or faults.
+// Everything the reporter does while a crash is handled is safe in a signal handler: static
+// buffers and no heap, the platform's signal-safe formatting and file helpers (names matched
+// case-insensitively like the file layer does), plain system calls for the dump, the log
+// lines and the debugger output. The platform ends the process by itself if the handling
+// hangs or faults.
 #pragma once
 
 #include "platform/dbghelp.h"
