@@ -34,13 +34,17 @@ class VirtualDisplay {
       _exit(127);
     }
     close(ends[1]);
-    // Xvfb writes the display number once it accepts connections.
-    char number[16] = {};
-    ssize_t n = 0;
-    while ((n = read(ends[0], number, sizeof number - 1)) < 0 && errno == EINTR) {
+    // Xvfb writes the display number, then a line feed, once it accepts connections; the
+    // pipe stays open until both are read, or the second write would end it.
+    std::string number;
+    for (char c; number.find('\n') == std::string::npos;) {
+      const ssize_t n = read(ends[0], &c, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      number.push_back(c);
     }
     close(ends[0]);
-    if (n > 0) m_display = ":" + std::string(number, number + n - (number[n - 1] == '\n' ? 1 : 0));
+    if (number.size() > 1 && number.back() == '\n') m_display = ":" + number.substr(0, number.size() - 1);
   }
   ~VirtualDisplay() {
     if (m_pid <= 0) return;
