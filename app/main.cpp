@@ -65,8 +65,8 @@ void RenderFrame() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The filter is installed by a static initialiser; naming it keeps it linked in.
-  (void)CrashHandler::installed;
+  // First of all, so that every later fault of the start-up is reported too.
+  CrashHandler::Install();
   // A SIGTERM during start-up waits for the loop, which ends normally and saves.
   platform::InstallQuitSignalHandlers();
   // The configuration store is the first singleton and so dies last; the log next.
@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
   if (!application->ClaimSingleInstance(kApplicationName)) return 0;
   config->Load();
   log->Init();
+  config->ReportLoadWarnings();
 
   StartupParameters parameters;
   parameters.instance = GetModuleHandleA(nullptr);

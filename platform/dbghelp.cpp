@@ -1,6 +1,5 @@
 #include "platform/dbghelp.h"
 
-#include <cxxabi.h>
 #include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
@@ -24,6 +23,12 @@
 #include "platform/win32_handle.h"
 
 namespace ss = platform::signal_safe;
+
+// The demangler of the system's libiberty that takes no memory from the heap: it builds the
+// name on the stack and hands it out in pieces.
+extern "C" int cplus_demangle_v3_callback(const char* mangled, int options,
+                                          void (*callback)(const char* piece, size_t length, void* opaque),
+                                          void* opaque);
 
 namespace {
 // ---------------------------------------------------------------------------------------
@@ -226,7 +231,41 @@ bool LookUp(uintptr_t address, FoundSymbol* out) {
 }
 
 bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
+}  // namespace
 
+namespace {
+// Room for the whole demangled name: the parameter list is cut only once it is complete.
+char g_demangled[4096];
+
+struct DemangledText {
+  size_t length;
+  bool cut;
+};
+
+void AppendPiece(const char* piece, size_t length, void* opaque) {
+  auto* text = static_cast<DemangledText*>(opaque);
+  if (text->length + length >= sizeof g_demangled) {
+    text->cut = true;
+    return;
+  }
+  std::memcpy(g_demangled + text->length, piece, length);
+  text->length += length;
+}
+
+// "Class::Method" for a C++ name, cut to capacity; false for a name that is not one (or whose
+// demangled form does not fit the buffer), which is then shown as it stands. The demangler's
+// working memory is on the stack and grows with the name: names too long for that are left.
+bool Demangle(const char* mangled, char* out, size_t capacity) {
+  constexpr size_t kLongestDemangled = 1024;
+  constexpr int kParameters = 1, kAnsi = 2;  // DMGL_PARAMS, DMGL_ANSI
+  if (!StartsWith(mangled, "_Z") || std::strlen(mangled) > kLongestDemangled) return false;
+  DemangledText text{0, false};
+  if (!cplus_demangle_v3_callback(mangled, kParameters | kAnsi, AppendPiece, &text) || text.cut) return false;
+  g_demangled[text.length] = '\0';
+  platform_testing::StripSymbolParameters(g_demangled);
+  ss::CopyText(out, capacity, g_demangled);
+  return true;
+}
 }  // namespace
 
 namespace platform_testing {
@@ -305,20 +344,8 @@ BOOL SymGetSymFromAddr(HANDLE, DWORD64 Address, PDWORD64 Displacement, PIMAGEHLP
   Symbol->Flags = 0;
   if (Displacement) *Displacement = Address - found.start;
   if (Symbol->MaxNameLength == 0) return TRUE;
-  // The demangler takes its memory from the heap; the rest of the walk does not.
-  char* demangled = nullptr;
-  if ((g_options & SYMOPT_UNDNAME) && StartsWith(found.name, "_Z")) {
-    int status = 0;
-    demangled = abi::__cxa_demangle(found.name, nullptr, nullptr, &status);
-    if (status != 0) demangled = nullptr;
-  }
-  if (demangled) {
-    platform_testing::StripSymbolParameters(demangled);
-    ss::CopyText(Symbol->Name, Symbol->MaxNameLength, demangled);
-    std::free(demangled);
-  } else {
+  if (!(g_options & SYMOPT_UNDNAME) || !Demangle(found.name, Symbol->Name, Symbol->MaxNameLength))
     ss::CopyText(Symbol->Name, Symbol->MaxNameLength, found.name);
-  }
   return TRUE;
 }
 
@@ -658,24 +685,34 @@ void WriteExceptionStreams(DumpWriter& w, const EXCEPTION_POINTERS* pointers) {
   w.Memory(stack.start, stack.size);
 }
 
+// The module records hold 260 characters; the program, the first module, is named whole.
+char g_program_path[4096];
+
+const char* ModulePath(bool first) {
+  return first && ss::ProgramPath(g_program_path, sizeof g_program_path) ? g_program_path : g_module_entry.szExePath;
+}
+
 void WriteModuleStream(DumpWriter& w, HANDLE modules) {
   uint32_t count = 0;
   uint64_t size = sizeof count;
   g_module_entry.dwSize = sizeof g_module_entry;
   for (BOOL more = Module32First(modules, &g_module_entry); more; more = Module32Next(modules, &g_module_entry)) {
+    size += 8 + 8 + 4 + std::strlen(ModulePath(count == 0));
     ++count;
-    size += 8 + 8 + 4 + std::strlen(g_module_entry.szExePath);
   }
   w.Stream(kStreamModules, size);
   w.Put(&count, sizeof count);
+  bool first = true;
   for (BOOL more = Module32First(modules, &g_module_entry); more; more = Module32Next(modules, &g_module_entry)) {
     const uint64_t base = reinterpret_cast<uint64_t>(g_module_entry.modBaseAddr);
     const uint64_t length = g_module_entry.modBaseSize;
-    const uint32_t path_length = static_cast<uint32_t>(std::strlen(g_module_entry.szExePath));
+    const char* path = ModulePath(first);
+    first = false;
+    const uint32_t path_length = static_cast<uint32_t>(std::strlen(path));
     w.Put(&base, sizeof base);
     w.Put(&length, sizeof length);
     w.Put(&path_length, sizeof path_length);
-    w.Put(g_module_entry.szExePath, path_length);
+    w.Put(path, path_length);
   }
 }
 }  // namespace

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "platform/signal_safe.h"
@@ -60,7 +59,7 @@ class Snapshot : public platform::KernelObject, public ss::MappedAllocation {
 
 void SnapModules(Snapshot* s, int pid) {
   char path[64];
-  std::snprintf(path, sizeof path, "/proc/%d/maps", pid);
+  ss::Format(path, sizeof path, "/proc/%d/maps", pid);
   const int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return;
   char buffer[8192];
@@ -94,7 +93,7 @@ void SnapModules(Snapshot* s, int pid) {
     if (s->modules[i].executable) s->modules[kept++] = s->modules[i];
   s->module_count = kept;
   char exe[MAX_PATH * 4];
-  std::snprintf(path, sizeof path, "/proc/%d/exe", pid);
+  ss::Format(path, sizeof path, "/proc/%d/exe", pid);
   if (ss::ReadLink(path, exe, sizeof exe) < 0) return;
   for (std::size_t i = 1; i < s->module_count; ++i) {
     if (std::strcmp(s->Text(s->modules[i].path), exe) != 0) continue;
@@ -109,7 +108,7 @@ void SnapProcesses(Snapshot* s) {
   ss::ForEachNumberedEntry("/proc", [s](uint32_t pid) {
     if (s->process_count == kMaxProcesses) return false;
     char path[64], stat[1024];
-    std::snprintf(path, sizeof path, "/proc/%u/stat", pid);
+    ss::Format(path, sizeof path, "/proc/%u/stat", pid);
     if (ss::ReadWholeFile(path, stat, sizeof stat) <= 0) return true;  // it ended meanwhile
     // "pid (comm) state ppid ... num_threads(20th field) ..."; comm may hold ')'.
     char* open_paren = std::strchr(stat, '(');
@@ -125,7 +124,7 @@ void SnapProcesses(Snapshot* s) {
       while (*fields == ' ') ++fields;
     }
     char exe[MAX_PATH * 4];
-    std::snprintf(path, sizeof path, "/proc/%u/exe", pid);
+    ss::Format(path, sizeof path, "/proc/%u/exe", pid);
     const char* name = ss::ReadLink(path, exe, sizeof exe) > 0 ? ss::BaseName(exe) : open_paren + 1;
     ProcessRecord& r = s->processes[s->process_count];
     if (!s->AddText(name, &r.name)) return false;
@@ -140,7 +139,7 @@ void SnapProcesses(Snapshot* s) {
 void SnapThreads(Snapshot* s) {
   ss::ForEachNumberedEntry("/proc", [s](uint32_t pid) {
     char path[64];
-    std::snprintf(path, sizeof path, "/proc/%u/task", pid);
+    ss::Format(path, sizeof path, "/proc/%u/task", pid);
     bool room = true;
     ss::ForEachNumberedEntry(path, [s, pid, &room](uint32_t tid) {
       if (s->thread_count == kMaxThreads) return room = false;
@@ -231,7 +230,7 @@ HANDLE CreateToolhelp32Snapshot(DWORD dwFlags, DWORD th32ProcessID) {
   const int pid = th32ProcessID ? static_cast<int>(th32ProcessID) : getpid();
   if (dwFlags & (TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32)) {
     char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/maps", pid);
+    ss::Format(path, sizeof path, "/proc/%d/maps", pid);
     if (access(path, R_OK) != 0) {
       SetLastError(ERROR_ACCESS_DENIED);
       return INVALID_HANDLE_VALUE;

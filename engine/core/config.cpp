@@ -14,6 +14,18 @@ namespace {
 bool IsDerivedKey(const std::string& key) {
   return key == "short_name" || key == "exe_directory" || key == "engine_directory" || key == "log_directory";
 }
+
+// Copies the whole stream into path through a temporary file, so that an older copy is
+// replaced only by a complete one.
+bool CopyStreamToFile(cStream& from, const std::string& path) {
+  cSafeFileStream to(path);
+  if (!to.IsOpen()) return false;
+  from.Seek(0, kSeekBegin);
+  char buffer[64 * 1024];
+  for (uint32_t got; (got = from.Read(buffer, sizeof buffer)) > 0;)
+    if (to.Write(buffer, got) != got) return false;
+  return to.Commit();
+}
 }  // namespace
 
 std::string GetProgramPath() {
@@ -79,7 +91,18 @@ void cConfig::Load() {
   SetProperty("log_directory", user_directory);
 
   cFileStream file(FilePath(), kFileOpenExisting, kFileRead, kFileShareRead);
-  XmlDocument document(file);
+  XmlDocument document("");
+  if (!document.Load(file)) {
+    // The defaults would be saved over the player's settings at exit: the file is kept
+    // aside first. The log is not open yet, so the report waits for ReportLoadWarnings.
+    const std::string kept = FilePath() + ".bad";
+    if (CopyStreamToFile(file, kept))
+      load_warnings.push_back("The configuration file " + FilePath() + " does not parse; it is kept as " + kept +
+                              " and the default settings are used");
+    else
+      load_warnings.push_back("The configuration file " + FilePath() + " does not parse and could not be kept as " +
+                              kept + "; the default settings are used");
+  }
   XmlNode* outer = document.root.FindByPath("config");
   if (!outer) return;
   for (XmlNode* item = outer->first_child; item; item = item->next) {
@@ -92,6 +115,11 @@ void cConfig::Load() {
     }
     settings[id->value].Set(value->value);
   }
+}
+
+void cConfig::ReportLoadWarnings() {
+  for (const std::string& warning : load_warnings) LOG_WARNING("%s", warning.c_str());
+  load_warnings.clear();
 }
 
 bool cConfig::Save() {

@@ -28,7 +28,11 @@ class cConfig : public Singletone<cConfig> {
   // store derives itself ("short_name", "exe_directory", "engine_directory",
   // "log_directory") are not taken from the file, so an edited file cannot move where
   // the program writes or what it runs.
+  // A file that does not parse is copied to "<file>.bad" (replacing an older copy) before
+  // anything can overwrite it, and a warning about it is kept in load_warnings.
   void Load();
+  // Logs and forgets the warnings of Load, once the log is open (Load runs before it).
+  void ReportLoadWarnings();
   // Writes the persisted keys through a temporary file that replaces the old one only
   // when it is complete. Returns false when the file could not be written.
   bool Save();
@@ -43,6 +47,7 @@ class cConfig : public Singletone<cConfig> {
   PropertyMap settings;
   std::vector<std::string> persisted;
   std::string user_directory;
+  std::vector<std::string> load_warnings;
 };
 
 // The program file's full path (backslash form), whatever its length; empty when the

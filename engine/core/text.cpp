@@ -106,6 +106,36 @@ size_t SkipCSpace(const std::string& text, size_t pos) {
   while (pos < text.size() && IsCSpace(text[pos])) ++pos;
   return pos;
 }
+
+// Whether the decimal number in [first, last) (digits, an optional point, an optional
+// exponent) is below one in magnitude: its first significant digit stands after the point
+// once the exponent is applied. Only asked for numbers out of a double's range, so the
+// sign of that position is all that matters.
+bool IsBelowOne(const char* first, const char* last) {
+  long long position = 0;  // power of ten of the first significant digit, plus one
+  bool seen_point = false, seen_digit = false;
+  const char* p = first;
+  for (; p < last && ((*p >= '0' && *p <= '9') || (*p == '.' && !seen_point)); ++p) {
+    if (*p == '.') {
+      seen_point = true;
+    } else if (!seen_digit && *p == '0') {
+      if (seen_point) --position;
+    } else {
+      if (!seen_point) ++position;
+      seen_digit = true;
+    }
+  }
+  long long exponent = 0;
+  if (p < last && (*p == 'e' || *p == 'E')) {
+    ++p;
+    const bool negative = p < last && *p == '-';
+    if (p < last && (*p == '+' || *p == '-')) ++p;
+    for (; p < last && *p >= '0' && *p <= '9'; ++p)
+      if (exponent < 1000000000LL) exponent = exponent * 10 + (*p - '0');  // far beyond any range
+    if (negative) exponent = -exponent;
+  }
+  return position + exponent <= 0;
+}
 }  // namespace
 
 int ParseInt(const std::string& text) {
@@ -132,12 +162,8 @@ bool ParseFloatAt(const std::string& text, size_t& pos, float& out) {
   double value = 0.0;
   std::from_chars_result r = std::from_chars(text.data() + at, text.data() + text.size(), value);
   if (r.ec == std::errc::invalid_argument) return false;
-  if (r.ec == std::errc::result_out_of_range) {
-    // Too large becomes infinity, too small zero, as strtod gives them.
-    size_t e = text.find_first_of("eE", at);
-    bool tiny = e != std::string::npos && e + 1 < text.size() && text[e + 1] == '-';
-    value = tiny ? 0.0 : HUGE_VAL;
-  }
+  // Too large becomes infinity, too small zero, as strtod gives them.
+  if (r.ec == std::errc::result_out_of_range) value = IsBelowOne(text.data() + at, r.ptr) ? 0.0 : HUGE_VAL;
   out = static_cast<float>(negative ? -value : value);
   pos = static_cast<size_t>(r.ptr - text.data());
   return true;

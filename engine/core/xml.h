@@ -1,10 +1,12 @@
 // The XML tree of the engine's text data, with its reader and writer.
 //
 // The dialect is plain: values and element text are taken and written byte for byte (no
-// escaping, entities kept as they are), attribute values only in double quotes, element
-// text only right after a start tag, comments as "<!-- text -->" with white space around
-// the text. A line break directly after an element, attribute or closing-tag name becomes
-// part of the name. A second top-level element is merged into the first.
+// escaping, entities kept as they are), attribute values only in double quotes (a single-
+// quoted value is an error), element text only right after a start tag, comments from
+// "<!--" to "-->" (with or without white space around their text); document types, CDATA
+// sections and processing instructions other than the declaration are errors. A line break
+// directly after an element, attribute or closing-tag name becomes part of the name. A
+// second top-level element is merged into the first.
 #pragma once
 
 #include <cstddef>

@@ -47,6 +47,13 @@ class Tokenizer {
     return true;
   }
 
+  // Whether the next byte that is not white space is a single quote, which opens no value
+  // in this dialect.
+  bool AtSingleQuote() {
+    SkipWhite();
+    return !m_end && m_current == '\'';
+  }
+
   // Skips to a double quote, then takes everything up to the next one.
   bool QuotedValue(std::string& value) {
     value.clear();
@@ -94,6 +101,10 @@ class Tokenizer {
 
 enum class State { kExpectTag, kAfterOpen, kClosingTag, kInTag };
 
+bool EndsWithDashes(const std::string& token) {
+  return token.size() >= 2 && token.compare(token.size() - 2, 2, "--") == 0;
+}
+
 bool StartsWithByteOrderMark(const std::string& token) {
   return token.size() >= 3 && static_cast<unsigned char>(token[0]) == 239 &&
          static_cast<unsigned char>(token[1]) == 187 && static_cast<unsigned char>(token[2]) == 191;
@@ -112,6 +123,23 @@ XmlNode* ParseXml(const uint8_t* data, size_t size) {
       if (token == stop) return true;
     return false;
   };
+  // Skips a comment whose first token began with "!--" and went on with rest. It ends at
+  // the first ">" after a "--" that stands alone, or at a ">" right after a token ending
+  // in "--", so that "<!--x-->" and "<!-- x-->" are comments too. False at the end.
+  auto skip_comment = [&](std::string rest) {
+    token = std::move(rest);
+    bool have = !token.empty();
+    for (;;) {
+      if (!have && !in.Next(token)) return false;
+      have = false;
+      if (token == "--") return skip_past(">");
+      if (EndsWithDashes(token)) {
+        if (!in.Next(token)) return false;
+        if (token == ">") return true;
+        have = true;  // not the end: look at this token again
+      }
+    }
+  };
 
   while (in.Next(token)) {
     switch (state) {
@@ -129,9 +157,14 @@ XmlNode* ParseXml(const uint8_t* data, size_t size) {
         } else if (token == "?xml") {
           if (!skip_past(">")) return root.release();
           state = State::kExpectTag;
-        } else if (token == "!--") {
-          if (!skip_past("--") || !skip_past(">")) return root.release();
+        } else if (token.compare(0, 3, "!--") == 0) {
+          if (!skip_comment(token.substr(3))) return root.release();
           state = State::kExpectTag;
+        } else if (token[0] == '!' || token[0] == '?') {
+          // Document types, CDATA sections and processing instructions are not part of
+          // the dialect: reading them as elements would give a tree the file never meant.
+          ReportError("Xml::Unsupported markup <%s\n", token.c_str());
+          return nullptr;
         } else {
           if (!current) {
             root->name = token;  // a later top-level element merges into the first
@@ -174,6 +207,12 @@ XmlNode* ParseXml(const uint8_t* data, size_t size) {
           if (!in.Next(token)) return root.release();
           if (token != "=") {
             ReportError("Xml::Expected '=' but found %s\n", token.c_str());
+            return nullptr;
+          }
+          // Skipping to the next double quote would read a single-quoted value as part of
+          // whatever follows it.
+          if (in.AtSingleQuote()) {
+            ReportError("Xml::Value of %s is not in double quotes\n", attribute->name.c_str());
             return nullptr;
           }
           if (!in.QuotedValue(attribute->value)) return root.release();

@@ -157,6 +157,73 @@ TEST_F(ConfigTest, FilesThatLoadNothing) {
   }
 }
 
+// A file that does not parse would otherwise be replaced by the defaults at exit: it is kept
+// beside itself as "brindlemarch.xml.bad" (an older copy replaced whole), reported once the
+// log is open, and only then overwritten by Save.
+TEST_F(ConfigTest, AFileThatDoesNotParseIsKeptAsideBeforeItIsReplaced) {
+  const std::string items = "<item id=\"music_volume\" value=\"0.1\"/><item id=\"x_size\" value=\"800\"/>";
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a document type", std::string(kDeclaration) + "<!DOCTYPE config>\n<config><config>" + items + "</config></config>"},
+      {"a document type with a subset", "<!DOCTYPE config [\n<!ELEMENT config ANY>\n]>\n<config><config>" + items +
+                                            "</config></config>"},
+      {"single-quoted values", "<config><config><item id='music_volume' value='0.1'/></config></config>"},
+      {"a stylesheet instruction", "<?xml-stylesheet href=\"c.css\"?><config><config>" + items + "</config></config>"},
+      {"a wrong end tag", "<config>\n\t<config>\n\t\t" + items + "\n</wrong>\n"},
+      {"text after an element", "<config><config>" + items + "</config>stray text</config>"},
+      {"a stray end tag", "</config><config><config>" + items + "</config></config>"},
+      {"binary garbage", std::string("\x00\xFF<\x01>\"=", 7)},
+  };
+  const fs::path bad = UserDir() / "brindlemarch.xml.bad";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(c.text);
+    std::ofstream(bad, std::ios::binary) << "an older copy, longer than any of the damaged files above";
+    Config()->settings.erase("music_volume");
+    StartUp();
+    testing::internal::CaptureStdout();
+    Config()->Load();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Config()->Get("music_volume"), "");
+    EXPECT_EQ(ReadText(bad), c.text);
+    EXPECT_EQ(ReadText(File()), c.text);  // nothing is replaced before Save
+
+    ASSERT_EQ(Config()->load_warnings.size(), 1u);
+    capture.Clear();
+    Config()->ReportLoadWarnings();
+    const std::string file = platform::EnginePath(File().string());
+    EXPECT_TRUE(capture.Contains("Warning: The configuration file " + file + " does not parse; it is kept as " + file +
+                                 ".bad and the default settings are used"))
+        << capture.Text();
+    EXPECT_TRUE(Config()->load_warnings.empty());
+
+    Config()->Set("music_volume", true, "0.5");
+    ASSERT_TRUE(Config()->Save());
+    EXPECT_NE(ReadText(File()).find("<item id=\"music_volume\" value=\"0.5\"/>"), std::string::npos);
+    EXPECT_EQ(ReadText(bad), c.text);
+    EXPECT_FALSE(fs::exists(UserDir() / "brindlemarch.xml.bad.tmp"));
+  }
+
+  // Files that parse leave no copy and no warning, comments written without inner spaces
+  // included.
+  fs::remove(bad);
+  for (const std::string& text :
+       {"<!--x--><config><!--y--><config>" + items + "<!---->" + "</config></config>",
+        std::string(kDeclaration) + "<config><config><!-- kept -->" + items + "</config></config>"}) {
+    SCOPED_TRACE(text);
+    WriteFile(text);
+    Config()->settings.erase("music_volume");
+    Config()->Load();
+    EXPECT_EQ(Config()->Get("music_volume"), "0.1");
+    EXPECT_EQ(Config()->Get("x_size"), "800");
+    EXPECT_TRUE(Config()->load_warnings.empty());
+    EXPECT_FALSE(fs::exists(bad));
+  }
+}
+
 TEST_F(ConfigTest, DerivedKeysAndTheCompanyNameCannotBeMovedByTheFile) {
   WriteFile(std::string(kDeclaration) +
             "<config><config>"

@@ -2,6 +2,7 @@
 // directory, and starts the report program from the "bin" folder beside the program only.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -44,6 +45,16 @@ void Crash(const std::string& mode) {
   if (mode == "overflow") Recurse(0);
   if (mode == "throw") ThrowUncaught();
   if (mode == "fatal") LOG_FATAL("the level-3 message");
+  if (mode == "stderr_locked") {
+    // A thread holds the standard error stream, as one that is writing to it does when
+    // another crashes; the report must not wait for it.
+    std::thread([] {
+      flockfile(stderr);
+      std::this_thread::sleep_for(std::chrono::seconds(60));
+    }).detach();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    WriteThroughNull();
+  }
   if (mode == "thread") {
     CrashingThread thread;
     thread.Resume();
@@ -180,6 +191,91 @@ INSTANTIATE_TEST_SUITE_P(Faults, CrashReport,
                                            ReportCase{"thread", "EXCEPTION_ACCESS_VIOLATION", SIGSEGV, "false"}),
                          [](const ::testing::TestParamInfo<ReportCase>& info) { return std::string(info.param.mode); });
 
+// ---- the game itself ------------------------------------------------------------------
+
+fs::path GameUserDir(const test_support::TempDir& dir) { return dir / "xdg" / "Pellomar games" / "brindlemarch"; }
+
+// The game, started headless on a per-user folder of its own, with the sanitizers leaving
+// the fatal signals to its crash handler.
+pid_t StartGame(const test_support::TempDir& dir) {
+  const fs::path runtime = dir / "runtime";
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  return test_support::StartChild({BRINDLEMARCH_EXE},
+                                  {{"XDG_DATA_HOME", (dir / "xdg").string()},
+                                   {"XDG_RUNTIME_DIR", runtime.string()},
+                                   {"SDL_VIDEODRIVER", "offscreen"},
+                                   {"SDL_AUDIODRIVER", "dummy"},
+                                   {"ASAN_OPTIONS", test_support::CrashChildSanitizerOptions()}},
+                                  dir.path(), dir / "game_output.txt", dir / "game_errors.txt");
+}
+
+// Waits until the game has opened its log (what a crash block is appended to) and has gone
+// on a little beyond it; false when it ended before or took too long.
+bool WaitUntilLogging(pid_t game, const fs::path& log) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::error_code ec;
+  while (!fs::exists(log, ec) || fs::file_size(log, ec) == 0) {
+    if (std::chrono::steady_clock::now() > deadline || waitpid(game, nullptr, WNOHANG) != 0) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  return waitpid(game, nullptr, WNOHANG) == 0;
+}
+
+struct GameSignalCase {
+  int signal;
+  const char* exception;  // as the fault description names it
+  DWORD code;
+};
+
+// A fatal signal sent to the running game from outside is reported like a fault of its own:
+// the game's entry point installs the crash handler before anything else.
+TEST(GameCrash, AFatalSignalLeavesTheDumpAndTheCrashBlockInTheLog) {
+  const GameSignalCase cases[] = {
+      {SIGSEGV, "EXCEPTION_ACCESS_VIOLATION", EXCEPTION_ACCESS_VIOLATION},
+      {SIGABRT, "The program requested abnormal termination \\(abort\\)\\.", EXCEPTION_FATAL_APP_EXIT},
+      {SIGFPE, "EXCEPTION_FLT_INVALID_OPERATION", EXCEPTION_FLT_INVALID_OPERATION},
+  };
+  for (const GameSignalCase& c : cases) {
+    SCOPED_TRACE(strsignal(c.signal));
+    test_support::TempDir dir;
+    const fs::path log = GameUserDir(dir) / "brindlemarch.txt";
+    const pid_t game = StartGame(dir);
+    ASSERT_GT(game, 0);
+    const bool running = WaitUntilLogging(game, log);
+    if (running) kill(game, c.signal);
+    const test_support::ChildResult r = test_support::WaitChild(game, 60);
+    ASSERT_TRUE(running) << test_support::ReadTextFile(dir / "game_errors.txt");
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exit_code, 128 + c.signal) << test_support::ReadTextFile(dir / "game_errors.txt");
+
+    const std::string text = test_support::ReadTextFile(log);
+    const size_t block = text.find("\n==========CRASH==========\nDate: ");
+    ASSERT_NE(block, std::string::npos) << text;
+    const std::string crash = text.substr(block);
+    EXPECT_TRUE(std::regex_search(crash, std::regex("\nbrindlemarch caused an " + std::string(c.exception) +
+                                                    " in module [^ ]+ at [0-9A-F]{4}:[0-9A-F]{16}")))
+        << crash;
+    EXPECT_NE(crash.find("\nRAX="), std::string::npos) << crash;
+    EXPECT_NE(crash.find("\nStack trace (DBGHELP.dll):\n"), std::string::npos) << crash;
+    EXPECT_NE(crash.find("\nNo crash report program at " + fs::path(BRINDLEMARCH_EXE).parent_path().string() +
+                         "/bin/" + CrashHandler::kReportProgram),
+              std::string::npos)
+        << crash;
+
+    const std::vector<fs::path> dumps = DumpFiles(GameUserDir(dir));
+    ASSERT_EQ(dumps.size(), 1u) << crash;
+    const test_support::CrashDump d = test_support::ReadCrashDump(test_support::ReadTextFile(dumps[0]));
+    ASSERT_TRUE(d.valid) << d.error;
+    EXPECT_EQ(d.code, c.code);
+    EXPECT_EQ(d.process_id, static_cast<uint32_t>(game));
+    ASSERT_FALSE(d.modules.empty());
+    EXPECT_EQ(d.modules[0].path, fs::canonical(BRINDLEMARCH_EXE).string());
+  }
+}
+
 TEST(CrashReportDetails, NullWriteNamesTheFunctionAndItsCallersAndTheDumpMatches) {
   test_support::TempDir dir;
   const CrashRun run = RunCrash(dir / "logs", "null");
@@ -211,6 +307,20 @@ TEST(CrashReportDetails, StackOverflowIsAnnouncedOnTheDebuggerOutputBeforeTheBlo
   EXPECT_NE(debugger.find("Stack trace (DBGHELP.dll):\n"), std::string::npos) << debugger;
 }
 
+// The crash path takes no lock that a running thread may hold: here the standard error stream
+// (the debugger output's), locked by another thread when the fault happens.
+TEST(CrashReportDetails, AStreamLockedByAnotherThreadDoesNotStopTheReport) {
+  test_support::TempDir dir;
+  const fs::path err = dir / "stderr.txt";
+  const CrashRun run = RunCrash(dir / "logs", "stderr_locked", test_support::SelfPath(), {}, {}, err);
+  EXPECT_EQ(run.result.exit_code, 128 + SIGSEGV) << run.log;
+  ExpectCrashBlock(run.log, "EXCEPTION_ACCESS_VIOLATION");
+  EXPECT_EQ(run.dumps.size(), 1u);
+  const std::string debugger = test_support::ReadTextFile(err);
+  EXPECT_NE(debugger.find("==========CRASH==========\n"), std::string::npos) << debugger;
+  EXPECT_NE(debugger.find("\nNo crash report program at "), std::string::npos) << debugger;
+}
+
 // ---- the report program ---------------------------------------------------------------
 
 // The program linked into its own folder, so that its "bin" is a folder of the test's.
@@ -238,17 +348,29 @@ bool WaitForFile(const fs::path& path, std::chrono::milliseconds limit) {
   return fs::exists(path) && fs::file_size(path) > 0;
 }
 
+// Also from a folder whose path is longer than the 260 characters of the module records:
+// the program's path is taken whole, never cut to an ancestor folder.
 TEST(CrashReportProgram, IsStartedFromBinBesideTheProgramWithTheDumpPath) {
-  test_support::TempDir dir;
-  const fs::path program = PlaceProgram(dir / "game");
-  PlaceStub(dir / "game" / "bin" / CrashHandler::kReportProgram);
-  const fs::path out = dir / "stub_out.txt";
-  const CrashRun run = RunCrash(dir / "logs", "null", program.string(), {}, {{"CRASH_STUB_OUT", out.string()}});
-  EXPECT_EQ(run.result.exit_code, 128 + SIGSEGV);
-  ASSERT_TRUE(WaitForFile(out, std::chrono::seconds(10))) << run.log;
-  ASSERT_EQ(run.dumps.size(), 1u);
-  EXPECT_EQ(test_support::ReadTextFile(out), run.dumps[0].string() + "\n");
-  EXPECT_EQ(run.log.find("No crash report program"), std::string::npos);
+  for (const std::string& folder : {std::string("game"), std::string(150, 'g') + "/" + std::string(150, 'h')}) {
+    SCOPED_TRACE(folder.size());
+    test_support::TempDir dir;
+    const fs::path program = PlaceProgram(dir / folder);
+    ASSERT_GT(program.string().size(), folder.size());
+    PlaceStub(dir / folder / "bin" / CrashHandler::kReportProgram);
+    const fs::path out = dir / "stub_out.txt";
+    const CrashRun run = RunCrash(dir / "logs", "null", program.string(), {}, {{"CRASH_STUB_OUT", out.string()}});
+    EXPECT_EQ(run.result.exit_code, 128 + SIGSEGV);
+    ASSERT_TRUE(WaitForFile(out, std::chrono::seconds(10))) << run.log;
+    ASSERT_EQ(run.dumps.size(), 1u);
+    EXPECT_EQ(test_support::ReadTextFile(out), run.dumps[0].string() + "\n");
+    EXPECT_EQ(run.log.find("No crash report program"), std::string::npos) << run.log;
+    // The module list names the program whole too, in the log and in the dump.
+    EXPECT_NE(run.log.find(" - " + program.string() + "\n"), std::string::npos) << run.log;
+    const test_support::CrashDump d = test_support::ReadCrashDump(test_support::ReadTextFile(run.dumps[0]));
+    ASSERT_TRUE(d.valid) << d.error;
+    ASSERT_FALSE(d.modules.empty());
+    EXPECT_EQ(d.modules[0].path, program.string());
+  }
 }
 
 TEST(CrashReportProgram, OneInTheCurrentDirectoryIsNeverStarted) {

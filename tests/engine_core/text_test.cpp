@@ -151,4 +151,37 @@ TEST(ParseNumberTest, CLibraryPrefixRulesWithoutLocale) {
   EXPECT_FLOAT_EQ(a, 1.5f);
   EXPECT_FLOAT_EQ(b, -2.0f);
 }
+
+// Numbers beyond a double's range: too small is zero, too large infinity, as the C library
+// gives them, whether the size comes from the digits or from the exponent, and whatever
+// follows the number in the text.
+TEST(ParseNumberTest, OutOfRangeBecomesZeroOrInfinity) {
+  const std::string zeros(400, '0');
+  struct Case {
+    std::string text;
+    float value;      // 0 or infinity, with its sign
+    size_t consumed;  // where the parse stops
+  };
+  const float inf = INFINITY;
+  const Case cases[] = {
+      {"0." + zeros + "1", 0.0f, 403},
+      {"-0." + zeros + "1", -0.0f, 404},
+      {"." + zeros + "1 2e-5", 0.0f, 402},
+      {"1" + zeros, inf, 401},
+      {"-1" + zeros, -inf, 402},
+      {"1" + zeros + " 2e-5", inf, 401},  // a later exponent belongs to the next number
+      {"1e-400", 0.0f, 6},
+      {"1e400", inf, 5},
+      {"1" + zeros + "e-800", 0.0f, 406},
+      {"0." + zeros + "1e-5", 0.0f, 406},
+  };
+  for (const Case& c : cases) {
+    size_t pos = 0;
+    float value = 1.0f;
+    ASSERT_TRUE(ParseFloatAt(c.text, pos, value)) << c.text.size();
+    EXPECT_EQ(value, c.value) << c.text.substr(0, 8) << "... (" << c.text.size() << " characters)";
+    EXPECT_EQ(std::signbit(value), std::signbit(c.value)) << c.text.substr(0, 8);
+    EXPECT_EQ(pos, c.consumed) << c.text.substr(0, 8);
+  }
+}
 }  // namespace

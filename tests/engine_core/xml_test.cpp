@@ -64,6 +64,36 @@ TEST(XmlLoadTest, WellFormedSubset) {
   EXPECT_EQ(doc.root.value, "\xD0\x9F\xD1\x80\xC2\xA0");
 }
 
+// A comment runs from "<!--" to "-->" whether or not white space stands around its text; a
+// lone "--" followed later by ">" still ends one, as it always has.
+TEST(XmlLoadTest, CommentsWithAndWithoutInnerSpaces) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> children;
+  };
+  const Case cases[] = {
+      {"<a><!-- x --><b/></a>", {"b"}},
+      {"<a><!--x--><b/></a>", {"b"}},
+      {"<a><!--x --><b/></a>", {"b"}},
+      {"<a><!-- x--><b/></a>", {"b"}},
+      {"<a><!----><b/></a>", {"b"}},
+      {"<a><!--x---><b/></a>", {"b"}},
+      {"<a><!--<c/>--><b/></a>", {"b"}},
+      {"<a><!--x--y--><b/></a>", {"b"}},
+      {"<a><!--x-- y --><b/><!--z--></a>", {"b"}},
+      {"<!--top--><a><b/><c/></a><!--end-->", {"b", "c"}},
+      {"<a><!-- x -- y ><b/></a>", {"b"}},
+  };
+  for (const Case& c : cases) {
+    XmlDocument doc;
+    Loaded r = LoadText(doc, c.text);
+    EXPECT_TRUE(r.ok) << c.text;
+    EXPECT_EQ(r.printed, "") << c.text;
+    EXPECT_EQ(doc.root.name, "a") << c.text;
+    EXPECT_EQ(Names(doc.root.first_child), c.children) << c.text;
+  }
+}
+
 TEST(XmlLoadTest, SecondTopLevelElementMergesIntoTheFirst) {
   XmlDocument doc;
   ASSERT_TRUE(LoadText(doc, "<a x=\"1\"><c/></a>\n<b y=\"2\"><d/></b>").ok);
@@ -116,7 +146,16 @@ TEST(XmlLoadTest, MalformedInputFailsWithItsMessage) {
       {"text<a/>", "XmlError::Open tag waiting, but found :text\n"},
       {"<a><b/>tail</a>", "XmlError::Open tag waiting, but found :tail\n"},
       {"<a/>>\n", "XmlError::Open tag waiting, but found :>\n"},
-      {"<a><!--x--><b/></a>", "Xml::Looking for name !--x-- but found\n"},  // not a comment without spaces
+      // Markup outside the dialect, and values in single quotes.
+      {"<!DOCTYPE a>\n<a/>", "Xml::Unsupported markup <!DOCTYPE\n"},
+      {"<!DOCTYPE a [ <!ENTITY e \"x\"> ]><a/>", "Xml::Unsupported markup <!DOCTYPE\n"},
+      {"<!DOCTYPE>\n<a/>", "Xml::Unsupported markup <!DOCTYPE\n"},
+      {"<a><![CDATA[<b/>]]></a>", "Xml::Unsupported markup <![CDATA[\n"},
+      {"<?xml-stylesheet href=\"s\"?><a/>", "Xml::Unsupported markup <?xml-stylesheet\n"},
+      {"<a><?pi data?></a>", "Xml::Unsupported markup <?pi\n"},
+      {"<a x='1'/>", "Xml::Value of x is not in double quotes\n"},
+      {"<a x=\"1\" y= '2' z=\"3\"/>", "Xml::Value of y is not in double quotes\n"},
+      {"<a x='say \"hi\"'/>", "Xml::Value of x is not in double quotes\n"},
       {"</a>", "Xml::Closing tag a without an open element\n"},
       {"<a></a></a>", "Xml::Closing tag a without an open element\n"},
   };

@@ -7,15 +7,19 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
 #include "platform/dbghelp.h"
+#include "platform/signal_safe.h"
 #include "platform/testing_crash.h"
 #include "platform/win32_createprocess.h"
 #include "platform/win32_error.h"
@@ -318,5 +322,85 @@ TEST(ExceptionMessages, KnownCodesHaveTextCutToTheBuffer) {
   SetLastError(0);
   EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 0x12345678u, 0, text, sizeof text, nullptr), 0u);
   EXPECT_EQ(GetLastError(), ERROR_NOT_FOUND);
+}
+}  // namespace
+
+// ---- the crash path's own helpers ------------------------------------------------------
+
+namespace {
+namespace ss = platform::signal_safe;
+
+// The formatter of the crash path writes what printf writes for the conversions it knows,
+// cut to the buffer and always terminated.
+TEST(SignalSafeFormat, WritesWhatPrintfWritesCutToTheBuffer) {
+  char buffer[128];
+  struct Case {
+    std::string got;
+    const char* expected;
+  };
+  auto f = [&buffer](auto... args) {
+    ss::Format(buffer, sizeof buffer, args...);
+    return std::string(buffer);
+  };
+  const Case cases[] = {
+      {f("%04d%02d%02d-%02d", 2026, 7, 31, 5), "20260731-05"},
+      {f("%d %d %i", 0, -42, INT_MIN), "0 -42 -2147483648"},
+      {f("%ld-%ld", -7L, LONG_MAX), "-7-9223372036854775807"},
+      {f("%05d|%5d|%-5d|", -42, -42, -42), "-0042|  -42|-42  |"},
+      {f("%u %lu %zu", 4294967295u, 0UL, size_t{12}), "4294967295 0 12"},
+      {f("%08X %x %016llX", 0xBEEFu, 0xABCu, 0x1234567890ABCDEFULL), "0000BEEF abc 1234567890ABCDEF"},
+      {f("%04X:%016llX", 0x33u, 0ULL), "0033:0000000000000000"},
+      {f("%s, line %04d+%04d byte(s)", "a.cpp", 7, 12), "a.cpp, line 0007+0012 byte(s)"},
+      {f("[%s][%6s][%-6s][%c]", "", "ab", "ab", 'z'), "[][    ab][ab    ][z]"},
+      {f("100%% %s", static_cast<const char*>(nullptr)), "100% (null)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.expected);
+
+  char small[8];
+  EXPECT_EQ(ss::Format(small, sizeof small, "%s-%d", "abcdef", 12345), 7u);
+  EXPECT_STREQ(small, "abcdef-");
+  EXPECT_EQ(ss::Format(small, 1, "%d", 5), 0u);
+  EXPECT_STREQ(small, "");
+}
+
+// Engine paths whose names exist only in another case are found as the file layer finds
+// them; a new file is made in the folder that matched, with its name as given.
+TEST(SignalSafeOpen, NamesInAnotherCaseAreFoundAndNewFilesGoWhereTheyMatched) {
+  test_support::TempDir dir;
+  namespace fs = std::filesystem;
+  fs::create_directories(dir / "Logs" / "Inner");
+  fs::create_directories(dir / "logs");  // a second match: "Logs" comes first in listing order
+  std::ofstream(dir / "Logs" / "Inner" / "Game.txt") << "old\n";
+  auto engine = [](const fs::path& p) {
+    std::string s = p.string();
+    for (char& c : s)
+      if (c == '/') c = '\\';
+    return s;
+  };
+  struct Case {
+    fs::path opened;  // as the engine names it
+    ss::EngineFileMode mode;
+    fs::path written;  // where the bytes land
+  };
+  const Case cases[] = {
+      {dir / "LOGS" / "inner" / "GAME.TXT", ss::EngineFileMode::kAppend, dir / "Logs" / "Inner" / "Game.txt"},
+      {dir / "logs" / "new.txt", ss::EngineFileMode::kReplace, dir / "logs" / "new.txt"},  // exact wins
+      {dir / "LOGS" / "INNER" / "New.dmp", ss::EngineFileMode::kReplace, dir / "Logs" / "Inner" / "New.dmp"},
+      {dir / "Logs" / "Inner" / "Game.txt", ss::EngineFileMode::kAppend, dir / "Logs" / "Inner" / "Game.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.opened.string());
+    const int fd = ss::OpenEngineFile(engine(c.opened).c_str(), c.mode);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(ss::WriteAll(fd, "new\n", 4));
+    char native[1024];
+    EXPECT_TRUE(ss::NativePathOfOpenFile(engine(c.opened).c_str(), fd, native, sizeof native));
+    EXPECT_EQ(fs::path(native), c.written);
+    ss::CloseFile(fd);
+    EXPECT_NE(test_support::ReadTextFile(c.written).find("new\n"), std::string::npos);
+  }
+  EXPECT_EQ(test_support::ReadTextFile(dir / "Logs" / "Inner" / "Game.txt"), "old\nnew\nnew\n");
+  EXPECT_FALSE(fs::exists(dir / "LOGS"));
+  EXPECT_EQ(ss::OpenEngineFile(engine(dir / "missing" / "x.txt").c_str(), ss::EngineFileMode::kReplace), -1);
 }
 }  // namespace

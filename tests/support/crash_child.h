@@ -42,20 +42,12 @@ inline std::string CrashChildSanitizerOptions() {
   return options;
 }
 
-// Runs program (a copy or link of this test executable) with one test case.
-// Its standard error goes to stderr_file when one is given.
-inline ChildResult RunTestChild(const std::string& exe, const std::string& test_name,
-                                const std::vector<std::pair<std::string, std::string>>& extra_env,
-                                const std::filesystem::path& working_directory = {},
-                                const std::filesystem::path& stderr_file = {}, int timeout_seconds = 60) {
-  ChildResult result;
-  std::vector<std::string> args = {exe, "--gtest_filter=" + test_name, "--gtest_also_run_disabled_tests",
-                                   "--gtest_catch_exceptions=0"};
-
-  std::vector<std::pair<std::string, std::string>> overrides = extra_env;
-  overrides.emplace_back("ASAN_OPTIONS", CrashChildSanitizerOptions());
-  // The child's debugger output is read from its standard error.
-  overrides.emplace_back("BRINDLEMARCH_DEBUG_OUTPUT", "1");
+// Starts a program with args (args[0] is its path) and the environment of this process with
+// overrides; its standard output goes to stdout_file (or /dev/null), its standard error to
+// stderr_file when one is given. The process id, or -1 when it could not be started.
+inline pid_t StartChild(std::vector<std::string> args, const std::vector<std::pair<std::string, std::string>>& overrides,
+                        const std::filesystem::path& working_directory = {},
+                        const std::filesystem::path& stdout_file = {}, const std::filesystem::path& stderr_file = {}) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -73,16 +65,22 @@ inline ChildResult RunTestChild(const std::string& exe, const std::string& test_
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (stdout_file.empty()) posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  else posix_spawn_file_actions_addopen(&actions, 1, stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (!stderr_file.empty())
     posix_spawn_file_actions_addopen(&actions, 2, stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (!working_directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, working_directory.c_str());
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return result;
-  result.started = true;
+  return rc == 0 ? pid : -1;
+}
 
+// Waits for a started child; one that is still running after timeout_seconds is killed.
+inline ChildResult WaitChild(pid_t pid, int timeout_seconds = 60) {
+  ChildResult result;
+  if (pid <= 0) return result;
+  result.started = true;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
   int status = 0;
   for (;;) {
@@ -99,6 +97,22 @@ inline ChildResult RunTestChild(const std::string& exe, const std::string& test_
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
+}
+
+// Runs program (a copy or link of this test executable) with one test case.
+// Its standard error goes to stderr_file when one is given.
+inline ChildResult RunTestChild(const std::string& exe, const std::string& test_name,
+                                const std::vector<std::pair<std::string, std::string>>& extra_env,
+                                const std::filesystem::path& working_directory = {},
+                                const std::filesystem::path& stderr_file = {}, int timeout_seconds = 60) {
+  std::vector<std::pair<std::string, std::string>> overrides = extra_env;
+  overrides.emplace_back("ASAN_OPTIONS", CrashChildSanitizerOptions());
+  // The child's debugger output is read from its standard error.
+  overrides.emplace_back("BRINDLEMARCH_DEBUG_OUTPUT", "1");
+  const pid_t pid = StartChild({exe, "--gtest_filter=" + test_name, "--gtest_also_run_disabled_tests",
+                                "--gtest_catch_exceptions=0"},
+                               overrides, working_directory, {}, stderr_file);
+  return WaitChild(pid, timeout_seconds);
 }
 
 inline std::string SelfPath() { return std::filesystem::read_symlink("/proc/self/exe").string(); }

@@ -1,10 +1,7 @@
 #include "engine/core/crash/crash_handler.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdarg>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/core/config.h"
@@ -40,15 +37,22 @@ char g_text[1024];
 STACKFRAME g_frame;
 alignas(IMAGEHLP_SYMBOL) char g_symbol_buffer[512];
 IMAGEHLP_LINE g_line;
-char g_dump_path[1024];
-char g_native_dump_path[4096];
-char g_program_path[MAX_PATH];
+// Paths as long as the system's, never cut to the 260 characters of the Windows-shaped records.
+constexpr size_t kPathRoom = 4096;
+char g_dump_path[kPathRoom];
+char g_native_dump_path[kPathRoom];
+char g_program_path[kPathRoom];
 char g_log_line[1000];  // as long as a log message can be
-char g_command_line[8192];
+// Two quoted paths, each of whose characters may be escaped.
+char g_command_line[4 * kPathRoom + 256];
 MODULEENTRY32 g_module;
 HMODULE g_module_bases[kMaxLoggedModules];
 int g_log_fd = -1;
-bool g_log_through_clog = false;
+// Whether the debugger output goes to standard error (see OutputDebugStringA); read when the
+// reporter is installed, so that the crash path writes it with a plain system call.
+bool g_debug_output = false;
+// Made before the program runs, so that looking the setting up makes no text.
+const std::string kLogDirectoryKey = "log_directory";
 
 // The symbol engine and the stack walk name the process by its id.
 HANDLE Process() { return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(GetCurrentProcessId())); }
@@ -95,9 +99,8 @@ struct Text {
   void Add(const char* format, ...) __attribute__((format(printf, 2, 3))) {
     va_list args;
     va_start(args, format);
-    const int n = std::vsnprintf(buffer + length, capacity - length, format, args);
+    length += ss::FormatV(buffer + length, capacity - length, format, args);
     va_end(args);
-    if (n > 0) length += static_cast<size_t>(n) < capacity - length ? static_cast<size_t>(n) : capacity - 1 - length;
   }
   // Appends the text cut to what is left.
   void AddCut(const char* text) { length += ss::CopyText(buffer + length, capacity - length, text); }
@@ -117,8 +120,8 @@ void AddSymbolAndLine(Text& t, DWORD64 address, const char* with_displacement, c
   DWORD64 displacement = 0;
   if (!SymGetSymFromAddr(Process(), address, &displacement, symbol)) return;
   char part[sizeof g_text];
-  std::snprintf(part, sizeof part, displacement ? with_displacement : without, symbol->Name,
-                static_cast<int>(displacement));
+  // Both forms are the caller's fixed texts: one %s, and one %d that the shorter one leaves out.
+  ss::Format(part, sizeof part, displacement ? with_displacement : without, symbol->Name, static_cast<int>(displacement));
   if (std::strlen(part) + 2 > t.Left()) {
     t.Add(", ");
     t.AddCut(symbol->Name);
@@ -132,23 +135,18 @@ void AddSymbolAndLine(Text& t, DWORD64 address, const char* with_displacement, c
   DWORD line_displacement = 0;
   if (!SymGetLineFromAddr(Process(), address, &line_displacement, &g_line) || !g_line.FileName) return;
   if (line_displacement)
-    std::snprintf(part, sizeof part, "%s, line %04d+%04d byte(s)", g_line.FileName,
-                  static_cast<int>(g_line.LineNumber), static_cast<int>(line_displacement));
+    ss::Format(part, sizeof part, "%s, line %04d+%04d byte(s)", g_line.FileName, static_cast<int>(g_line.LineNumber),
+               static_cast<int>(line_displacement));
   else
-    std::snprintf(part, sizeof part, "%s, line %04d", g_line.FileName, static_cast<int>(g_line.LineNumber));
+    ss::Format(part, sizeof part, "%s, line %04d", g_line.FileName, static_cast<int>(g_line.LineNumber));
   t.Add(", ");
   if (std::strlen(part) > t.Left()) t.AddCut(g_line.FileName);
   else t.AddCut(part);
 }
 
-// The program's own file, as the process's first module.
+// The program's own file, whole; empty when its path cannot be had whole.
 const char* ProgramPath() {
-  g_program_path[0] = '\0';
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return g_program_path;
-  g_module.dwSize = sizeof g_module;
-  if (Module32First(snapshot, &g_module)) ss::CopyText(g_program_path, sizeof g_program_path, g_module.szExePath);
-  CloseHandle(snapshot);
+  ss::ProgramPath(g_program_path, sizeof g_program_path);
   return g_program_path;
 }
 
@@ -166,13 +164,16 @@ bool ModuleFileName(HANDLE snapshot, HMODULE module, char* buffer, size_t size) 
 // "log_directory" of the configuration store; until that store exists, the folder of the
 // log file, or the program's folder (the setting's initial value).
 const char* LogDirectory() {
-  static char directory[1024];
-  // The configured log directory is derived when the store is built and is never bound
-  // to a variable, so reading it runs no callback in the crashed process.
+  static char directory[kPathRoom];
+  // The configured log directory is a plain text store that is never bound to a variable:
+  // its text is read where it lies, with no callback, lookup copy or cache refresh.
   if (cConfig* config = Singletone<cConfig>::instance) {
-    const std::string& configured = config->Get("log_directory");
-    if (!configured.empty()) {
-      ss::CopyText(directory, sizeof directory, configured.c_str());
+    const auto entry = config->settings.find(kLogDirectoryKey);
+    const auto* store = entry == config->settings.end()
+                            ? nullptr
+                            : dynamic_cast<const PropertyValueStore*>(entry->second.value.Get());
+    if (store && !store->text.empty()) {
+      ss::CopyText(directory, sizeof directory, store->text.c_str());
       return directory;
     }
   }
@@ -188,19 +189,20 @@ const char* LogDirectory() {
 }
 
 // The crash block goes where cLog writes its level-0 messages: appended to the log file and
-// to the debugger output. The file is written directly, with no heap; only a path that the file
-// layer had to match case-insensitively is left to cLog itself.
+// to the debugger output, both written directly, with no heap and no lock.
 void OpenCrashLog() {
   g_log_fd = -1;
-  g_log_through_clog = false;
   cLog* log = Singletone<cLog>::instance;
   if (!log || !log->enabled || log->path.empty()) return;
-  g_log_fd = ss::OpenEnginePath(log->path.c_str(), O_WRONLY | O_APPEND | O_CREAT);
-  g_log_through_clog = g_log_fd < 0;
+  g_log_fd = ss::OpenEngineFile(log->path.c_str(), ss::EngineFileMode::kAppend);
+}
+
+void DebugOutput(const char* text) {
+  if (g_debug_output) ss::WriteAll(ss::kStandardError, text, std::strlen(text));
 }
 
 void CloseCrashLog() {
-  if (g_log_fd >= 0) close(g_log_fd);
+  ss::CloseFile(g_log_fd);
   g_log_fd = -1;
 }
 
@@ -208,37 +210,24 @@ void LogLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void LogLine(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  int n = std::vsnprintf(g_log_line, sizeof g_log_line - 1, format, args);
+  // Room is left for the line feed.
+  size_t length = ss::FormatV(g_log_line, sizeof g_log_line - 1, format, args);
   va_end(args);
-  if (n < 0) n = 0;
-  size_t length = static_cast<size_t>(n) < sizeof g_log_line - 1 ? static_cast<size_t>(n) : sizeof g_log_line - 2;
-  if (g_log_through_clog) {
-    cLog* log = Singletone<cLog>::instance;
-    log->level = 0;
-    log->Printf("%s", g_log_line);
-    return;
-  }
   g_log_line[length++] = '\n';
   g_log_line[length] = '\0';
   if (g_log_fd >= 0) ss::WriteAll(g_log_fd, g_log_line, length);
-  OutputDebugStringA(g_log_line);
+  DebugOutput(g_log_line);
 }
 
 void WriteDump(EXCEPTION_POINTERS* pointers) {
   MINIDUMP_EXCEPTION_INFORMATION info{GetCurrentThreadId(), pointers, TRUE};
-  const int fd = ss::OpenEnginePath(g_dump_path, O_RDWR | O_CREAT | O_TRUNC);
-  if (fd >= 0) {
-    platform::WriteMiniDumpToDescriptor(fd, GetCurrentProcessId(), MiniDumpWithDataSegs, &info);
-    close(fd);
-    ss::NativePath(g_dump_path, g_native_dump_path, sizeof g_native_dump_path);
-    return;
-  }
-  HANDLE file = CreateFileA(g_dump_path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  MiniDumpWriteDump(Process(), GetCurrentProcessId(), file, MiniDumpWithDataSegs, &info, nullptr, nullptr);
-  CloseHandle(file);
-  ss::CopyText(g_native_dump_path, sizeof g_native_dump_path, platform::ResolvePath(g_dump_path).c_str());
+  const int fd = ss::OpenEngineFile(g_dump_path, ss::EngineFileMode::kReplace);
+  if (fd < 0) return;
+  platform::WriteMiniDumpToDescriptor(fd, GetCurrentProcessId(), MiniDumpWithDataSegs, &info);
+  // The report program is told the file's real name, also when its folders matched in
+  // another case.
+  ss::NativePathOfOpenFile(g_dump_path, fd, g_native_dump_path, sizeof g_native_dump_path);
+  ss::CloseFile(fd);
 }
 
 // One argument of a command line, quoted for the Windows splitting rules.
@@ -267,16 +256,23 @@ void AddArgument(Text& t, const char* argument) {
 // The crash-report program lies in the "bin" folder beside the program file, whatever the
 // current directory is; it gets the dump's path, and no shell sees the command line.
 void StartReportProgram() {
-  char program[MAX_PATH + 64];
+  char program[kPathRoom + 64];
   ss::CopyText(program, sizeof program, ProgramPath());
   char* slash = std::strrchr(program, '/');
-  if (!slash) return;
-  std::snprintf(slash + 1, sizeof program - static_cast<size_t>(slash + 1 - program), "bin/%s",
-                CrashHandler::kReportProgram);
+  if (!slash) {
+    LogLine("No crash report program: the program's own path is not known");
+    return;
+  }
+  ss::Format(slash + 1, sizeof program - static_cast<size_t>(slash + 1 - program), "bin/%s",
+             CrashHandler::kReportProgram);
   Text command{g_command_line, sizeof g_command_line};
   g_command_line[0] = '\0';
   AddArgument(command, program);
   AddArgument(command, g_native_dump_path);
+  if (command.Left() == 0) {  // full: something may have been cut
+    LogLine("The crash report program %s was not started: its command line is too long", program);
+    return;
+  }
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
@@ -324,12 +320,17 @@ constexpr ExceptionNameEntry kExceptionNames[] = {
 
 bool CrashHandler::Install() {
   SetFilter(OnException);
+  const char* debug_output = std::getenv("BRINDLEMARCH_DEBUG_OUTPUT");
+  g_debug_output = debug_output && *debug_output && std::strcmp(debug_output, "0") != 0;
+  // Removed again at process exit, whoever installed it.
+  static const bool removal_registered = std::atexit([] { SetFilter(nullptr); }) == 0;
+  (void)removal_registered;
   char directory[MAX_PATH];
   const DWORD n = GetCurrentDirectoryA(sizeof directory, directory);
   if (n == 0 || n >= sizeof directory) directory[0] = '\0';
   char path[MAX_PATH + 8];  // cut to the symbol path's 260 characters by SetSymbolPath
   const size_t length = std::strlen(directory);
-  std::snprintf(path, sizeof path, "%s%s", directory, length && directory[length - 1] == '\\' ? "dbg" : "\\dbg");
+  ss::Format(path, sizeof path, "%s%s", directory, length && directory[length - 1] == '\\' ? "dbg" : "\\dbg");
   SetSymbolPath(path);
   return true;
 }
@@ -361,9 +362,9 @@ const char* CrashHandler::SymbolPath() { return g_symbol_path; }
 
 LONG WINAPI CrashHandler::TopLevelFilter(EXCEPTION_POINTERS* pointers) {
   if (pointers && pointers->ExceptionRecord && pointers->ExceptionRecord->ExceptionCode == EXCEPTION_STACK_OVERFLOW) {
-    OutputDebugStringA("!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\n");
-    OutputDebugStringA("EXCEPTION_STACK_OVERFLOW occurred\n");
-    OutputDebugStringA("!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\n");
+    DebugOutput("!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\n");
+    DebugOutput("EXCEPTION_STACK_OVERFLOW occurred\n");
+    DebugOutput("!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\n");
   }
   if (!g_callback) return EXCEPTION_CONTINUE_SEARCH;
   // A fault inside is the platform's to stop (it then takes the default action); an exception
@@ -382,9 +383,9 @@ LONG CrashHandler::OnException(EXCEPTION_POINTERS* pointers) {
   SYSTEMTIME t;
   GetLocalTime(&t);
   char name[64];
-  std::snprintf(name, sizeof name, "%04d%02d%02d-%02d%02d%02d-%ld-%ld.dmp", t.wYear, t.wMonth, t.wDay, t.wHour,
-                t.wMinute, t.wSecond, static_cast<long>(GetCurrentProcessId()), static_cast<long>(GetCurrentThreadId()));
-  std::snprintf(g_dump_path, sizeof g_dump_path, "%s\\%s", LogDirectory(), name);
+  ss::Format(name, sizeof name, "%04d%02d%02d-%02d%02d%02d-%ld-%ld.dmp", t.wYear, t.wMonth, t.wDay, t.wHour,
+             t.wMinute, t.wSecond, static_cast<long>(GetCurrentProcessId()), static_cast<long>(GetCurrentThreadId()));
+  ss::Format(g_dump_path, sizeof g_dump_path, "%s\\%s", LogDirectory(), name);
   g_native_dump_path[0] = '\0';
   WriteDump(pointers);
 
@@ -436,7 +437,7 @@ const char* CrashHandler::RegisterDump(EXCEPTION_POINTERS* pointers) {
   if (!Readable(pointers)) return nullptr;
   const CONTEXT* c = pointers->ContextRecord;
   using U = unsigned long long;
-  std::snprintf(g_text, sizeof g_text,
+  ss::Format(g_text, sizeof g_text,
                 "RAX=%016llX  RBX=%016llX  RCX=%016llX  RDX=%016llX\n"
                 "RSI=%016llX  RDI=%016llX  RBP=%016llX  RSP=%016llX\n"
                 "R8 =%016llX  R9 =%016llX  R10=%016llX  R11=%016llX\n"
@@ -495,8 +496,10 @@ void CrashHandler::LogModules() {
     for (DWORD i = 0; i < count; ++i) {
       char file_name[MAX_PATH];
       if (!ModuleFileName(snapshot, g_module_bases[i], file_name, sizeof file_name)) file_name[0] = '\0';
+      // The module records hold 260 characters; the program's own path is shown whole.
+      const char* shown = i == 0 && *ProgramPath() ? g_program_path : file_name;
       LogLine("   0x%016llX - %s", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(g_module_bases[i])),
-              file_name);
+              shown);
     }
     CloseHandle(snapshot);
   }

@@ -3,10 +3,11 @@
 // registers, the stack trace) and starts the crash-report program of the "bin" folder beside
 // the program; then the process ends.
 //
-// Everything the reporter does while a crash is handled works from static buffers: no heap,
-// and the dump and the log lines are written with plain system calls (the file layer is only
-// the fallback for a path whose names differ in case). The one exception is the symbol
-// engine's demangler. The platform ends the process by itself if the handling hangs or faults.
+// Everything the reporter does while a crash is handled is safe in a signal handler: static
+// buffers and no heap, the platform's signal-safe formatting and file helpers (names matched
+// case-insensitively like the file layer does), plain system calls for the dump, the log
+// lines and the debugger output. The platform ends the process by itself if the handling
+// hangs or faults.
 #pragma once
 
 #include "platform/dbghelp.h"
@@ -20,10 +21,12 @@ class CrashHandler {
   // The file name of the crash-report program in the "bin" folder beside the program.
   static constexpr const char* kReportProgram = "crash_report";
 
-  // True once the static initialiser has run Install (see crash_install.cpp).
+  // True once the static initialiser has run Install (see crash_install.cpp); only a program
+  // that names it gets that initialiser linked in.
   static const bool installed;
 
-  // Installs OnException as the crash callback and the symbol path "<current directory>\dbg".
+  // Installs OnException as the crash callback and the symbol path "<current directory>\dbg";
+  // the reporter is removed again at process exit. The game calls it first in its entry point.
   static bool Install();
   // Installs (a callback that is code) or removes (null) the reporter; false for a callback
   // outside the loaded modules.
