@@ -128,6 +128,8 @@ const BrokenSource kBroken[] = {
     {"upper-case file name", "data/fonts/fonts.fonts", "", "", "resource-name", "lower-case", "data/fonts/Fonts.fonts"},
 };
 
+void PrintTo(const BrokenSource& c, std::ostream* os) { *os << c.what; }
+
 class BrokenSourceTest : public ::testing::TestWithParam<BrokenSource> {};
 
 TEST_P(BrokenSourceTest, FailsWithItsFileLineAndRule) {

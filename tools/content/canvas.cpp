@@ -93,7 +93,7 @@ void Canvas::Fill(const Coverage& coverage, const Colour& colour) {
 }
 
 std::vector<formats::Rgba> Canvas::Pixels() const {
-  std::vector<formats::Rgba> out(static_cast<size_t>(m_w) * m_h);
+  std::vector<formats::Rgba> out(static_cast<size_t>(m_w) * m_h, formats::Rgba{0, 0, 0, 0});
   std::vector<bool> painted(out.size(), false);
   for (size_t i = 0; i < out.size(); ++i) {
     const float* p = &m_px[i * 4];

@@ -65,6 +65,8 @@ bool ReadFontRecipe(const SourceElement& e, const std::string& file, FontRecipe&
   colour("shadow", out.shadow, "#00000000");
   out.outline_width = std::strtof(e.Get("outline_width", "0").c_str(), nullptr);
   if (out.outline_width < 0 || out.outline_width > 4) fail("outline_width", "\"outline_width\" must be 0 to 4");
+  out.spacing = std::atoi(e.Get("spacing", std::to_string(static_cast<int>(std::ceil(out.outline_width)))).c_str());
+  if (out.spacing < 0 || out.spacing > 8) fail("spacing", "\"spacing\" must be 0 to 8 pixels");
   out.shadow_dy = std::atoi(e.Get("shadow_dy", "0").c_str());
   if (out.shadow_dy < 0 || out.shadow_dy > 4) fail("shadow_dy", "\"shadow_dy\" must be 0 to 4");
   std::string bad;
@@ -100,9 +102,11 @@ bool BuildFont(const FontRecipe& r, const std::string& face_folder, BuiltFont& o
     if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT)) continue;
     const FT_GlyphSlot g = face->glyph;
     const int advance = static_cast<int>(std::lround(g->advance.x / 64.0));
-    const int cell_w = std::max(1, advance + 2 * pad);
+    // The engine advances by the cell's width, so the cell is the advance and the spacing;
+    // an outline reaching past that is cut at the cell's edge.
+    const int cell_w = std::max(1, advance + r.spacing);
     std::vector<float> cover(static_cast<size_t>(cell_w) * cell_h, 0.0f);
-    const int left = pad + g->bitmap_left, top = pad_top + ascender - g->bitmap_top;
+    const int left = r.spacing / 2 + g->bitmap_left, top = pad_top + ascender - g->bitmap_top;
     for (unsigned y = 0; y < g->bitmap.rows; ++y) {
       for (unsigned x = 0; x < g->bitmap.width; ++x) {
         const int cx = left + static_cast<int>(x), cy = top + static_cast<int>(y);

@@ -1,7 +1,7 @@
 // Glyph atlases of the GUI fonts, set with FreeType from a DejaVu face: every glyph is a
 // cell as high as the line and as wide as its advance, so that the engine's fixed-height,
 // aspect-sized quads put each letter where the face puts it. Outline and shadow are baked
-// into the cells (they widen each cell by the outline on both sides).
+// into the cells; "spacing" widens every cell to give an outline room.
 #pragma once
 
 #include <string>
@@ -24,6 +24,7 @@ struct FontRecipe {
   float outline_width = 0;
   Colour shadow{0, 0, 0, 0};
   int shadow_dy = 0;
+  int spacing = 0;  // pixels added to every advance; by default the outline's width
   std::u16string characters;
   const SourceElement* element = nullptr;
   std::string file;
