@@ -36,6 +36,15 @@ int main(int argc, char** argv) {
   }
   std::printf("content_builder: %zu files; %d products made, %d kept; %d files written, %d removed\n", report.files.size(),
               report.made, report.reused, report.written, report.removed);
-  if (!stamp.empty()) std::ofstream(stamp, std::ios::trunc) << "built\n";
+  if (!stamp.empty()) {
+    // Replaced whole, like every file the builder writes.
+    const std::string part = stamp + ".part";
+    {
+      std::ofstream out(part, std::ios::trunc);
+      out << "built\n";
+      out.flush();
+    }
+    std::rename(part.c_str(), stamp.c_str());
+  }
   return 0;
 }
