@@ -312,7 +312,7 @@ class Builder {
       if (!doc) return;
       Layout layout;
       const std::string name = f.NameOf(f.stem);
-      if (!ReadLayout(*doc, f.shown, name, m_set.pictures, layout, m_d)) return;
+      if (!ReadLayout(*doc, f.shown, name, layout, m_d)) return;
       AddResource("form", name, f.shown, doc->line);
       for (const LayoutModel& m : layout.models) AddResource("model", name + "\\" + m.name, f.shown, m.line);
       m_set.layouts.push_back(layout);

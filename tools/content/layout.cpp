@@ -61,9 +61,7 @@ bool ParseSeconds(const std::string& text, float& out) {
 
 class Reader {
  public:
-  Reader(const std::string& file, const std::string& form, const std::map<std::string, PictureRecipe>& pictures,
-         Layout& out, Diagnostics& d)
-      : m_file(file), m_form(form), m_pictures(pictures), m_out(out), m_d(d) {}
+  Reader(const std::string& file, Layout& out, Diagnostics& d) : m_file(file), m_out(out), m_d(d) {}
 
   void Windows(const SourceElement& parent, formats::XmlElement& into) {
     std::set<std::string> names;
@@ -168,15 +166,13 @@ class Reader {
   }
 
   const std::string& m_file;
-  const std::string& m_form;
-  const std::map<std::string, PictureRecipe>& m_pictures;
   Layout& m_out;
   Diagnostics& m_d;
 };
 }  // namespace
 
-bool ReadLayout(const SourceElement& root, const std::string& file, const std::string& form_name,
-                const std::map<std::string, PictureRecipe>& pictures, Layout& out, Diagnostics& d) {
+bool ReadLayout(const SourceElement& root, const std::string& file, const std::string& form_name, Layout& out,
+                Diagnostics& d) {
   const size_t errors = d.Errors().size();
   out = Layout();
   out.name = form_name;
@@ -206,7 +202,7 @@ bool ReadLayout(const SourceElement& root, const std::string& file, const std::s
       d.Error(file, a.line, "layout", "unknown layout attribute \"" + a.name + "\" (appear, disappear, working)");
     }
   }
-  Reader reader(file, form_name, pictures, out, d);
+  Reader reader(file, out, d);
   reader.Windows(root, out.form);
   return d.Errors().size() == errors;
 }

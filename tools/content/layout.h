@@ -61,8 +61,8 @@ struct Layout {
 using PictureIndex = std::map<std::string, PictureLayout>;
 
 // Reads a layout source into its models and window tree; false with diagnostics.
-bool ReadLayout(const SourceElement& root, const std::string& file, const std::string& form_name,
-                const std::map<std::string, PictureRecipe>& pictures, Layout& out, Diagnostics& d);
+bool ReadLayout(const SourceElement& root, const std::string& file, const std::string& form_name, Layout& out,
+                Diagnostics& d);
 
 // The form's resource list and its model files (short name -> QVMLF bytes).
 std::string FormResourceXml(const Layout& layout, const std::map<std::string, PictureRecipe>& pictures);
