@@ -1,0 +1,254 @@
+#include "tools/content/pictures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+
+#include "tools/content/canvas.h"
+
+namespace content {
+
+namespace {
+int PowerOfTwo(int v) {
+  int p = 1;
+  while (p < v) p *= 2;
+  return p;
+}
+
+// The colours a painter reads, each with its default (the palette of content/README.md).
+using Defaults = std::map<std::string, std::string>;
+
+const std::map<std::string, Defaults>& PainterColours() {
+  static const std::map<std::string, Defaults> kPainters = {
+      {"panel",
+       {{"rim", "#9a5a2c"}, {"rim_dark", "#5c3016"}, {"gold", "#f2c35b"}, {"paper", "#fff7e2"},
+        {"paper_dark", "#f1d7a4"}, {"band", "#dc7f2e"}, {"band_dark", "#ad521d"}}},
+      {"button", {{"colour", "#6fa83b"}, {"glow", "#ffe08a"}}},
+      {"field", {{"rim", "#9a5a2c"}, {"fill", "#fffcf3"}, {"fill_dark", "#fbefd6"}}},
+      {"shade", {{"colour", "#1c0e05"}}},
+  };
+  return kPainters;
+}
+
+Colour ColourOf(const PictureRecipe& r, const std::string& key) {
+  Colour c;
+  const Defaults& defaults = PainterColours().at(r.painter);
+  const std::string text = r.element ? r.element->Get(key, defaults.at(key)) : defaults.at(key);
+  ParseColour(text, c);
+  return c;
+}
+
+float NumberOf(const PictureRecipe& r, const std::string& key, float fallback) {
+  if (!r.element || !r.element->Has(key)) return fallback;
+  return std::strtof(r.element->Get(key).c_str(), nullptr);
+}
+
+// Draws into the cell whose top-left pixel is (ox, oy).
+using CellPainter = std::function<void(Canvas&, const PictureRecipe&, float ox, float oy, int cell)>;
+
+void PaintPanel(Canvas& c, const PictureRecipe& r, float ox, float oy, int) {
+  const float w = static_cast<float>(r.width), h = static_cast<float>(r.height);
+  const float m = 12, radius = NumberOf(r, "radius", 24), band_h = NumberOf(r, "title_height", 58);
+  const float bx = ox + m, by = oy + m - 4, bw = w - 2 * m, bh = h - 2 * m;
+  const Colour rim = ColourOf(r, "rim"), rim_dark = ColourOf(r, "rim_dark"), gold = ColourOf(r, "gold");
+  const Colour paper = ColourOf(r, "paper"), paper_dark = ColourOf(r, "paper_dark");
+  const Colour band = ColourOf(r, "band"), band_dark = ColourOf(r, "band_dark");
+
+  // A soft shadow under the whole panel.
+  c.Fill(RoundRect(bx + 2, by + 8, bw - 4, bh, radius + 6, 18), Colour{0.08f, 0.03f, 0.0f, 0.5f});
+  // The wooden rim with its grain, lit from above.
+  c.Fill(RoundRect(bx, by, bw, bh, radius), [=](float x, float y) {
+    const float grain = Noise(x * 0.05f, y * 0.6f, 11) * 0.12f - 0.06f;
+    return Shade(Mix(rim, rim_dark, (y - by) / bh), grain);
+  });
+  c.Fill(Intersect(RoundRing(bx, by, bw, bh, radius, 2.0f), [=](float, float y) { return y < by + bh * 0.5f ? 1.0f : 0.0f; }),
+         Colour{1, 0.93f, 0.8f, 0.45f});
+  // A gilded line inside the rim.
+  const float gi = 6;
+  c.Fill(RoundRing(bx + gi, by + gi, bw - 2 * gi, bh - 2 * gi, radius - gi, 2.5f),
+         VerticalGradient(by, by + bh, Shade(gold, 0.35f), Shade(gold, -0.25f)));
+  // The paper, with fibres and slightly darker towards its edge.
+  const float pi = 9, px0 = bx + pi, py0 = by + pi, pw = bw - 2 * pi, ph = bh - 2 * pi, pr = radius - pi;
+  c.Fill(RoundRect(px0, py0, pw, ph, pr), [=](float x, float y) {
+    const float d = -RoundRectDistance(x, y, px0, py0, pw, ph, pr);
+    const float edge = std::clamp(1.0f - d / 26.0f, 0.0f, 1.0f);
+    const float fibre = Noise(x * 0.09f, y * 0.09f, 5) * 0.05f + Noise(x * 0.6f, y * 0.05f, 7) * 0.03f - 0.04f;
+    return Shade(Mix(paper, paper_dark, (y - py0) / ph * 0.6f + edge * 0.4f), fibre);
+  });
+  // The title band across the top of the paper.
+  if (band_h > 0) {
+    auto paper_shape = RoundRect(px0, py0, pw, ph, pr);
+    c.Fill(Intersect(paper_shape, [=](float, float y) { return std::clamp(py0 + band_h - y + 0.5f, 0.0f, 1.0f); }),
+           [=](float x, float y) {
+             const float stripe = std::fmod(x - y + 1000.0f, 14.0f) < 7.0f ? 0.025f : -0.025f;
+             return Shade(Mix(Shade(band, 0.12f), band_dark, (y - py0) / band_h), stripe);
+           });
+    c.Fill(Intersect(paper_shape, [=](float, float y) { return std::clamp(1.0f - std::fabs(y - (py0 + 1.5f)), 0.0f, 1.0f); }),
+           Colour{1, 0.95f, 0.8f, 0.45f});
+    // Its lower edge: a gold thread over a soft shadow on the paper.
+    c.Fill(Intersect(paper_shape,
+                     [=](float, float y) {
+                       const float t = (y - (py0 + band_h)) / 7.0f;
+                       return t > 0 && t < 1 ? (1 - t) * (1 - t) : 0.0f;
+                     }),
+           Colour{0.3f, 0.12f, 0.02f, 0.3f});
+    c.Fill(Intersect(paper_shape, [=](float, float y) { return std::clamp(1.5f - std::fabs(y - (py0 + band_h)), 0.0f, 1.0f); }),
+           Shade(gold, 0.1f));
+  }
+  // Gilded studs at the corners of the rim.
+  for (int k = 0; k < 4; ++k) {
+    const float sx = (k % 2 ? bx + bw - 13 : bx + 13), sy = (k / 2 ? by + bh - 13 : by + 13);
+    c.Fill(Ellipse(sx, sy + 1, 4.5f, 4.5f), Colour{0.15f, 0.06f, 0.0f, 0.5f});
+    c.Fill(Ellipse(sx, sy, 4.0f, 4.0f), VerticalGradient(sy - 4, sy + 4, Shade(gold, 0.5f), Shade(gold, -0.35f)));
+    c.Fill(Ellipse(sx - 1.2f, sy - 1.4f, 1.4f, 1.1f), Colour{1, 1, 0.95f, 0.8f});
+  }
+}
+
+void PaintButton(Canvas& c, const PictureRecipe& r, float ox, float oy, int state) {
+  const float w = static_cast<float>(r.width), h = static_cast<float>(r.height);
+  const float m = 6, lip = 4;
+  const float bw = w - 2 * m, bh = h - 2 * m - lip;
+  const float radius = NumberOf(r, "radius", bh * 0.5f);
+  Colour base = ColourOf(r, "colour");
+  if (state == 1) base = Shade(base, 0.14f);
+  if (state == 3) base = Shade(Desaturate(base, 0.75f), 0.25f);
+  const float bx = ox + m;
+  const float by = oy + m + (state == 2 ? lip - 1 : 0);
+  const float alpha = state == 3 ? 0.85f : 1.0f;
+
+  if (state == 1) {
+    c.Fill(RoundRect(ox + m - 3, oy + m - 3, bw + 6, bh + lip + 6, radius + 3, 7), WithAlpha(ColourOf(r, "glow"), 0.75f));
+  }
+  if (state != 2) {
+    c.Fill(RoundRect(bx + 1, oy + m + lip + 1, bw - 2, bh, radius, 4), Colour{0.1f, 0.04f, 0, 0.4f * alpha});
+    c.Fill(RoundRect(bx, oy + m + lip, bw, bh, radius), WithAlpha(Shade(base, -0.5f), alpha));
+  } else {
+    c.Fill(RoundRect(bx, by + 1, bw, bh, radius, 2), Colour{0.1f, 0.04f, 0, 0.35f});
+  }
+  auto face = RoundRect(bx, by, bw, bh, radius);
+  const Colour top = state == 2 ? Shade(base, -0.12f) : Shade(base, 0.22f);
+  const Colour bottom = state == 2 ? Shade(base, 0.04f) : Shade(base, -0.12f);
+  c.Fill(face, [=](float, float y) { return WithAlpha(Mix(top, bottom, (y - by) / bh), alpha); });
+  // The rim: darker at the bottom, a light line at the top.
+  c.Fill(RoundRing(bx, by, bw, bh, radius, 1.6f), VerticalGradient(by, by + bh, WithAlpha(Shade(base, -0.35f), 0.8f * alpha),
+                                                                   WithAlpha(Shade(base, -0.6f), 0.95f * alpha)));
+  if (state == 2) {
+    // Pressed in: shade under the upper edge instead of gloss.
+    c.Fill(Intersect(face, [=](float, float y) {
+             const float t = (y - by) / 9.0f;
+             return t >= 0 && t < 1 ? (1 - t) : 0.0f;
+           }),
+           Colour{0.1f, 0.04f, 0, 0.3f});
+    return;
+  }
+  // Gloss over the upper half.
+  const float gx = bx + 5, gy = by + 3, gw = bw - 10, gh = bh * 0.45f;
+  c.Fill(RoundRect(gx, gy, gw, gh, std::min(radius - 3, gh * 0.5f)),
+         [=](float, float y) { return Colour{1, 1, 1, (0.5f - 0.4f * (y - gy) / gh) * alpha}; });
+}
+
+void PaintField(Canvas& c, const PictureRecipe& r, float ox, float oy, int) {
+  const float w = static_cast<float>(r.width), h = static_cast<float>(r.height);
+  const float radius = NumberOf(r, "radius", 10);
+  const Colour rim = ColourOf(r, "rim"), fill = ColourOf(r, "fill"), fill_dark = ColourOf(r, "fill_dark");
+  c.Fill(RoundRect(ox + 1, oy + 2, w - 2, h - 2, radius), Colour{1, 0.97f, 0.9f, 0.7f});
+  c.Fill(RoundRect(ox + 1, oy + 1, w - 2, h - 3, radius), VerticalGradient(oy, oy + h, Shade(rim, -0.2f), rim));
+  const float ix = ox + 3, iy = oy + 3, iw = w - 6, ih = h - 7;
+  auto inner = RoundRect(ix, iy, iw, ih, radius - 2);
+  c.Fill(inner, VerticalGradient(iy, iy + ih, fill_dark, fill));
+  c.Fill(Intersect(inner, [=](float, float y) {
+           const float t = (y - iy) / 7.0f;
+           return t >= 0 && t < 1 ? (1 - t) * (1 - t) : 0.0f;
+         }),
+         Colour{0.3f, 0.15f, 0.05f, 0.35f});
+}
+
+void PaintShade(Canvas& c, const PictureRecipe& r, float ox, float oy, int) {
+  const float w = static_cast<float>(r.width), h = static_cast<float>(r.height);
+  const Colour colour = ColourOf(r, "colour");
+  const float inner = NumberOf(r, "alpha_centre", 0.42f), outer = NumberOf(r, "alpha_edge", 0.68f);
+  c.Fill([](float, float) { return 1.0f; }, [=](float x, float y) {
+    const float dx = (x - ox - w * 0.5f) / (w * 0.5f), dy = (y - oy - h * 0.5f) / (h * 0.5f);
+    const float t = std::clamp(std::sqrt(dx * dx + dy * dy) / 1.41f, 0.0f, 1.0f);
+    return WithAlpha(colour, inner + (outer - inner) * t * t);
+  });
+}
+
+struct PainterInfo {
+  CellPainter paint;
+  int cells;
+};
+
+const std::map<std::string, PainterInfo>& Painters() {
+  static const std::map<std::string, PainterInfo> kPainters = {
+      {"panel", {PaintPanel, 1}}, {"button", {PaintButton, 4}}, {"field", {PaintField, 1}}, {"shade", {PaintShade, 1}}};
+  return kPainters;
+}
+}  // namespace
+
+bool CheckPictureRecipe(const PictureRecipe& recipe, Diagnostics& d) {
+  const int line = recipe.element ? recipe.element->line : 0;
+  auto found = Painters().find(recipe.painter);
+  if (found == Painters().end()) {
+    d.Error(recipe.file, recipe.element ? recipe.element->LineOf("painter") : 0, "picture",
+            "unknown painter \"" + recipe.painter + "\" (panel, button, field, shade)");
+    return false;
+  }
+  if (recipe.width < 8 || recipe.height < 8 || recipe.width > 1024 || recipe.height > 1024) {
+    d.Error(recipe.file, line, "picture", "\"" + recipe.name + "\" needs a width and height of 8 to 1024 pixels");
+    return false;
+  }
+  bool ok = true;
+  for (const auto& [key, fallback] : PainterColours().at(recipe.painter)) {
+    Colour c;
+    if (recipe.element && recipe.element->Has(key) && !ParseColour(recipe.element->Get(key), c)) {
+      d.Error(recipe.file, recipe.element->LineOf(key), "picture", "colour \"" + key + "\" is not #rrggbb or #rrggbbaa");
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+PictureLayout LayoutOf(const PictureRecipe& recipe) {
+  PictureLayout l;
+  auto found = Painters().find(recipe.painter);
+  const int cells = found == Painters().end() ? 1 : found->second.cells;
+  l.cells_x = cells > 1 ? 2 : 1;
+  l.cells_y = cells > 2 ? 2 : 1;
+  l.canvas_width = PowerOfTwo(recipe.width) * l.cells_x;
+  l.canvas_height = PowerOfTwo(recipe.height) * l.cells_y;
+  return l;
+}
+
+DrawnPicture DrawPicture(const PictureRecipe& recipe) {
+  DrawnPicture out;
+  out.layout = LayoutOf(recipe);
+  Canvas canvas(out.layout.canvas_width, out.layout.canvas_height);
+  const PainterInfo& painter = Painters().at(recipe.painter);
+  const int cw = out.layout.canvas_width / out.layout.cells_x, ch = out.layout.canvas_height / out.layout.cells_y;
+  for (int cell = 0; cell < painter.cells; ++cell) {
+    const int cx = cell % out.layout.cells_x, cy = cell / out.layout.cells_x;
+    // Each cell clipped to itself, so a glow never spills into its neighbour.
+    Canvas cell_canvas(cw, ch);
+    painter.paint(cell_canvas, recipe, 0, 0, cell);
+    const std::vector<formats::Rgba> px = cell_canvas.Pixels();
+    if (out.pixels.empty()) out.pixels.assign(static_cast<size_t>(canvas.Width()) * canvas.Height(), formats::Rgba{0, 0, 0, 0});
+    for (int y = 0; y < ch; ++y)
+      for (int x = 0; x < cw; ++x)
+        out.pixels[static_cast<size_t>(cy * ch + y) * canvas.Width() + cx * cw + x] = px[static_cast<size_t>(y) * cw + x];
+  }
+  return out;
+}
+
+std::string ColourTga(const DrawnPicture& p) {
+  return formats::EncodeTga(p.layout.canvas_width, p.layout.canvas_height, p.pixels, {24, true});
+}
+
+std::string OpacityTga(const DrawnPicture& p) {
+  std::vector<formats::Rgba> grey(p.pixels.size());
+  for (size_t i = 0; i < grey.size(); ++i) grey[i] = {p.pixels[i].a, p.pixels[i].a, p.pixels[i].a, 255};
+  return formats::EncodeTga(p.layout.canvas_width, p.layout.canvas_height, grey, {8, true});
+}
+
+}  // namespace content
