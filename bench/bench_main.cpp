@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
   // The order of the table; the probe's draw frames after the XML row.
   const std::vector<std::vector<std::string>> stages = {
       {"xml_parse"},
+      {"@probe offscreen", "@probe x"},
       {"ogg_decode_short"},
       {"pack_read_4k", "pack_read_256k"},
       {"device_objects", "pack_command"},
