@@ -67,6 +67,7 @@ std::string Number(double v) {
 
 std::string GoalText(const RowResult& row) {
   if (!row.goal.set) return "-";
+  if (row.goal.value == 0) return "0";
   return "<= " + Number(row.goal.value) + (row.unit == "x" ? "x" : "");
 }
 

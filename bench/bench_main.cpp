@@ -76,6 +76,9 @@ int main(int argc, char** argv) {
   const std::vector<std::vector<std::string>> stages = {
       {"xml_parse"},
       {"@probe offscreen", "@probe x"},
+      {"startup_offscreen", "startup_x", "startup_first_offscreen", "startup_first_x"},
+      {"idle_allocs", "quad_allocs"},
+      {"idle_cpu_offscreen", "idle_cpu_x"},
       {"ogg_decode_short"},
       {"pack_read_4k", "pack_read_256k"},
       {"device_objects", "pack_command"},
