@@ -16,6 +16,9 @@
 //       runs the pairs and writes their rows on standard output
 //   bench_probe --count-allocs N
 //       draws frames of N quads through the layer until the frame hook ends the process
+//   bench_probe --sequence edd...
+//       checks that both ways draw the same picture, then times single frames of 50 quads
+//       in the order given (e: through the layer, d: direct), to look at one by hand
 #include "platform/d3d.h"
 #include "platform/ddraw.h"
 #include "platform/win32_process.h"
