@@ -1,88 +1,109 @@
-// Runs the benchmark pairs and prints, after Google Benchmark's own table, the ratio of
-// the engine's median CPU time to its peer's for every pair.
-#include <algorithm>
+// Runs every pair and prints the final table. The draw frames run in the draw probe, a
+// child program (bench_probe) started once headless offscreen and once under X when there
+// is an X server (BENCH_X_DISPLAY, set by scripts/bench); their rows come back on its
+// output and take their place in the table.
+//
+//   engine_bench [--repetitions N] [--filter REGEX] [Google Benchmark flags]
 #include <cstdio>
-#include <map>
+#include <cstdlib>
+#include <cstring>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "bench/bench_pairs.h"
+#include "bench/process_util.h"
 
-namespace bench {
 namespace {
-std::vector<std::function<void()>>& Registrations() {
-  static std::vector<std::function<void()>> list;
-  return list;
-}
+struct Options {
+  int repetitions = 7;
+  std::string filter = ".";
+  std::vector<std::string> benchmark_flags;  // passed on to the probe
+};
 
-std::vector<std::string>& Pairs() {
-  static std::vector<std::string> pairs;
-  return pairs;
-}
-
-// Collects per benchmark the median aggregate (with repetitions) or the plain runs.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      const std::string name = run.run_name.function_name;
-      if (run.run_type == Run::RT_Aggregate) {
-        if (run.aggregate_name == "median") medians[name] = run.GetAdjustedCPUTime();
-      } else {
-        samples[name].push_back(run.GetAdjustedCPUTime());
-      }
+// Our own arguments are taken out; the rest goes to Google Benchmark.
+Options TakeOptions(int* argc, char** argv) {
+  Options options;
+  int kept = 1;
+  for (int i = 1; i < *argc; ++i) {
+    if (std::strcmp(argv[i], "--repetitions") == 0 && i + 1 < *argc) {
+      options.repetitions = std::max(1, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--filter") == 0 && i + 1 < *argc) {
+      options.filter = argv[++i];
+    } else {
+      if (std::strncmp(argv[i], "--benchmark_", 12) == 0) options.benchmark_flags.push_back(argv[i]);
+      argv[kept++] = argv[i];
     }
   }
+  *argc = kept;
+  return options;
+}
 
-  // The median of a benchmark's CPU time, or a negative value when it did not run.
-  double Median(const std::string& name) {
-    if (auto it = medians.find(name); it != medians.end()) return it->second;
-    auto it = samples.find(name);
-    if (it == samples.end() || it->second.empty()) return -1;
-    std::vector<double> v = it->second;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+std::vector<bench::RowResult> RunProbe(const Options& options, bool under_x) {
+  std::vector<std::string> argv{bench::ProbeProgram(), "--quads", "--repetitions", std::to_string(options.repetitions),
+                                "--filter", options.filter, "--suffix", under_x ? ", under X" : ", offscreen"};
+  argv.insert(argv.end(), options.benchmark_flags.begin(), options.benchmark_flags.end());
+  bench::EnvChanges env{{"SDL_AUDIODRIVER", "dummy"}, {"LD_PRELOAD", std::nullopt}};
+  const char* display = std::getenv("BENCH_X_DISPLAY");
+  if (!under_x) {
+    env["SDL_VIDEODRIVER"] = "offscreen";
+    env["DISPLAY"] = std::nullopt;
+  } else if (display && *display) {
+    env["SDL_VIDEODRIVER"] = "x11";
+    env["DISPLAY"] = display;
+  } else {
+    argv.insert(argv.end(), {"--unavailable", "no X server"});
   }
-
- private:
-  std::map<std::string, double> medians;
-  std::map<std::string, std::vector<double>> samples;
-};
+  env["WAYLAND_DISPLAY"] = std::nullopt;
+  bench::SpawnOptions spawn;
+  spawn.capture_output = true;
+  spawn.quiet_errors = false;
+  bench::Child probe = bench::Spawn(argv, env, spawn);
+  if (probe.pid <= 0) return {};
+  const std::string output = bench::ReadAll(probe.output);
+  bench::Finish(probe, 0, 30);
+  return bench::ParseRows(output);
+}
 }  // namespace
 
-void RegisterPair(const std::string& pair, int64_t bytes, Body engine, Body peer) {
-  Pairs().push_back(pair);
-  for (auto& [side, body] : {std::pair{"engine", engine}, std::pair{"peer", peer}}) {
-    benchmark::RegisterBenchmark((pair + "/" + side).c_str(), [body, bytes](benchmark::State& state) {
-      body(state);
-      if (bytes) state.SetBytesProcessed(state.iterations() * bytes);
-    })->Unit(benchmark::kMillisecond);
-  }
-}
-
-PairRegistration::PairRegistration(const std::function<void()>& register_pairs) {
-  Registrations().push_back(register_pairs);
-}
-
-}  // namespace bench
-
 int main(int argc, char** argv) {
-  for (const auto& register_pairs : bench::Registrations()) register_pairs();
-  benchmark::Initialize(&argc, argv);
+  const Options options = TakeOptions(&argc, argv);
+  bench::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
 
-  std::printf("\nmedian CPU time per pair\n%-16s %12s %12s %8s\n", "pair", "engine (ms)", "peer (ms)", "ratio");
-  for (const std::string& pair : bench::Pairs()) {
-    const double engine = reporter.Median(pair + "/engine");
-    const double peer = reporter.Median(pair + "/peer");
-    if (engine < 0 || peer <= 0) continue;  // filtered out
-    std::printf("%-16s %12.3f %12.3f %8.2f\n", pair.c_str(), engine, peer, engine / peer);
+  // The order of the table; the probe's draw frames after the XML row.
+  const std::vector<std::vector<std::string>> stages = {
+      {"xml_parse"},
+      {"@probe offscreen", "@probe x"},
+      {"startup_offscreen", "startup_x", "startup_first_offscreen", "startup_first_x"},
+      {"idle_allocs", "quad_allocs"},
+      {"idle_cpu_offscreen", "idle_cpu_x"},
+      {"ogg_decode_short"},
+      {"pack_read_4k", "pack_read_256k"},
+      {"device_objects", "pack_command"},
+      {"ogg_decode", "wav_decode"},
+  };
+  std::vector<bench::RowResult> rows;
+  std::set<std::string> done;
+  const std::regex wanted(options.filter);
+  for (const auto& stage : stages) {
+    for (const std::string& name : stage) {
+      std::vector<bench::RowResult> got;
+      if (name.rfind("@probe ", 0) == 0) {
+        // The probe's pairs are gui_quads_50 and gui_quads_1000; it applies the filter itself.
+        if (std::regex_search("gui_quads_50", wanted) || std::regex_search("gui_quads_1000", wanted))
+          got = RunProbe(options, name == "@probe x");
+      } else if (std::regex_search(name, wanted)) {
+        got = bench::RunPairs("^" + name + "$", options.repetitions);
+      }
+      done.insert(name);
+      rows.insert(rows.end(), got.begin(), got.end());
+    }
   }
+  // Pairs not placed above go last.
+  const std::vector<bench::RowResult> rest = bench::RunPairs(options.filter, options.repetitions, done);
+  rows.insert(rows.end(), rest.begin(), rest.end());
+  bench::PrintTable(rows);
   return 0;
 }

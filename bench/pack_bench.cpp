@@ -1,7 +1,8 @@
-// Reading every entry of a 50 MB pack: the engine opens the pack as a resource group
-// and loads every resource (a "data" resource unpacks its "Zlib" blob into memory
-// through the pack's sub-stream and the archiver), then unloads it; the peer reads the
-// same blobs from the same file with pread and unpacks each with zlib's uncompress.
+// Reading every entry of a pack: the engine opens the pack as a resource group and loads
+// every resource (a "data" resource unpacks its "Zlib" blob into memory through the pack's
+// sub-stream and the archiver), then unloads it; the peer reads the same blobs from the
+// same file with pread and unpacks each with zlib's uncompress. Two packs: 50 MB of
+// 256 KiB entries, and 8 MB of 4 KiB entries, where the cost per entry shows.
 #include <fcntl.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -17,13 +18,10 @@
 #include "tests/support/pack_format.h"
 
 namespace {
-constexpr size_t kPackBytes = 50u << 20;
-constexpr size_t kEntryBytes = 256u << 10;  // unpacked
-
 // Content that zlib shrinks about 2:1, like the textures and sounds of a game: runs and
 // a small alphabet from a fixed generator.
-std::string EntryData(uint32_t seed) {
-  std::string data(kEntryBytes, '\0');
+std::string EntryData(uint32_t seed, size_t bytes) {
+  std::string data(bytes, '\0');
   uint32_t x = seed * 2654435761u + 1;
   for (size_t i = 0; i < data.size();) {
     x = x * 1664525u + 1013904223u;
@@ -41,34 +39,41 @@ struct Pack {
 };
 
 // Written once per run into the working directory (scripts/bench runs in a scratch one).
-const Pack& BenchPack() {
-  static const Pack pack = [] {
-    test_support::PackSpec spec;
-    spec.types = {"data"};
-    size_t stored = 0;
-    for (uint32_t i = 0; stored < kPackBytes; ++i) {
-      spec.names.push_back("bench\\entry_" + std::to_string(i));
-      spec.table.push_back({0, 0, 0, i, 1});
-      spec.blobs.push_back(test_support::ZlibBlob(EntryData(i)));
-      stored += spec.blobs.back().size();
-    }
-    Pack p;
-    p.path = (std::filesystem::current_path() / "bench_pack").string();
-    const std::string bytes = test_support::BuildPack(spec);
-    test_support::WriteWholeFile(p.path, bytes);
-    test_support::PackContents contents;
-    std::string error;
-    test_support::ReadPack(bytes, contents, error);
-    p.entries = contents.table;
-    p.unpacked = spec.blobs.size() * kEntryBytes;
-    return p;
-  }();
+Pack MakePack(const std::string& file, size_t pack_bytes, size_t entry_bytes) {
+  test_support::PackSpec spec;
+  spec.types = {"data"};
+  size_t stored = 0;
+  for (uint32_t i = 0; stored < pack_bytes; ++i) {
+    spec.names.push_back("bench\\" + file + "_" + std::to_string(i));
+    spec.table.push_back({0, 0, 0, i, 1});
+    spec.blobs.push_back(test_support::ZlibBlob(EntryData(i, entry_bytes)));
+    stored += spec.blobs.back().size();
+  }
+  Pack p;
+  p.path = (std::filesystem::current_path() / file).string();
+  const std::string bytes = test_support::BuildPack(spec);
+  test_support::WriteWholeFile(p.path, bytes);
+  test_support::PackContents contents;
+  std::string error;
+  test_support::ReadPack(bytes, contents, error);
+  p.entries = contents.table;
+  p.unpacked = spec.blobs.size() * entry_bytes;
+  return p;
+}
+
+const Pack& LargeEntries() {
+  static const Pack pack = MakePack("bench_pack_256k", 50u << 20, 256u << 10);
   return pack;
 }
 
-void EngineReadAll(benchmark::State& state) {
-  ResourceGroup group(BenchPack().path);
-  if (group.Resources().size() != BenchPack().entries.size()) return state.SkipWithError("the pack did not open");
+const Pack& SmallEntries() {
+  static const Pack pack = MakePack("bench_pack_4k", 8u << 20, 4u << 10);
+  return pack;
+}
+
+void EngineReadAll(benchmark::State& state, const Pack& pack) {
+  ResourceGroup group(pack.path);
+  if (group.Resources().size() != pack.entries.size()) return state.SkipWithError("the pack did not open");
   for (auto _ : state) {
     for (cResource* resource : group.Resources()) {
       resource->AddRef();
@@ -76,11 +81,10 @@ void EngineReadAll(benchmark::State& state) {
       resource->Release();
     }
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * BenchPack().unpacked));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pack.unpacked));
 }
 
-void PeerUncompress(benchmark::State& state) {
-  const Pack& pack = BenchPack();
+void PeerUncompress(benchmark::State& state, const Pack& pack) {
   const int fd = open(pack.path.c_str(), O_RDONLY);
   if (fd < 0) return state.SkipWithError("the pack did not open");
   std::vector<uint8_t> blob, unpacked;
@@ -105,6 +109,14 @@ void PeerUncompress(benchmark::State& state) {
 }
 
 const bench::PairRegistration registration([] {
-  bench::RegisterPair("pack_read", 0, EngineReadAll, PeerUncompress);
+  const auto goal = bench::Goal::AtMost(1.05);
+  bench::RegisterPair(
+      "pack_read_4k", "pack entries of 4 KiB vs pread + uncompress", goal, 0,
+      [](benchmark::State& s) { EngineReadAll(s, SmallEntries()); },
+      [](benchmark::State& s) { PeerUncompress(s, SmallEntries()); });
+  bench::RegisterPair(
+      "pack_read_256k", "pack entries of 256 KiB vs pread + uncompress", goal, 0,
+      [](benchmark::State& s) { EngineReadAll(s, LargeEntries()); },
+      [](benchmark::State& s) { PeerUncompress(s, LargeEntries()); });
 });
 }  // namespace

@@ -1,7 +1,9 @@
 // Sound decoding as the game's channels pull it, against the plainest peer: WAV through
 // the sound resource and its decoder against copying the same PCM bytes; Ogg Vorbis through
 // the engine's decoder over its stream callbacks against vorbisfile reading the same bytes
-// straight from memory. Both sides open the data and pull it in 64 KiB pieces.
+// straight from memory. Both sides open the data and pull it in 64 KiB pieces. Ten seconds
+// of music show the decoding; a quarter of a second, like a click or a chime, shows what
+// opening the sound costs.
 #include <cstring>
 #include <vector>
 
@@ -11,11 +13,15 @@
 
 namespace {
 constexpr uint32_t kChunk = 64 * 1024;
-constexpr size_t kSeconds = 10;
 constexpr long kRate = 44100;
 
 const std::vector<int16_t>& Music() {
-  static const std::vector<int16_t> pcm = sound_test::Sine(kSeconds * kRate, 2, kRate, 440, 12000);
+  static const std::vector<int16_t> pcm = sound_test::Sine(10 * kRate, 2, kRate, 440, 12000);
+  return pcm;
+}
+
+const std::vector<int16_t>& Chime() {
+  static const std::vector<int16_t> pcm = sound_test::Sine(kRate / 4, 2, kRate, 880, 12000);
   return pcm;
 }
 
@@ -27,6 +33,11 @@ const std::string& WavFile() {
 
 const std::string& OggFile() {
   static const std::string file = sound_test::EncodeOgg(Music(), 2, kRate, 0.4f);
+  return file;
+}
+
+const std::string& ShortOggFile() {
+  static const std::string file = sound_test::EncodeOgg(Chime(), 2, kRate, 0.4f);
   return file;
 }
 
@@ -74,8 +85,7 @@ struct MemoryFile {
   size_t pos = 0;
 };
 
-void PeerVorbisfile(benchmark::State& state) {
-  const std::string& file = OggFile();
+void PeerVorbisfile(benchmark::State& state, const std::string& file) {
   if (file.empty()) return state.SkipWithError("no Vorbis encoder to make the file");
   ov_callbacks callbacks{};
   callbacks.read_func = [](void* p, size_t size, size_t n, void* src) -> size_t {
@@ -113,8 +123,14 @@ void PeerVorbisfile(benchmark::State& state) {
 const bench::PairRegistration registration([] {
   const int64_t pcm_bytes = static_cast<int64_t>(Music().size() * 2);
   bench::RegisterPair(
-      "wav_decode", pcm_bytes, [](benchmark::State& s) { EngineDecode(s, WavFile()); }, PeerWavCopy);
+      "ogg_decode_short", "decoding a 0.25 s Ogg vs vorbisfile", bench::Goal::AtMost(1.05),
+      static_cast<int64_t>(Chime().size() * 2), [](benchmark::State& s) { EngineDecode(s, ShortOggFile()); },
+      [](benchmark::State& s) { PeerVorbisfile(s, ShortOggFile()); });
   bench::RegisterPair(
-      "ogg_decode", pcm_bytes, [](benchmark::State& s) { EngineDecode(s, OggFile()); }, PeerVorbisfile);
+      "ogg_decode", "decoding a 10 s Ogg vs vorbisfile", bench::Goal::None(), pcm_bytes,
+      [](benchmark::State& s) { EngineDecode(s, OggFile()); }, [](benchmark::State& s) { PeerVorbisfile(s, OggFile()); });
+  bench::RegisterPair(
+      "wav_decode", "decoding a 10 s WAV vs copying its PCM", bench::Goal::None(), pcm_bytes,
+      [](benchmark::State& s) { EngineDecode(s, WavFile()); }, PeerWavCopy);
 });
 }  // namespace

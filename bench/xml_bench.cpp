@@ -49,6 +49,8 @@ void PeerPugixml(benchmark::State& state) {
   }
 }
 
-const bench::PairRegistration registration(
-    [] { bench::RegisterPair("xml_parse", static_cast<int64_t>(Document().size()), EngineParse, PeerPugixml); });
+const bench::PairRegistration registration([] {
+  bench::RegisterPair("xml_parse", "XML parse of 1 MB vs pugixml", bench::Goal::AtMost(1.5),
+                      static_cast<int64_t>(Document().size()), EngineParse, PeerPugixml);
+});
 }  // namespace
