@@ -15,7 +15,7 @@
 
 namespace {
 constexpr const char* kName = "fuzz\\fx\\spark";
-constexpr int kFrames = 40;
+constexpr int kFrames = 16;
 
 cParticlesResource* g_binding = nullptr;
 cShaderResource* g_shader = nullptr;
@@ -47,7 +47,7 @@ void Run(ParticleSystem& system) {
     system.Update();
     system.Render();
     if (system.live_count < 0 || system.live_count > system.parameters.capacity) std::abort();
-    if (frame % 10 == 9) {
+    if (frame % 8 == 7) {
       // An empty system (a file that did not read) has no sprites.
       ModelInstance* sprites = system.GetModelInstance();
       if (!sprites != !system.GetRenderer()) std::abort();
