@@ -18,7 +18,6 @@ namespace {
 constexpr const char* kGlyphs = "fonts\\fuzz_glyphs";
 cGUIFontDataResource* g_glyphs = nullptr;
 
-
 // Loaded through a handle as a widget's font list takes it, then used.
 void UseFontResource(cGUIFontResource& font) {
   font.Register();
@@ -35,7 +34,7 @@ void UseFontResource(cGUIFontResource& font) {
   if (font.material) std::abort();  // the last reference releases it
 
   const std::string stored = fuzz::Stored(font);
-  cGUIFontResource again("fonts\\fuzz_again", fuzz::SourceOf(reinterpret_cast<const uint8_t*>(stored.data()), stored.size()));
+  cGUIFontResource again("fonts\\fuzz_again", fuzz::SourceOf(stored));
   again.AddRef();
   if (!fuzz::SameFontFields(font, again)) std::abort();
   again.Release();
@@ -52,11 +51,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const formats::GlyphSheet sheet = formats::FixedWidthFont(codes, 8, 16);
   const std::string table = sheet.FontFile();
   const std::string picture = sheet.Tga();
-  g_glyphs = new cGUIFontDataResource(kGlyphs, fuzz::SourceOf(reinterpret_cast<const uint8_t*>(table.data()), table.size()));
+  g_glyphs = new cGUIFontDataResource(kGlyphs, fuzz::SourceOf(table));
   g_glyphs->Register();
   g_glyphs->AddRef();  // loaded for the whole run, as fonts of the game keep theirs
   auto* texture = new cTextureResource("fonts\\fuzz_sheet",
-                                       fuzz::SourceOf(reinterpret_cast<const uint8_t*>(picture.data()), picture.size()));
+                                       fuzz::SourceOf(picture));
   texture->Register();
   return 0;
 }

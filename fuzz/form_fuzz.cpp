@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const std::string stored = fuzz::Stored(form);
-  cGUIFormResource again("gui\\forms\\again", fuzz::SourceOf(reinterpret_cast<const uint8_t*>(stored.data()), stored.size()));
+  cGUIFormResource again("gui\\forms\\again", fuzz::SourceOf(stored));
   again.AddRef();
   if (!fuzz::SameScene(form, again) || !fuzz::SameFormTree(form.root, again.root)) std::abort();
   again.Release();

@@ -1,6 +1,7 @@
 // Writes the seed corpora of the fuzz targets: small valid files of every kind a target
-// reads, into <dir>/<target>/. Generated rather than committed, so that they follow the
-// formats as the engine's own writers and the test fixtures build them.
+// reads, and a few damaged ones, into <dir>/<target>/. Generated rather than committed, so
+// that they follow the formats as the format writers of tools/formats, the engine's own
+// writers and the test fixtures build them.
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -284,7 +285,10 @@ formats::SceneXml SampleScene(const std::string& name) {
   SceneXml scene;
   scene.name = name;
   scene.models = {
-      {"frame", std::string("1"), std::nullopt, {formats::SceneState("appear", 0, 10, false), formats::SceneState("idle", 0, 0, true)}},
+      {"frame",
+       std::string("1"),
+       std::nullopt,
+       {formats::SceneState("appear", 0, 10, false), formats::SceneState("idle", 0, 0, true)}},
       {"arm", std::string("0"), std::string("0.5"), {formats::SceneState("wave", 0, 1, true)}},
       {"wave", std::string("2"), std::nullopt, {formats::SceneState("run", 0, 1, false)}},
       {"back_shadow", std::nullopt, std::nullopt, {}},
@@ -447,8 +451,8 @@ std::vector<formats::Rgba> Picture(unsigned w, unsigned h) {
   std::vector<formats::Rgba> pixels;
   for (unsigned y = 0; y < h; ++y)
     for (unsigned x = 0; x < w; ++x)
-      pixels.push_back({static_cast<uint8_t>(x * 40), static_cast<uint8_t>(y * 60), static_cast<uint8_t>(x == y ? 255 : 0),
-                        static_cast<uint8_t>((x + y) % 2 ? 255 : 96)});
+      pixels.push_back({static_cast<uint8_t>(x * 40), static_cast<uint8_t>(y * 60),
+                        static_cast<uint8_t>(x == y ? 255 : 0), static_cast<uint8_t>((x + y) % 2 ? 255 : 96)});
   return pixels;
 }
 
@@ -512,6 +516,9 @@ Seeds GuiPackSeeds() {
   small.size = 12;
   small.upper_case = true;
   const formats::TextMap texts = {{"menu\\play", u"Play"}, {"menu\\sound", u"Sound \u00e9"}};
+  const ShaderDescriptor spark(false, SSAT_NET, 2, 2, 4, 8.0f, "fx\\spark_sheet", "", true);
+  const std::string effects =
+      StoredFromXml<cSceneResource>(formats::SceneElement(SampleScene("fx\\scene")), "fx\\scene");
   const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> entries = {
       {"form", {form, StoredFromXml<cGUIFormResource>(formats::FormElement(SampleScene(form), SampleWindows()), form)}},
       {"model", {form + "\\frame", formats::EncodeModel(formats::QuadModel(-50, -20, 50, 20))}},
@@ -522,9 +529,9 @@ Seeds GuiPackSeeds() {
       {"font_file", {"fonts\\main_glyphs", sheet.FontFile()}},
       {"texture", {"fonts\\main_sheet", sheet.Tga()}},
       {"text", {"texts\\en", formats::EncodeTextTable(texts, {{"menu", texts}})}},
-      {"shader", {"fx\\spark", StoredDescription(ShaderDescriptor(false, SSAT_NET, 2, 2, 4, 8.0f, "fx\\spark_sheet", "", true))}},
+      {"shader", {"fx\\spark", StoredDescription(spark)}},
       {"particle", {"fx\\spark", formats::EncodeParticleSystem(formats::SparkParticles())}},
-      {"scene", {"fx\\scene", StoredFromXml<cSceneResource>(formats::SceneElement(SampleScene("fx\\scene")), "fx\\scene")}},
+      {"scene", {"fx\\scene", effects}},
   };
   PackSpec stored;
   stored.directory_method = "";

@@ -1,7 +1,8 @@
-// The graphics kinds as the render manager registers them, and "using" what they load the
-// way the game does, without a device (nothing here draws): a mesh is read whole and its
-// instance posed at frames across its clip, a description and its shader are read, and a
-// resource is made from fuzzed bytes as a pack entry would give it.
+// Using what the graphics kinds load the way the game does, without a device (nothing
+// here draws): a resource is made over fuzzed bytes as a pack entry gives it; a mesh is
+// read whole and its instance posed at frames across its clip; a description and its
+// shader are read and an animator steps through its stages; a scene's models play their
+// clips. Reading back a stored form is compared field for field with what was written.
 //
 // Records are touched field by field where a struct has padding (SkinInfluence): padding
 // bytes are nobody's, and memcheck would report them.
@@ -39,6 +40,9 @@ inline ResourceSource SourceOf(const uint8_t* data, size_t size) {
   source.stream.Reset(NewMemoryStream(data, size));
   return source;
 }
+inline ResourceSource SourceOf(const std::string& bytes) {
+  return SourceOf(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
 
 // The stored form a pack would keep of the resource.
 inline std::string Stored(cResource& resource) {
@@ -75,10 +79,7 @@ inline void RegisterSampleModels(const std::string& owner) {
       {"wave", wave},
   };
   for (const auto& [part, model] : parts) {
-    const std::string bytes = formats::EncodeModel(model);
-    auto* resource = new cModelResource(owner + "\\" + part,
-                                        SourceOf(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-    resource->Register();
+    (new cModelResource(owner + "\\" + part, SourceOf(formats::EncodeModel(model))))->Register();
   }
 }
 
@@ -253,6 +254,7 @@ inline bool SameAfterReading(const ShaderDescriptor& written, const ShaderDescri
   }
   return true;
 }
+
 // A shader holds one texture list per stage of its description, each entry the stage's
 // texture (or none).
 inline void TouchShader(const Shader& shader) {
@@ -279,6 +281,7 @@ inline void StepTextureAnimation(TextureAnimator& animator) {
   animator.Update();
 }
 
+// Shader descriptions stored inside a scene: both absent, or the same after reading.
 inline bool SameBlob(const SmartPtr<ShaderDescriptor>& written, const SmartPtr<ShaderDescriptor>& read) {
   if (!written || !read) return !written && !read;
   return SameAfterReading(*written, *read);
@@ -304,11 +307,14 @@ inline bool SameScene(const cSceneResource& written, const cSceneResource& read)
       if (!SameState(a[i].states[k], b[i].states[k])) return false;
   }
   for (auto x = written.Shaders().begin(), y = read.Shaders().begin(); x != written.Shaders().end(); ++x, ++y)
-    if (x->first != y->first || x->second.name != y->second.name || !SameBlob(x->second.descriptor, y->second.descriptor))
+    if (x->first != y->first || x->second.name != y->second.name ||
+        !SameBlob(x->second.descriptor, y->second.descriptor))
       return false;
   return true;
 }
 
+// A scene's models (sorted by order, as a load leaves them) with their clips and
+// materials.
 inline void TouchScene(const cSceneResource& scene) {
   int32_t order = INT32_MIN;
   for (const SceneModel& m : scene.Models()) {
@@ -332,4 +338,5 @@ inline void TouchScene(const cSceneResource& scene) {
     if (entry.descriptor) TouchDescription(*entry.descriptor);
   }
 }
+
 }  // namespace fuzz

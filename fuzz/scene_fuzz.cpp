@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const std::string stored = fuzz::Stored(scene);
-  cSceneResource again("fuzz\\again", fuzz::SourceOf(reinterpret_cast<const uint8_t*>(stored.data()), stored.size()));
+  cSceneResource again("fuzz\\again", fuzz::SourceOf(stored));
   again.AddRef();
   if (!fuzz::SameScene(scene, again)) std::abort();
   again.Release();

@@ -28,7 +28,7 @@ void UseTable(cGUITextResource& table, bool from_xml) {
     fuzz::AskEveryText(handle);
   }
   const std::string stored = fuzz::Stored(table);
-  cGUITextResource again("texts\\again", fuzz::SourceOf(reinterpret_cast<const uint8_t*>(stored.data()), stored.size()));
+  cGUITextResource again("texts\\again", fuzz::SourceOf(stored));
   again.AddRef();
   if (again.all_texts != table.all_texts || again.sections != table.sections) std::abort();
   again.Release();
