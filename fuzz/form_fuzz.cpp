@@ -4,7 +4,8 @@
 // through their getters, and run for a few frames, playing each clip of the form's models.
 // The parts "frame", "arm" and "wave" have model files, so windows naming
 // "gui\forms\fuzz\frame" show a real model. The stored form written back reads as the
-// same form; the tree outlives the last reference, the instances do not.
+// same form; the tree outlives the last reference, the instances do not, and loading
+// again gives the same form.
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -61,6 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const FormNode kept = form.root;
   form.Release();
   if (!form.Instances().empty() || !fuzz::SameFormTree(kept, form.root)) std::abort();
+  // A screen that opens again loads its form again from the same entry.
+  form.AddRef();
+  if (fuzz::Stored(form) != stored || form.Instances().size() != form.Models().size()) std::abort();
+  form.Release();
   form.Unregister();
   return 0;
 }

@@ -3,7 +3,7 @@
 // under "<scene>\<model>", and each instance plays its clips and steps its texture
 // animation. The parts "frame", "arm" and "wave" have model files, so instances of those
 // animate real meshes. The stored form written back reads as the same scene; the last
-// reference withdraws the instances.
+// reference withdraws the instances, and loading again gives the same scene.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -53,6 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!scene.Instances().empty() || !scene.Models().empty()) std::abort();
   for (const std::string& name : names)
     if (FindPublishedModel(name)) std::abort();  // the last reference withdraws them
+
+  // A screen that opens again loads its scene again from the same entry.
+  scene.AddRef();
+  if (fuzz::Stored(scene) != stored || scene.Instances().size() != scene.Models().size()) std::abort();
+  scene.Release();
   scene.Unregister();
   return 0;
 }

@@ -14,6 +14,8 @@
 #include "engine/core/resource_handle.h"
 #include "engine/render/image.h"
 #include "engine/render/image_codecs.h"
+#include "engine/render/texture.h"
+#include "engine/render/texture2d.h"
 #include "engine/render/texture2d_d3d7.h"
 #include "engine/render/texture_surface.h"
 #include "fuzz/render_fuzz.h"
@@ -76,7 +78,8 @@ inline void FuzzTexture(const uint8_t* data, size_t size) {
     if (!built) std::abort();
     CheckImage(*built);
     PrepareLevels(*built);
-    if (!resource.GetTexture()) std::abort();
+    // The device texture; without a device it has no surface.
+    if (Texture* texture = resource.GetTexture(); texture && texture->texture) Touch(texture->texture->name);
   }
   if (resource.GetImage()) std::abort();  // the last reference unloads
   resource.Unregister();
