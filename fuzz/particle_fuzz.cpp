@@ -1,8 +1,10 @@
 // The "particle" kind over a QVPSF file from a pack, as an effect uses it: a "particles"
 // resource of the same name binds the template to its "shader", the effect clones the
 // template, places the clone's emitter, sets it emitting and updates it once per frame.
-// Two clones run: one looping along a path of points, one a single cycle.
+// Two clones run: one looping along a path of points, one a single cycle. Loading again
+// after the last release reads the same system.
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -75,12 +77,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cParticleResource particle(kName, fuzz::SourceOf(data, size));
   particle.Register();
+  int capacity = 0;
+  float rates[kParticleKeys] = {};
   {
     ParticlesHandle bound(kName);
     ParticleSystem* templ = g_binding->GetTemplate();
     if (!templ || particle.GetTemplate() != templ) std::abort();
     const ParticleParameters& p = templ->parameters;
     TouchParameters(p);
+    capacity = p.capacity;
+    std::memcpy(rates, p.rate, sizeof rates);
     if (p.capacity < 0 || p.capacity > kParticleMaxCapacity) std::abort();
     // A file that does not read leaves an empty system; one that reads has its sprites.
     if (!templ->GetRenderer()) {
@@ -101,6 +107,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Run(once);
   }
   if (particle.GetTemplate()) std::abort();  // the last reference unloads
+  particle.AddRef();  // loading again reads the same system
+  const ParticleSystem* again = particle.GetTemplate();
+  if (!again || again->parameters.capacity != capacity ||
+      !fuzz::SameBits(again->parameters.rate, rates, sizeof rates))
+    std::abort();
+  particle.Release();
   particle.Unregister();
   return 0;
 }

@@ -1,7 +1,8 @@
 // The "shader" kind over a stored description ("QVSRF"), as a pack gives it: the
 // description is read (a damaged file leaves a usable one), the shader built from it
 // fetches its textures, and an instance's texture animation steps through its stages.
-// The description written back by the writer reads as the same description.
+// The description written back by the writer reads as the same description, and loading
+// again after the last release gives the same one.
 #include <cstdlib>
 
 #include "engine/core/memory_stream.h"
@@ -46,6 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!fuzz::SameAfterReading(*description, read)) std::abort();
   resource.Release();
   if (resource.GetShader() || resource.GetDescription()) std::abort();  // the last reference unloads
+
+  resource.AddRef();  // loading again reads the same description
+  if (!resource.GetDescription() || Written(*resource.GetDescription()) != written) std::abort();
+  resource.Release();
   resource.Unregister();
   return 0;
 }

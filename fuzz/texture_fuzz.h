@@ -3,12 +3,14 @@
 // first), a shader builds its texture image from it (here with the same picture as colour
 // and opacity map), and the picture is prepared for the device as the upload prepares it:
 // grey taken to 24 bits, resampled to power-of-two sides within the size limit, and halved
-// level by level down to one pixel. Without a device no surface is made.
+// level by level down to one pixel. Without a device no surface is made. Loading again
+// after the last release decodes the same picture.
 #pragma once
 
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "engine/core/memory_stream.h"
 #include "engine/core/resource_handle.h"
@@ -68,12 +70,17 @@ inline void PrepareLevels(const Image& image) {
 inline void FuzzTexture(const uint8_t* data, size_t size) {
   cTextureResource resource("fuzz\\texture", SourceOf(data, size));
   resource.Register();
+  unsigned width = 0, height = 0;
+  std::vector<uint8_t> pixels;
   {
     TextureHandle colour("fuzz\\texture");
     const Image* image = resource.GetImage();
     if (!image) std::abort();  // a picture that does not decode is an empty image
     CheckImage(*image);
     CheckTgaRoundTrip(*image);
+    width = image->width;
+    height = image->height;
+    pixels = image->pixels;
     std::unique_ptr<Image> built(BuildTextureImage(colour, "fuzz\\texture", colour));
     if (!built) std::abort();
     CheckImage(*built);
@@ -82,6 +89,11 @@ inline void FuzzTexture(const uint8_t* data, size_t size) {
     if (Texture* texture = resource.GetTexture(); texture && texture->texture) Touch(texture->texture->name);
   }
   if (resource.GetImage()) std::abort();  // the last reference unloads
+  resource.AddRef();  // loading again decodes the same picture
+  if (!resource.GetImage() || resource.GetImage()->width != width || resource.GetImage()->height != height ||
+      resource.GetImage()->pixels != pixels)
+    std::abort();
+  resource.Release();
   resource.Unregister();
 }
 
