@@ -22,8 +22,11 @@ namespace fuzz {
 inline volatile uint32_t g_touch_sink;
 
 // Every byte is read (out-of-range bytes show under AddressSanitizer) and decides a branch
-// (so that a byte nobody wrote shows under Valgrind's memcheck in the replay builds).
-inline void Touch(const void* data, size_t size) {
+// (so that a byte nobody wrote shows under Valgrind's memcheck in the replay builds). Not
+// instrumented for coverage, nor inlined into code that is: the loop teaches the fuzzer
+// nothing, and tracing each byte's comparison made touching a large mesh or picture the
+// slowest part of a run.
+__attribute__((no_sanitize("coverage"), noinline)) inline void Touch(const void* data, size_t size) {
   const auto* p = static_cast<const uint8_t*>(data);
   for (size_t i = 0; i < size; ++i)
     if (p[i] == 0x5A) g_touch_sink = g_touch_sink + 1;

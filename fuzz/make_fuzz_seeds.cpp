@@ -1,17 +1,33 @@
 // Writes the seed corpora of the fuzz targets: small valid files of every kind a target
-// reads, into <dir>/<target>/. Generated rather than committed, so that they follow the
-// formats as the engine's own writers and the test fixtures build them.
+// reads, and a few damaged ones, into <dir>/<target>/. Generated rather than committed, so
+// that they follow the formats as the format writers of tools/formats, the engine's own
+// writers and the test fixtures build them.
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/memory_stream.h"
+#include "engine/core/xml_parser.h"
+#include "engine/gui/gui_form.h"
+#include "engine/render/scene_resource.h"
+#include "engine/render/shader_descriptor.h"
 #include "tests/engine_core/sound_test_util.h"
 #include "tests/support/byte_writer.h"
+#include "tests/support/jpeg_encode.h"
 #include "tests/support/level_writer.h"
 #include "tests/support/pack_format.h"
+#include "tools/formats/font.h"
+#include "tools/formats/form.h"
+#include "tools/formats/model.h"
+#include "tools/formats/particle.h"
+#include "tools/formats/scene.h"
+#include "tools/formats/shader.h"
+#include "tools/formats/texts.h"
+#include "tools/formats/tga.h"
 
 namespace {
 using Seeds = std::map<std::string, std::string>;  // file name -> bytes
@@ -162,6 +178,383 @@ Seeds PackSeeds() {
           {"empty", test_support::BuildPack(empty)}};
 }
 
+// ---- graphics and GUI kinds
+
+Seeds ModelSeeds() {
+  using namespace formats;
+  ModelFile dynamic = QuadModel();
+  dynamic.flags = 0;  // read as dynamic, laid out as static
+  ModelFile strip = QuadModel(0, 0, 32, 16);
+  strip.flags = kModelStatic;
+  strip.indices = {0, 1, 2, 3};
+  ModelFile coloured = QuadModel();
+  coloured.flags = kModelStatic | kModelList | kModelColour;
+  coloured.frame_count = 3;
+  ModelFile morph = QuadModel();
+  morph.flags = kModelMorph | kModelList;
+  morph.frame_count = 2;
+  for (ModelVertex v : QuadModel(-1, -1, 1, 1).vertices) morph.vertices.push_back(v);
+  morph.bounds.push_back({{-1, -1, 0}, {1, 1, 0}});
+  ModelFile keys;
+  keys.flags = kModelTransform;
+  keys.frame_count = 3;
+  for (int f = 0; f < 3; ++f) {
+    ModelTransformKey k;
+    k.translation = {static_cast<float>(f), 0, 0};
+    k.rotation[3] = 0.5f * static_cast<float>(f);
+    keys.transform_keys.push_back(k);
+  }
+  ModelFile bad_index = QuadModel();
+  bad_index.indices.back() = 9;
+  return {{"quad", EncodeModel(QuadModel())},
+          {"two_bones", EncodeModel(TwoBoneQuad(0, 0, 40, 10, 15))},
+          {"dynamic", EncodeModel(dynamic)},
+          {"strip", EncodeModel(strip)},
+          {"coloured", EncodeModel(coloured)},
+          {"morph", EncodeModel(morph)},
+          {"transform_keys", EncodeModel(keys)},
+          {"index_out_of_range", EncodeModel(bad_index)}};
+}
+
+std::string StoredDescription(const ShaderDescriptor& d) { return formats::EncodeShader(d); }
+
+Seeds ShaderSeeds() {
+  ShaderDescriptor two(false, SSAT_NET, 4, 2, 8, 6.0f, "fx\\sheet", "fx\\sheet_a", false);
+  two.AddStage(kStageMipmap | kStageRandomStart, SSAT_ROTATORY_DIFFUSE_MAP, 1, 1, 3, 2.0f, "fx\\ring.tga", "", true);
+  two.stages[1].scale_u = 2.0f;
+  two.stages[1].offset_v = -0.5f;
+  ShaderDescriptor sequence(true, SSAT_SEQUENCE, 16, 16, 12, 1.5f, "gui\\buttons", "", true);
+  ShaderDescriptor blended(false, "gui\\panel", "gui\\panel_alpha", false);
+  blended.colours[2] = Color(0.5f, 0.25f, 1, 0.75f);
+  blended.values[1] = 3.0f;
+  ShaderDescriptor none(0);
+  ShaderDescriptor untextured(false, "", "", false);
+  untextured.AddStage(kStageNoTexture, SSAT_ROTATORY_OPACITY_MAP, 1, 1, 0, 0.0f, "", "", true);
+  std::string cut = StoredDescription(two);
+  cut.resize(cut.size() - 10);
+  cut[0] = static_cast<char>(cut.size());
+  return {{"two_stages", StoredDescription(two)},
+          {"sequence", StoredDescription(sequence)},
+          {"blended", StoredDescription(blended)},
+          {"no_stage", StoredDescription(none)},
+          {"no_texture_cycle", StoredDescription(untextured)},
+          {"cut_stage", cut}};
+}
+
+Seeds ParticleSeeds() {
+  using namespace formats;
+  ParticleFile spark = SparkParticles();
+  ParticleFile burst = SparkParticles();
+  burst.version = 204;
+  burst.interpolate = false;
+  burst.capacity = 300;
+  burst.gravity_on = true;
+  burst.gravity = 9.8f;
+  burst.floor_on = true;
+  burst.floor = -1.0f;
+  burst.bounce = 0.5f;
+  burst.die_when_stopped = true;
+  burst.minimum_speed = 0.2f;
+  burst.shape = 1;
+  burst.box_min = {-5, -5, 0};
+  burst.box_max = {5, 5, 1};
+  for (int k = 0; k < 6; ++k) {
+    burst.rate[k] = 40;
+    burst.lifetime[k] = 0.01f;
+  }
+  ParticleFile path = SparkParticles();
+  path.version = 203;
+  path.shape = 2;
+  path.duration = 0.02f;
+  ParticleFile capped = SparkParticles();
+  capped.capacity = 20000;
+  return {{"spark_205", EncodeParticleSystem(spark)},
+          {"burst_204", EncodeParticleSystem(burst)},
+          {"path_203", EncodeParticleSystem(path)},
+          {"capped", EncodeParticleSystem(capped)}};
+}
+
+// Scene and form parts made by the engine's own writer from their XML elements, as the
+// "-pack" command stores them.
+std::unique_ptr<XmlNode> Parse(const std::string& text) {
+  return std::unique_ptr<XmlNode>(ParseXml(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+formats::SceneXml SampleScene(const std::string& name) {
+  using namespace formats;
+  SceneXml scene;
+  scene.name = name;
+  scene.models = {
+      {"frame",
+       std::string("1"),
+       std::nullopt,
+       {formats::SceneState("appear", 0, 10, false), formats::SceneState("idle", 0, 0, true)}},
+      {"arm", std::string("0"), std::string("0.5"), {formats::SceneState("wave", 0, 1, true)}},
+      {"wave", std::string("2"), std::nullopt, {formats::SceneState("run", 0, 1, false)}},
+      {"back_shadow", std::nullopt, std::nullopt, {}},
+  };
+  SceneShaderXml frame;
+  frame.name = "frame";
+  frame.diffuse = "gui\\frame";
+  frame.opacity = "gui\\frame_a";
+  SceneShaderXml arm;
+  arm.name = "arm";
+  arm.diffuse = "gui\\arm";
+  arm.sanim = "SSAT_NET";
+  arm.swidth = "2";
+  arm.sheight = "2";
+  arm.sfcount = "4";
+  arm.sspeed = "10";
+  SceneShaderXml orphan;
+  orphan.name = "nobody";
+  orphan.diffuse = "x";
+  scene.shaders = {frame, arm, orphan};
+  return scene;
+}
+
+template <class Kind>
+std::string StoredFromXml(const formats::XmlElement& element, const std::string& name) {
+  auto parsed = Parse(formats::XmlText(element));
+  Kind resource(name, ResourceSource());
+  resource.ReadXml(parsed.get());
+  cMemoryStream out;
+  resource.Save(out);
+  return std::string(reinterpret_cast<const char*>(out.buffer), out.size);
+}
+
+Seeds SceneSeeds() {
+  formats::SceneXml empty;
+  empty.name = "fuzz\\scene";
+  std::string cut = StoredFromXml<cSceneResource>(formats::SceneElement(SampleScene("fuzz\\scene")), "fuzz\\scene");
+  cut.resize(cut.size() / 2);
+  return {{"sample", StoredFromXml<cSceneResource>(formats::SceneElement(SampleScene("fuzz\\scene")), "fuzz\\scene")},
+          {"empty", StoredFromXml<cSceneResource>(formats::SceneElement(empty), "fuzz\\scene")},
+          {"cut", cut}};
+}
+
+// A window tree using every standard widget type, with the properties a layout gives them
+// (model names as a layout writes them; reading the form qualifies them with its name).
+formats::FormNodeData SampleWindows() {
+  using formats::FormNodeData;
+  FormNodeData root;
+  FormNodeData panel{{}, {{"model", "frame"}, {"size", "300 200 1"}, {"alignment", "cc"}, {"alpha", "0,0"},
+                          {"alpha", "10,100"}, {"color", "1 1 1 0.5"}}, "panel", "window"};
+  panel.children = {
+      {{}, {{"model", "frame"}, {"text", "Play"}, {"font_id", "0"}, {"click_sound", "audio\\click"},
+            {"matrix", "1 0 0 0 0 1 0 0 0 0 1 0 20 -30 0 1"}}, "play", "button"},
+      {{}, {{"cur", "150"}, {"max", "200"}, {"min", "10"}, {"page", "5"}, {"orientation", "horizontal"},
+            {"toddler_model", "frame"}, {"inc_model", "frame"}, {"dec_model", "frame"}}, "volume", "slider"},
+      {{}, {{"cur", "5"}, {"min", "-20"}, {"max", "-10"}}, "list", "scroll"},
+      {{}, {{"checked", "1"}, {"text_id", "Menu\\Sound"}, {"font_id", "1"}}, "sound", "checkbox"},
+      {{}, {{"radio", "1"}, {"checked", "true"}}, "easy", "radiobutton"},
+      {{}, {{"text", "name"}, {"text_length", "12"}, {"cursor_char", "_"}, {"font_id", "0"}}, "name", "editbox"},
+      {{}, {{"text", "A longer text that flows\\nover lines"}, {"link", "more"}, {"text_width", "120"},
+            {"font_color", "1 0.5 0 1"}, {"font_id", "0"}, {"model", "wave"}, {"animation", "run"},
+            {"scaling", "true"}}, "story", "static"},
+      {{}, {{"text", "and on"}, {"font_id", "0"}, {"text_offset", "2 3"}}, "more", "static"},
+      {{}, {{"text_id", "menu\\play"}, {"model", "arm"}, {"select_font_id", "1"}, {"never_select", "false"}},
+       "entry", "menuitem"},
+      {{}, {{"text", "plain"}, {"font_id", "1"}, {"text_width", "80"}, {"alignment", "lt"}, {"angle_z", "0.3"},
+            {"border_fix", "1"}}, "caption", "text"},
+  };
+  root.children = {panel, {{}, {}, "ghost", "unknown_kind"}};
+  return root;
+}
+
+Seeds FormSeeds() {
+  const std::string name = "gui\\forms\\fuzz";
+  formats::SceneXml scene = SampleScene(name);
+  const formats::FormNodeData windows = SampleWindows();
+  std::string deep_xml = "<resource name=\"" + name + "\" type=\"form\"><form>";
+  for (int i = 0; i < 70; ++i) deep_xml += "<window name=\"w" + std::to_string(i) + "\">";
+  auto deep_element = Parse(deep_xml);
+  cGUIFormResource deep(name, ResourceSource());
+  deep.ReadXml(deep_element.get());
+  cMemoryStream deep_out;
+  deep.Save(deep_out);
+  formats::FormNodeData fade;
+  // Stored trees hold the qualified model names.
+  fade.children.push_back({{{{}, {{"model", name + "\\frame"}, {"text", "x"}}, "label", "static"}},
+                           {{"alpha", "0,0"}, {"alpha", "10,100"}},
+                           "fade",
+                           "window"});
+  return {{"sample", StoredFromXml<cGUIFormResource>(formats::FormElement(scene, windows), name)},
+          {"no_scene", formats::EncodeForm(fade)},
+          {"deepest", std::string(reinterpret_cast<const char*>(deep_out.buffer), deep_out.size)}};
+}
+
+formats::XmlElement FontElement(const std::vector<std::pair<std::string, std::string>>& attributes) {
+  return formats::ResourceElement("fonts\\fuzz", "font", attributes);
+}
+
+Seeds FontSeeds() {
+  formats::FontResourceData main;
+  main.fnt = "fonts\\fuzz_glyphs";
+  main.diffuse = "fonts\\fuzz_sheet";
+  main.opacity = "32bit";
+  main.size = 20;
+  main.space = 0.5f;
+  main.shift = 1.1f;
+  main.upper_case = true;
+  formats::FontResourceData missing;
+  missing.fnt = "fonts\\none";
+  std::string cut = formats::EncodeFontResource(main);
+  cut.resize(cut.size() - 6);
+  return {{"stored", formats::EncodeFontResource(main)},
+          {"stored_missing_table", formats::EncodeFontResource(missing)},
+          {"stored_cut", cut},
+          {"listed", formats::XmlText(FontElement({{"fnt", "fonts\\fuzz_glyphs"}, {"diffuse", "fonts\\fuzz_sheet"},
+                                                   {"size", "18.5"}, {"space", "0.3"}, {"shift", "1"},
+                                                   {"upper_case", "true"}}))},
+          {"listed_defaults", formats::XmlText(FontElement({{"fnt", "fonts\\fuzz_glyphs"}}))}};
+}
+
+Seeds GlyphTableSeeds() {
+  std::u16string ascii;
+  for (char16_t c = 32; c < 127; ++c) ascii += c;
+  const std::u16string mixed = u"AaBb\u00c9\u00e9\u0416\u0436\u4e2d ";
+  std::vector<formats::FontGlyph> repeated = formats::FixedWidthFont(u"XY", 4, 4).glyphs;
+  repeated.push_back(repeated[0]);
+  repeated.back().u = 0.75f;
+  formats::FontFileOptions overcount;
+  overcount.count_override = 1000;
+  return {{"ascii", formats::FixedWidthFont(ascii, 8, 16).FontFile()},
+          {"mixed", formats::FixedWidthFont(mixed, 6, 6).FontFile()},
+          {"repeated_code", formats::EncodeFontFile(repeated)},
+          {"count_past_end", formats::EncodeFontFile(repeated, overcount)},
+          {"empty", formats::EncodeFontFile({})}};
+}
+
+Seeds TextTableSeeds() {
+  using formats::TextSectionXml;
+  using formats::TextXml;
+  const formats::TextMap menu = {{"play", u"Play"}, {"quit", u"Quit the game"}};
+  const formats::TextMap dialogue = {{"hello", u"Hello,\nfriend \u00e9\u4e2d"}, {"play", u"Go"}};
+  formats::TextMap all = menu;
+  all["hello"] = dialogue.at("hello");
+  std::string cut = formats::EncodeTextTable(all, {{"menu", menu}, {"dialogue", dialogue}});
+  cut.resize(cut.size() - 7);
+  const std::vector<TextSectionXml> sections = {
+      {std::string("Menu"), {{std::string("Play"), std::string("Play")}, {std::string("quit"), std::string("Quit")}}},
+      {std::string("dialogue"),
+       {{std::string("hello"), std::string("Hello,\\nfriend \xc3\xa9")}, {std::nullopt, std::string("no id")},
+        {std::string("empty"), std::nullopt}}},
+      {std::nullopt, {{std::string("PLAY"), std::string("last one wins")}}},
+  };
+  return {{"stored", formats::EncodeTextTable(all, {{"menu", menu}, {"dialogue", dialogue}})},
+          {"stored_cut", cut},
+          {"stored_empty", formats::EncodeTextTable({}, {})},
+          {"listed", formats::XmlText(formats::TextTableElement("en", sections))}};
+}
+
+std::vector<formats::Rgba> Picture(unsigned w, unsigned h) {
+  std::vector<formats::Rgba> pixels;
+  for (unsigned y = 0; y < h; ++y)
+    for (unsigned x = 0; x < w; ++x)
+      pixels.push_back({static_cast<uint8_t>(x * 40), static_cast<uint8_t>(y * 60),
+                        static_cast<uint8_t>(x == y ? 255 : 0), static_cast<uint8_t>((x + y) % 2 ? 255 : 96)});
+  return pixels;
+}
+
+Seeds TgaSeeds() {
+  Seeds seeds;
+  const auto pixels = Picture(6, 4);
+  for (unsigned depth : {8u, 16u, 24u, 32u}) {
+    for (bool rle : {false, true}) {
+      formats::TgaOptions o;
+      o.depth = depth;
+      o.rle = rle;
+      o.top_down = depth == 24;
+      seeds["d" + std::to_string(depth) + (rle ? "_rle" : "")] = formats::EncodeTga(6, 4, pixels, o);
+    }
+  }
+  formats::TgaOptions mapped;
+  mapped.depth = 8;
+  mapped.colour_map = true;
+  seeds["d8_mapped"] = formats::EncodeTga(6, 4, pixels, mapped);
+  seeds["power_of_two"] = formats::EncodeTga(8, 8, Picture(8, 8));
+  return seeds;
+}
+
+Seeds JpegSeeds() {
+  std::vector<unsigned char> rgb, grey;
+  for (unsigned y = 0; y < 16; ++y) {
+    for (unsigned x = 0; x < 24; ++x) {
+      rgb.insert(rgb.end(), {static_cast<unsigned char>(x * 10), static_cast<unsigned char>(y * 15),
+                             static_cast<unsigned char>((x ^ y) * 8)});
+      grey.push_back(static_cast<unsigned char>((x + y) * 6));
+    }
+  }
+  test_support::JpegEncodeOptions exif;
+  exif.exif = true;
+  exif.quality = 50;
+  std::string cut = test_support::EncodeJpeg(24, 16, 3, rgb);
+  cut.resize(cut.size() * 2 / 3);
+  return {{"rgb", test_support::EncodeJpeg(24, 16, 3, rgb)},
+          {"grey", test_support::EncodeJpeg(24, 16, 1, grey)},
+          {"exif", test_support::EncodeJpeg(24, 16, 3, rgb, exif)},
+          {"ends_early", cut}};
+}
+
+// A pack holding one screen: a form with its models, a font with its glyph table and
+// sheet, the language's texts, and a shader, a particle system and a scene beside them.
+// Stored entries under a stored directory (what mutations can change meaningfully), and
+// the same pack packed as the "-pack" command writes it.
+Seeds GuiPackSeeds() {
+  using test_support::PackFileEntry;
+  using test_support::PackSpec;
+  const std::string form = "gui\\forms\\main";
+  // Small cells keep the sheet, and so the pack, small.
+  const formats::GlyphSheet sheet =
+      formats::FixedWidthFont(u" !,.0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 4, 6);
+  formats::FontResourceData font;
+  font.fnt = "fonts\\main_glyphs";
+  font.diffuse = "fonts\\main_sheet";
+  font.size = 20;
+  font.space = 0.5f;
+  formats::FontResourceData small = font;
+  small.size = 12;
+  small.upper_case = true;
+  const formats::TextMap texts = {{"menu\\play", u"Play"}, {"menu\\sound", u"Sound \u00e9"}};
+  const ShaderDescriptor spark(false, SSAT_NET, 2, 2, 4, 8.0f, "fx\\spark_sheet", "", true);
+  const std::string effects =
+      StoredFromXml<cSceneResource>(formats::SceneElement(SampleScene("fx\\scene")), "fx\\scene");
+  const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> entries = {
+      {"form", {form, StoredFromXml<cGUIFormResource>(formats::FormElement(SampleScene(form), SampleWindows()), form)}},
+      {"model", {form + "\\frame", formats::EncodeModel(formats::QuadModel(-50, -20, 50, 20))}},
+      {"model", {form + "\\arm", formats::EncodeModel(formats::TwoBoneQuad(0, 0, 40, 10, 15))}},
+      {"texture", {"gui\\frame", formats::EncodeTga(8, 8, Picture(8, 8))}},
+      {"font", {"fonts\\main", formats::EncodeFontResource(font)}},
+      {"font", {"fonts\\small", formats::EncodeFontResource(small)}},
+      {"font_file", {"fonts\\main_glyphs", sheet.FontFile()}},
+      {"texture", {"fonts\\main_sheet", sheet.Tga()}},
+      {"text", {"texts\\en", formats::EncodeTextTable(texts, {{"menu", texts}})}},
+      {"shader", {"fx\\spark", StoredDescription(spark)}},
+      {"particle", {"fx\\spark", formats::EncodeParticleSystem(formats::SparkParticles())}},
+      {"scene", {"fx\\scene", effects}},
+  };
+  PackSpec stored;
+  stored.directory_method = "";
+  for (const auto& [type, entry] : entries) {
+    const auto [name, bytes] = entry;
+    auto index = [](std::vector<std::string>& list, const std::string& s) {
+      for (size_t i = 0; i < list.size(); ++i)
+        if (list[i] == s) return static_cast<uint32_t>(i);
+      list.push_back(s);
+      return static_cast<uint32_t>(list.size() - 1);
+    };
+    stored.table.push_back(PackFileEntry{0, 0, index(stored.types, type), index(stored.names, name), 0});
+    stored.blobs.push_back(bytes);
+  }
+  PackSpec packed = stored;
+  packed.directory_method = "Zlib";
+  for (size_t i = 0; i < packed.table.size(); ++i) {
+    packed.table[i].method = 1;
+    packed.blobs[i] = test_support::ZlibBlob(packed.blobs[i]);
+  }
+  return {{"screen", test_support::BuildPack(stored)}, {"screen_packed", test_support::BuildPack(packed)}};
+}
+
 const std::map<std::string, std::function<Seeds()>>& Generators() {
   static const std::map<std::string, std::function<Seeds()>> generators = {
       {"zlib", ZlibSeeds},
@@ -172,6 +565,17 @@ const std::map<std::string, std::function<Seeds()>>& Generators() {
       {"resource_list", ResourceListSeeds},
       {"level", LevelSeeds},
       {"pack", PackSeeds},
+      {"model", ModelSeeds},
+      {"shader", ShaderSeeds},
+      {"particle", ParticleSeeds},
+      {"scene", SceneSeeds},
+      {"form", FormSeeds},
+      {"font", FontSeeds},
+      {"glyph_table", GlyphTableSeeds},
+      {"text_table", TextTableSeeds},
+      {"tga", TgaSeeds},
+      {"jpeg", JpegSeeds},
+      {"gui_pack", GuiPackSeeds},
   };
   return generators;
 }
