@@ -14,7 +14,7 @@
 #include "engine/core/resource_group.h"
 #include "engine/core/resource_manager.h"
 #include "tests/support/byte_writer.h"
-#include "tests/support/pack_format.h"
+#include "tools/formats/pack.h"
 
 namespace {
 constexpr size_t kPackBytes = 50u << 20;

@@ -10,8 +10,8 @@
 
 #include "tests/engine_core/sound_test_util.h"
 #include "tests/support/byte_writer.h"
-#include "tests/support/level_writer.h"
-#include "tests/support/pack_format.h"
+#include "tools/formats/level.h"
+#include "tools/formats/pack.h"
 
 namespace {
 using Seeds = std::map<std::string, std::string>;  // file name -> bytes

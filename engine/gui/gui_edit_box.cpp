@@ -8,7 +8,7 @@
 #include "engine/core/timer.h"
 #include "engine/gui/gui_button.h"
 #include "engine/gui/gui_font.h"
-#include "engine/gui/gui_property_text.h"
+#include "engine/gui/gui_property_binding.h"
 #include "engine/gui/gui_static.h"
 #include "engine/render/model_instance.h"
 #include "engine/render/render_access.h"

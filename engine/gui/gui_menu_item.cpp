@@ -3,10 +3,10 @@
 #include "engine/core/text.h"
 #include "engine/gui/gui_button.h"
 #include "engine/gui/gui_font.h"
-#include "engine/gui/keyframe_track.h"
-#include "engine/gui/gui_property_text.h"
+#include "engine/gui/gui_property_binding.h"
 #include "engine/gui/gui_sound.h"
 #include "engine/gui/gui_text_manager.h"
+#include "engine/gui/keyframe_track.h"
 #include "engine/render/model_instance.h"
 #include "engine/render/render_access.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/text.h"
 #include "engine/gui/gui_font.h"
-#include "engine/gui/gui_property_text.h"
+#include "engine/gui/gui_property_binding.h"
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_text_manager.h"
 #include "engine/gui/keyframe_track.h"

@@ -6,7 +6,7 @@
 #include "engine/core/text.h"
 #include "engine/core/xml.h"
 #include "engine/gui/gui_form.h"
-#include "engine/gui/gui_property_text.h"
+#include "engine/gui/gui_property_binding.h"
 #include "engine/gui/gui_static.h"
 #include "engine/gui/gui_window_factory.h"
 #include "engine/gui/gui_window_manager.h"

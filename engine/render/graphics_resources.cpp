@@ -5,6 +5,7 @@
 #include "engine/core/text.h"
 #include "engine/core/xml.h"
 #include "engine/render/d3d7/d3d7_objects.h"
+#include "engine/render/d3d7/texture2d_d3d7.h"
 #include "engine/render/image.h"
 #include "engine/render/image_codecs.h"
 #include "engine/render/mesh.h"
@@ -14,7 +15,6 @@
 #include "engine/render/shader.h"
 #include "engine/render/shader_descriptor.h"
 #include "engine/render/texture.h"
-#include "engine/render/texture2d_d3d7.h"
 
 const char* const kParticleShaderName = "particle";
 

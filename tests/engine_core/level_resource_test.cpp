@@ -6,10 +6,10 @@
 #include "engine/core/level_resource.h"
 #include "engine/core/resource_handle.h"
 #include "tests/support/byte_writer.h"
-#include "tests/support/level_writer.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_kinds.h"
+#include "tools/formats/level.h"
 
 namespace {
 using namespace test_support;

@@ -11,9 +11,9 @@
 #include "engine/core/resource_handle.h"
 #include "engine/core/resource_manager.h"
 #include "tests/support/byte_writer.h"
-#include "tests/support/level_writer.h"
-#include "tests/support/pack_format.h"
 #include "tests/support/temp_dir.h"
+#include "tools/formats/level.h"
+#include "tools/formats/pack.h"
 
 namespace {
 using namespace test_support;

@@ -14,12 +14,12 @@
 #include "engine/core/resource_handle.h"
 #include "engine/core/resource_manager.h"
 #include "tests/support/byte_writer.h"
-#include "tests/support/level_writer.h"
 #include "tests/support/log_capture.h"
-#include "tests/support/pack_format.h"
 #include "tests/support/stream_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_kinds.h"
+#include "tools/formats/level.h"
+#include "tools/formats/pack.h"
 
 namespace {
 using namespace test_support;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/gui/gui_property_text.h"
+#include "engine/gui/gui_property_binding.h"
 #include "engine/gui/gui_window_manager.h"
 #include "engine/gui/keyframe_track.h"
 #include "gui_test_util.h"

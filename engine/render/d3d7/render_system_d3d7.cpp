@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "engine/core/application.h"
+#include "engine/core/delete_all.h"
 #include "engine/core/log.h"
 #include "engine/render/d3d7/d3d7_objects.h"
-#include "engine/render/list_helpers.h"
 
 IDirectDraw7* m_directdraw = nullptr;
 IDirect3D7* m_d3d = nullptr;

@@ -1,4 +1,4 @@
-#include "engine/gui/gui_property_text.h"
+#include "engine/gui/gui_property_binding.h"
 
 #include "engine/core/text.h"
 
