@@ -30,8 +30,6 @@ bool ReadBool(XmlNode* element, const char* name, bool fallback) {
 }
 }  // namespace
 
-bool ParseBool(const std::string& text) { return text == "1" || text == "true"; }
-
 int ParseShaderAnimation(const std::string& text) {
   static const char* const kNames[] = {"SSAT_NET", "SSAT_SEQUENCE", "SSAT_ROTATORY_DIFFUSE_MAP",
                                        "SSAT_ROTATORY_OPACITY_MAP", "SSAT_ROTATORY_DIFFUSE_AND_OPACITY_MAPS"};

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "engine/core/application.h"
-#include "engine/core/delete_all.h"
 #include "engine/core/log.h"
 #include "engine/render/d3d7/d3d7_objects.h"
 
