@@ -7,8 +7,8 @@
 #include <deque>
 #include <vector>
 
-#include "engine/core/delegate.h"
 #include "engine/core/maths.h"
+#include "engine/core/smart_pointers.h"
 
 class Camera {
  public:

@@ -3,8 +3,8 @@
 // desktop mode once.
 #pragma once
 
-#include "engine/core/delegate.h"
 #include "engine/core/singleton.h"
+#include "engine/core/smart_pointers.h"
 
 class RenderSystem;
 class CameraManager;
