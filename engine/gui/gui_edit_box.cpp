@@ -11,7 +11,7 @@
 #include "engine/gui/gui_property_binding.h"
 #include "engine/gui/gui_static.h"
 #include "engine/render/model_instance.h"
-#include "engine/render/render_access.h"
+#include "engine/render/render_system.h"
 
 GUIEditBox::GUIEditBox(const std::string& name_, GUIWindow* parent_) : GUIWindow(name_, parent_) {
   events["on_change"];

@@ -8,7 +8,7 @@
 #include "engine/gui/gui_text_manager.h"
 #include "engine/gui/keyframe_track.h"
 #include "engine/render/model_instance.h"
-#include "engine/render/render_access.h"
+#include "engine/render/render_system.h"
 
 GUIMenuItem::GUIMenuItem(const std::string& name_, GUIWindow* parent_)
     : GUIWindow(name_, parent_),

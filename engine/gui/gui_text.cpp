@@ -11,7 +11,7 @@
 #include "engine/gui/gui_text_manager.h"
 #include "engine/render/mesh.h"
 #include "engine/render/model_instance.h"
-#include "engine/render/render_access.h"
+#include "engine/render/render_system.h"
 
 namespace {
 constexpr float kDegreesToRadians = 0.0174532924f;

@@ -13,7 +13,8 @@
 #include "engine/gui/keyframe_track.h"
 #include "engine/render/camera.h"
 #include "engine/render/model_instance.h"
-#include "engine/render/render_access.h"
+#include "engine/render/render_manager.h"
+#include "engine/render/render_system.h"
 
 GUIWindow::LifeGuard* GUIWindow::s_guards = nullptr;
 CameraHandle* GUIWindow::s_last_camera = nullptr;
@@ -22,10 +23,6 @@ namespace {
 Color Min(const Color& a, const Color& b) {
   return Color(std::min(a.r, b.r), std::min(a.g, b.g), std::min(a.b, b.b), std::min(a.a, b.a));
 }
-
-// Drawing reaches the device only while the render manager exists; a tree drawn without
-// one (a test of the tree alone) draws nothing.
-cRenderManager* RenderManager() { return Singletone<cRenderManager>::instance; }
 
 // How deep the layout being loaded is nested; layouts nest no deeper than stored forms.
 int g_load_depth = 0;
@@ -136,7 +133,8 @@ bool GUIWindow::Render() {
     CameraHandle* camera = child->visual.GetCamera();
     if (!parent || camera != s_last_camera) {
       s_last_camera = camera;
-      cRenderManager* render = RenderManager();
+      // Without a render manager (a test of the tree alone) nothing is drawn.
+      cRenderManager* render = cRenderManager::Live();
       if (camera && render) render->GetCameraManager()->SetActive(camera, false);
     }
     child->SetTransform();

@@ -78,12 +78,3 @@ class CameraManager {
   CameraHandle* applied_camera = nullptr;
   bool applied_z_biased = false;
 };
-
-class LightManager {
- public:
-  // SetAmbient(ambient) on the render system.
-  void Apply();
-  void SetLighting(bool on);
-
-  Color ambient{0, 0, 0, 1};
-};

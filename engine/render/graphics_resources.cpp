@@ -4,7 +4,6 @@
 #include "engine/core/resource_manager.h"
 #include "engine/core/text.h"
 #include "engine/core/xml.h"
-#include "engine/render/d3d7/d3d7_objects.h"
 #include "engine/render/d3d7/texture2d_d3d7.h"
 #include "engine/render/image.h"
 #include "engine/render/image_codecs.h"
@@ -12,6 +11,7 @@
 #include "engine/render/model_file_loader.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_settings.h"
+#include "engine/render/render_system.h"
 #include "engine/render/shader.h"
 #include "engine/render/shader_descriptor.h"
 #include "engine/render/texture.h"
@@ -63,7 +63,8 @@ bool cTextureResource::Load() {
   // Before the render device exists no surface could be made (and a texture made from
   // an image is not rebuilt later), so the texture then waits for its first request. An
   // image that did not decode gives no surface either way.
-  if (m_directdraw && m_device && !m_image->Empty()) GetTexture();
+  RenderSystem* system = Renderer();
+  if (system && system->HasDevice() && !m_image->Empty()) GetTexture();
   return true;
 }
 

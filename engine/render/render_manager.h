@@ -21,6 +21,10 @@ class cRenderManager : public Singletone<cRenderManager> {
   CameraManager* GetCameraManager() const { return m_camera_manager; }
   LightManager* GetLightManager() const { return m_light_manager; }
 
+  // The render manager while it exists, else null; never creates it. Code that only
+  // draws asks Renderer() instead.
+  static cRenderManager* Live() { return instance; }
+
   // The render system's device test; its result is not used.
   void TestDevice();
 

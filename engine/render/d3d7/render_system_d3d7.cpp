@@ -483,3 +483,9 @@ void RenderSystem_D3D7::Reset(int flags) {
   RenderSystem::Reset(flags);
   if (flags & 2) m_restore_from_test = false;
 }
+
+bool RenderSystem_D3D7::HasDevice() const { return m_directdraw && m_device; }
+
+unsigned RenderSystem_D3D7::MaxTextureSide() const {
+  return m_device ? std::max(g_device_caps.dwMaxTextureWidth, g_device_caps.dwMaxTextureHeight) : 0;
+}
