@@ -165,11 +165,7 @@ void GUIStatic::RunPendingFlow() {
   }
 }
 
-void GUIStatic::FlowPendingTexts(GUIWindow* root) {
-  if (!root) return;
-  if (auto* label = dynamic_cast<GUIStatic*>(root)) label->RunPendingFlow();
-  for (size_t i = 0; i < root->children.size(); ++i) FlowPendingTexts(root->children[i]);
-}
+void GUIStatic::OnLayoutLoaded() { RunPendingFlow(); }
 
 void GUIStatic::SetAnimation(const std::string& animation) {
   if (!model || !model->animation.clips.count(animation)) return;
