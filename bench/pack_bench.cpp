@@ -36,29 +36,29 @@ std::string EntryData(uint32_t seed) {
 
 struct Pack {
   std::string path;
-  std::vector<test_support::PackFileEntry> entries;
+  std::vector<formats::PackFileEntry> entries;
   size_t unpacked = 0;
 };
 
 // Written once per run into the working directory (scripts/bench runs in a scratch one).
 const Pack& BenchPack() {
   static const Pack pack = [] {
-    test_support::PackSpec spec;
+    formats::PackSpec spec;
     spec.types = {"data"};
     size_t stored = 0;
     for (uint32_t i = 0; stored < kPackBytes; ++i) {
       spec.names.push_back("bench\\entry_" + std::to_string(i));
       spec.table.push_back({0, 0, 0, i, 1});
-      spec.blobs.push_back(test_support::ZlibBlob(EntryData(i)));
+      spec.blobs.push_back(formats::ZlibBlob(EntryData(i)));
       stored += spec.blobs.back().size();
     }
     Pack p;
     p.path = (std::filesystem::current_path() / "bench_pack").string();
-    const std::string bytes = test_support::BuildPack(spec);
+    const std::string bytes = formats::EncodePack(spec);
     test_support::WriteWholeFile(p.path, bytes);
-    test_support::PackContents contents;
+    formats::PackContents contents;
     std::string error;
-    test_support::ReadPack(bytes, contents, error);
+    formats::ReadPack(bytes, contents, error);
     p.entries = contents.table;
     p.unpacked = spec.blobs.size() * kEntryBytes;
     return p;

@@ -22,8 +22,8 @@ Seeds ZlibSeeds() {
   for (int i = 0; i < 40; ++i) text += "<item id=\"key" + std::to_string(i) + "\" value=\"1\"/>\n";
   std::string binary;
   for (int i = 0; i < 300; ++i) binary += static_cast<char>((i * 7919) & 0xFF);
-  return {{"empty", test_support::ZlibBlob("")}, {"text", test_support::ZlibBlob(text)},
-          {"binary", test_support::ZlibBlob(binary)}};
+  return {{"empty", formats::ZlibBlob("")}, {"text", formats::ZlibBlob(text)},
+          {"binary", formats::ZlibBlob(binary)}};
 }
 
 Seeds WavSeeds() {
@@ -113,8 +113,8 @@ Seeds ResourceListSeeds() {
   };
 }
 
-test_support::LevelFixture SampleLevel(int32_t version) {
-  test_support::LevelFixture level;
+formats::LevelFile SampleLevel(int32_t version) {
+  formats::LevelFile level;
   level.version = version;
   level.cells = {{10, 20, 0, 1, 0, 0, 0, 0}, {30, 20, 0, 2, 1, 1, 0, 1}, {50, 20, 1, 0, 2, 3, 1, 0}};
   level.connections = {{0, 1, {1, 2}, {3, 4}, 0}, {1, 2, {0, 0}, {0, 0}, 1}};
@@ -133,20 +133,20 @@ test_support::LevelFixture SampleLevel(int32_t version) {
 }
 
 Seeds LevelSeeds() {
-  test_support::LevelFixture empty;
-  return {{"version10", test_support::WriteLevel(SampleLevel(10))},
-          {"version12", test_support::WriteLevel(SampleLevel(12))},
-          {"empty12", test_support::WriteLevel(empty)}};
+  formats::LevelFile empty;
+  return {{"version10", formats::EncodeLevel(SampleLevel(10))},
+          {"version12", formats::EncodeLevel(SampleLevel(12))},
+          {"empty12", formats::EncodeLevel(empty)}};
 }
 
 // Packs built from the format table: the four core kinds, packed and stored blobs, and a
 // stored directory.
 Seeds PackSeeds() {
-  using test_support::PackSpec;
-  using test_support::ZlibBlob;
+  using formats::PackSpec;
+  using formats::ZlibBlob;
   const std::string xml = "<root><child a=\"1\"/></root>";
   const std::string wav = WavSeeds().at("mono8_11k");
-  const std::string level = test_support::WriteLevel(SampleLevel(12));
+  const std::string level = formats::EncodeLevel(SampleLevel(12));
   PackSpec kinds;
   kinds.types = {"xml", "sound", "blf", "data"};
   kinds.names = {"gui\\main", "audio\\click", "levels\\l1", "\\readme"};
@@ -157,9 +157,9 @@ Seeds PackSeeds() {
   stored.table = {{0, 0, 0, 0, 0}, {0, 0, 1, 1, 1}};
   stored.blobs = {xml, ZlibBlob(wav)};
   PackSpec empty;
-  return {{"kinds", test_support::BuildPack(kinds)},
-          {"stored_directory", test_support::BuildPack(stored)},
-          {"empty", test_support::BuildPack(empty)}};
+  return {{"kinds", formats::EncodePack(kinds)},
+          {"stored_directory", formats::EncodePack(stored)},
+          {"empty", formats::EncodePack(empty)}};
 }
 
 const std::map<std::string, std::function<Seeds()>>& Generators() {

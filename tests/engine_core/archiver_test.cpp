@@ -11,6 +11,7 @@
 #include "tools/formats/pack.h"
 
 namespace {
+using namespace formats;
 using namespace test_support;
 
 cArchiver* Archiver() { return Singletone<cArchiver>::Instance(); }

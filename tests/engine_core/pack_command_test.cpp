@@ -16,6 +16,7 @@
 #include "tools/formats/pack.h"
 
 namespace {
+using namespace formats;
 using namespace test_support;
 namespace fs = std::filesystem;
 
@@ -40,9 +41,9 @@ TEST(PackCommandTest, WritesBothGroupsBesideTheProgramAndExitsZero) {
   fs::permissions(dir / "run", fs::perms::owner_all);
   fs::create_directories(dir / "elsewhere");
 
-  LevelFixture level;
+  LevelFile level;
   level.cells = {{3, 4, 0, 2, 0, 0, 0, 0}};
-  const std::string level_bytes = WriteLevel(level);
+  const std::string level_bytes = EncodeLevel(level);
   WriteWholeFile(game / "data/a.xml", "<a>data</a>");
   WriteWholeFile(game / "data/Sub/Dir/Thing.BIN", std::string(2000, 't'));
   WriteWholeFile(game / "data/levels/l01.blf", level_bytes);

@@ -12,6 +12,7 @@
 #include "tools/formats/level.h"
 
 namespace {
+using namespace formats;
 using namespace test_support;
 using Texture = CountingResource<kTextureKind>;
 using Form = CountingResource<kFormKind>;
@@ -148,9 +149,9 @@ TEST(ResourceExitTest, ReferencesHeldUntilProcessExit) {
   Texture::RegisterAs("texture");
   Manager()->RegisterExtension("tga", "texture");
   RegisterLevelResourceKind();
-  LevelFixture level;
+  LevelFile level;
   level.path_form = "gui\\levels\\path_01";
-  WriteWholeFile(dir / "data/levels/l01.blf", WriteLevel(level));
+  WriteWholeFile(dir / "data/levels/l01.blf", EncodeLevel(level));
   WriteWholeFile(dir / "data/a.tga", "texture a");
   WriteWholeFile(dir / "data/forms.resource",
                  "<resources><resource name=\"gui\\levels\\path_01\" type=\"form\"/></resources>");
