@@ -31,8 +31,8 @@ struct LevelFile {
   std::vector<LevelConnection> connections;
   std::vector<std::vector<uint32_t>> move_lines;
   std::vector<std::vector<uint32_t>> links;
-  std::string path_form;                  // section 6, versions from 11
-  std::vector<std::string> old_strings;   // section 6, versions up to 10
+  std::string path_form;                 // section 6, versions from 11
+  std::vector<std::string> old_strings;  // section 6, versions up to 10
   uint32_t value_a = 0, value_b = 0;
   std::array<uint8_t, 6> bytes{};
   std::array<uint8_t, 8> tail{};
