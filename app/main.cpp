@@ -22,6 +22,7 @@
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_window_factory.h"
 #include "engine/render/camera.h"
+#include "engine/render/light_manager.h"
 #include "engine/render/render_manager.h"
 #include "engine/render/render_system.h"
 #include "platform/win32_process.h"

@@ -15,7 +15,7 @@
 #include "engine/core/resource_group.h"
 #include "engine/core/resource_manager.h"
 #include "tests/support/byte_writer.h"
-#include "tests/support/pack_format.h"
+#include "tools/formats/pack.h"
 
 namespace {
 // Content that zlib shrinks about 2:1, like the textures and sounds of a game: runs and
@@ -34,28 +34,28 @@ std::string EntryData(uint32_t seed, size_t bytes) {
 
 struct Pack {
   std::string path;
-  std::vector<test_support::PackFileEntry> entries;
+  std::vector<formats::PackFileEntry> entries;
   size_t unpacked = 0;
 };
 
 // Written once per run into the working directory (scripts/bench runs in a scratch one).
 Pack MakePack(const std::string& file, size_t pack_bytes, size_t entry_bytes) {
-  test_support::PackSpec spec;
+  formats::PackSpec spec;
   spec.types = {"data"};
   size_t stored = 0;
   for (uint32_t i = 0; stored < pack_bytes; ++i) {
     spec.names.push_back("bench\\" + file + "_" + std::to_string(i));
     spec.table.push_back({0, 0, 0, i, 1});
-    spec.blobs.push_back(test_support::ZlibBlob(EntryData(i, entry_bytes)));
+    spec.blobs.push_back(formats::ZlibBlob(EntryData(i, entry_bytes)));
     stored += spec.blobs.back().size();
   }
   Pack p;
   p.path = (std::filesystem::current_path() / file).string();
-  const std::string bytes = test_support::BuildPack(spec);
+  const std::string bytes = formats::EncodePack(spec);
   test_support::WriteWholeFile(p.path, bytes);
-  test_support::PackContents contents;
+  formats::PackContents contents;
   std::string error;
-  test_support::ReadPack(bytes, contents, error);
+  formats::ReadPack(bytes, contents, error);
   p.entries = contents.table;
   p.unpacked = spec.blobs.size() * entry_bytes;
   return p;

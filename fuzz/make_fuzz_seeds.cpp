@@ -18,8 +18,8 @@
 #include "tests/engine_core/sound_test_util.h"
 #include "tests/support/byte_writer.h"
 #include "tests/support/jpeg_encode.h"
-#include "tests/support/level_writer.h"
-#include "tests/support/pack_format.h"
+#include "tools/formats/level.h"
+#include "tools/formats/pack.h"
 #include "tools/formats/font.h"
 #include "tools/formats/form.h"
 #include "tools/formats/model.h"
@@ -38,8 +38,8 @@ Seeds ZlibSeeds() {
   for (int i = 0; i < 40; ++i) text += "<item id=\"key" + std::to_string(i) + "\" value=\"1\"/>\n";
   std::string binary;
   for (int i = 0; i < 300; ++i) binary += static_cast<char>((i * 7919) & 0xFF);
-  return {{"empty", test_support::ZlibBlob("")}, {"text", test_support::ZlibBlob(text)},
-          {"binary", test_support::ZlibBlob(binary)}};
+  return {{"empty", formats::ZlibBlob("")}, {"text", formats::ZlibBlob(text)},
+          {"binary", formats::ZlibBlob(binary)}};
 }
 
 Seeds WavSeeds() {
@@ -129,8 +129,8 @@ Seeds ResourceListSeeds() {
   };
 }
 
-test_support::LevelFixture SampleLevel(int32_t version) {
-  test_support::LevelFixture level;
+formats::LevelFile SampleLevel(int32_t version) {
+  formats::LevelFile level;
   level.version = version;
   level.cells = {{10, 20, 0, 1, 0, 0, 0, 0}, {30, 20, 0, 2, 1, 1, 0, 1}, {50, 20, 1, 0, 2, 3, 1, 0}};
   level.connections = {{0, 1, {1, 2}, {3, 4}, 0}, {1, 2, {0, 0}, {0, 0}, 1}};
@@ -149,20 +149,20 @@ test_support::LevelFixture SampleLevel(int32_t version) {
 }
 
 Seeds LevelSeeds() {
-  test_support::LevelFixture empty;
-  return {{"version10", test_support::WriteLevel(SampleLevel(10))},
-          {"version12", test_support::WriteLevel(SampleLevel(12))},
-          {"empty12", test_support::WriteLevel(empty)}};
+  formats::LevelFile empty;
+  return {{"version10", formats::EncodeLevel(SampleLevel(10))},
+          {"version12", formats::EncodeLevel(SampleLevel(12))},
+          {"empty12", formats::EncodeLevel(empty)}};
 }
 
 // Packs built from the format table: the four core kinds, packed and stored blobs, and a
 // stored directory.
 Seeds PackSeeds() {
-  using test_support::PackSpec;
-  using test_support::ZlibBlob;
+  using formats::PackSpec;
+  using formats::ZlibBlob;
   const std::string xml = "<root><child a=\"1\"/></root>";
   const std::string wav = WavSeeds().at("mono8_11k");
-  const std::string level = test_support::WriteLevel(SampleLevel(12));
+  const std::string level = formats::EncodeLevel(SampleLevel(12));
   PackSpec kinds;
   kinds.types = {"xml", "sound", "blf", "data"};
   kinds.names = {"gui\\main", "audio\\click", "levels\\l1", "\\readme"};
@@ -173,9 +173,9 @@ Seeds PackSeeds() {
   stored.table = {{0, 0, 0, 0, 0}, {0, 0, 1, 1, 1}};
   stored.blobs = {xml, ZlibBlob(wav)};
   PackSpec empty;
-  return {{"kinds", test_support::BuildPack(kinds)},
-          {"stored_directory", test_support::BuildPack(stored)},
-          {"empty", test_support::BuildPack(empty)}};
+  return {{"kinds", formats::EncodePack(kinds)},
+          {"stored_directory", formats::EncodePack(stored)},
+          {"empty", formats::EncodePack(empty)}};
 }
 
 // ---- graphics and GUI kinds
@@ -501,8 +501,8 @@ Seeds JpegSeeds() {
 // Stored entries under a stored directory (what mutations can change meaningfully), and
 // the same pack packed as the "-pack" command writes it.
 Seeds GuiPackSeeds() {
-  using test_support::PackFileEntry;
-  using test_support::PackSpec;
+  using formats::PackFileEntry;
+  using formats::PackSpec;
   const std::string form = "gui\\forms\\main";
   // Small cells keep the sheet, and so the pack, small.
   const formats::GlyphSheet sheet =
@@ -550,9 +550,9 @@ Seeds GuiPackSeeds() {
   packed.directory_method = "Zlib";
   for (size_t i = 0; i < packed.table.size(); ++i) {
     packed.table[i].method = 1;
-    packed.blobs[i] = test_support::ZlibBlob(packed.blobs[i]);
+    packed.blobs[i] = formats::ZlibBlob(packed.blobs[i]);
   }
-  return {{"screen", test_support::BuildPack(stored)}, {"screen_packed", test_support::BuildPack(packed)}};
+  return {{"screen", formats::EncodePack(stored)}, {"screen_packed", formats::EncodePack(packed)}};
 }
 
 const std::map<std::string, std::function<Seeds()>>& Generators() {

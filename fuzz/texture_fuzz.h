@@ -18,8 +18,8 @@
 #include "engine/render/image_codecs.h"
 #include "engine/render/texture.h"
 #include "engine/render/texture2d.h"
-#include "engine/render/texture2d_d3d7.h"
-#include "engine/render/texture_surface.h"
+#include "engine/render/d3d7/texture2d_d3d7.h"
+#include "engine/render/d3d7/texture_surface.h"
 #include "fuzz/render_fuzz.h"
 
 namespace fuzz {

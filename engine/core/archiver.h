@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/singleton.h"
-#include "engine/core/delegate.h"
+#include "engine/core/smart_pointers.h"
 
 class cStream;
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/delegate.h"
+#include "engine/core/smart_pointers.h"
 #include "engine/core/stream.h"
 #include "platform/win32_sync.h"
 #include "platform/win32_types.h"

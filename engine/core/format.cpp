@@ -19,3 +19,11 @@ int FormatString(char* buffer, const char* format, ...) {
   va_end(args);
   return n;
 }
+
+int FormatStringSmall(char* buffer, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int n = FormatStringV(buffer, kFormatStringSmallSize, format, args);
+  va_end(args);
+  return n;
+}

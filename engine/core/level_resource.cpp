@@ -6,7 +6,6 @@
 #include "engine/core/log.h"
 #include "engine/core/memory_stream.h"
 #include "engine/core/string_readers.h"
-#include "engine/core/string_list.h"
 
 static_assert(std::endian::native == std::endian::little, "level records are read as stored");
 

@@ -7,12 +7,8 @@
 #include "engine/core/config.h"
 #include "engine/core/directory.h"
 #include "engine/core/file_stream.h"
+#include "engine/core/text.h"
 #include "platform/win32_debug.h"
-
-namespace {
-bool IsTrueText(const std::string& text) { return text == "1" || text == "true"; }
-
-}  // namespace
 
 std::string LogTimeText() {
   // Built by hand rather than with strftime, so a language's time locale never changes it.
@@ -56,8 +52,8 @@ void cLog::InitWith(const std::string& short_name_, const std::string& log_text,
                     const std::string& log_directory) {
   file.Reset();
   short_name = short_name_;
-  enabled = IsTrueText(log_text);
-  hard_log = IsTrueText(hard_log_text);
+  enabled = ParseBool(log_text);
+  hard_log = ParseBool(hard_log_text);
   m_busy = true;
   CreateDirectories(log_directory);
   path = short_name;

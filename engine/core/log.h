@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "engine/core/delegate.h"
 #include "engine/core/singleton.h"
+#include "engine/core/smart_pointers.h"
 
 class cFileStream;
 

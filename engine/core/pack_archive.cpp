@@ -5,7 +5,7 @@
 #include "engine/core/archiver.h"
 #include "engine/core/log.h"
 #include "engine/core/memory_stream.h"
-#include "engine/core/string_list.h"
+#include "engine/core/string_readers.h"
 
 static_assert(std::endian::native == std::endian::little, "pack entries are read as stored");
 

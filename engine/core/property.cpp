@@ -11,7 +11,7 @@ void PropertyText<int>::FromText(const std::string& text, int& value) { value = 
 void PropertyText<int>::ToText(const int& value, std::string& out) { ToString(value, out); }
 void PropertyText<float>::FromText(const std::string& text, float& value) { value = ParseFloat(text); }
 void PropertyText<float>::ToText(const float& value, std::string& out) { ToString(value, out); }
-void PropertyText<bool>::FromText(const std::string& text, bool& value) { value = text == "1" || text == "true"; }
+void PropertyText<bool>::FromText(const std::string& text, bool& value) { value = ParseBool(text); }
 void PropertyText<bool>::ToText(const bool& value, std::string& out) { out = value ? "true" : "false"; }
 
 void PropertyEntry::Set(const std::string& new_text) {

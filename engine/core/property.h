@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/delegate.h"
+#include "engine/core/smart_pointers.h"
 
 class PropertyValue {
  public:

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "engine/core/delegate.h"
+#include "engine/core/smart_pointers.h"
 
 class cStream;
 class cMemoryStream;

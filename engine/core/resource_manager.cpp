@@ -4,6 +4,7 @@
 #include "engine/core/file_stream.h"
 #include "engine/core/resource_group.h"
 #include "engine/core/log.h"
+#include "engine/core/scoped_lock.h"
 
 namespace {
 // Set when the manager starts to go at exit; never reset (there is no second manager).

@@ -3,14 +3,7 @@
 
 #include <new>
 
-#include "platform/win32_sync.h"
-
-class NoCopy {
- public:
-  NoCopy() = default;
-  NoCopy(const NoCopy&) = delete;
-  NoCopy& operator=(const NoCopy&) = delete;
-};
+#include "engine/core/no_copy.h"
 
 class SingletoneBase : public NoCopy {
  public:
@@ -43,12 +36,3 @@ void DestroySingletons();
 
 // Number of singletons currently registered (diagnostics and tests).
 int SingletonCount();
-
-class ScopedLock : public NoCopy {
- public:
-  explicit ScopedLock(CRITICAL_SECTION* section) : m_section(section) { EnterCriticalSection(m_section); }
-  ~ScopedLock() { LeaveCriticalSection(m_section); }
-
- private:
-  CRITICAL_SECTION* m_section;
-};

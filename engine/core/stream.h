@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/core/singleton.h"
+#include "engine/core/no_copy.h"
 #include "platform/win32_sync.h"
 
 // Origins of cStream::Seek.

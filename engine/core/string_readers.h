@@ -1,8 +1,12 @@
-// The length-prefixed strings of the engine's binary formats.
+// The length-prefixed strings of the engine's binary formats, read and written on streams:
+// byte strings with a u32 or a u8 length, UTF-16 strings with a u32 unit count, and lists
+// of byte strings with a u32 count. Every length is checked against what the stream still
+// holds before anything is allocated.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class cStream;
 
@@ -18,3 +22,15 @@ bool ReadStringChecked(cStream& in, std::string& out);
 // One unsigned byte of length, then that many bytes; the text ends at the first zero byte
 // among them. A length longer than what is left is treated as ReadString treats it.
 std::string ReadShortString(cStream& in);
+
+// int32 count n, then n UTF-16 units. A negative count, or one the stream cannot hold,
+// marks a damaged file: the text is emptied and the result is false.
+bool ReadWString(cStream& stream, std::u16string& text);
+
+// u32 count, then per string a u32 length and its bytes (no terminator).
+void WriteVectorString(cStream& stream, const std::vector<std::string>& list);
+
+// The reverse of WriteVectorString. A count that cannot be read whole counts as 0. A count
+// or a length that the stream cannot hold marks a damaged list: the list keeps only the
+// strings read whole and the result is false.
+bool ReadVectorString(cStream& stream, std::vector<std::string>& list);

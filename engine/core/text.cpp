@@ -174,3 +174,5 @@ float ParseFloat(const std::string& text) {
   float value = 0.0f;
   return ParseFloatAt(text, pos, value) ? value : 0.0f;
 }
+
+bool ParseBool(const std::string& text) { return text == "1" || text == "true"; }

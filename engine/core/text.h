@@ -30,6 +30,9 @@ std::string ToString(const unsigned& value);
 // the C locale says. Integers out of range are held to the int range.
 int ParseInt(const std::string& text);
 float ParseFloat(const std::string& text);
+// The one "yes" of settings, properties and descriptions: exactly "1" or "true"; every
+// other text (" 1", "TRUE", "yes", "") is false.
+bool ParseBool(const std::string& text);
 // Reads one number as scanf's "%f" does, starting at text[pos] (white space skipped);
 // on success pos moves past it.
 bool ParseFloatAt(const std::string& text, size_t& pos, float& out);

@@ -2,7 +2,7 @@
 
 #include "engine/core/input.h"
 #include "engine/core/sound/sound_manager.h"
-#include "engine/gui/gui_property_text.h"
+#include "engine/gui/gui_property_binding.h"
 #include "engine/gui/gui_system.h"
 #include "engine/render/model_instance.h"
 

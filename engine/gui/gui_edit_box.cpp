@@ -8,10 +8,10 @@
 #include "engine/core/timer.h"
 #include "engine/gui/gui_button.h"
 #include "engine/gui/gui_font.h"
-#include "engine/gui/gui_property_text.h"
+#include "engine/gui/gui_property_binding.h"
 #include "engine/gui/gui_static.h"
 #include "engine/render/model_instance.h"
-#include "engine/render/render_access.h"
+#include "engine/render/render_system.h"
 
 GUIEditBox::GUIEditBox(const std::string& name_, GUIWindow* parent_) : GUIWindow(name_, parent_) {
   events["on_change"];

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/delegate.h"
 #include "engine/core/maths.h"
 #include "engine/core/resource_handle.h"
+#include "engine/core/smart_pointers.h"
 #include "engine/gui/gui_font_file.h"
 
 class ModelInstance;

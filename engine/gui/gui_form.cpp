@@ -6,7 +6,6 @@
 #include "engine/core/resource_manager.h"
 #include "engine/core/stream.h"
 #include "engine/core/xml.h"
-#include "engine/gui/gui_static.h"
 #include "engine/gui/gui_window.h"
 #include "engine/gui/gui_window_factory.h"
 
@@ -181,7 +180,7 @@ void cGUIFormResource::CreateWindowsFromNode(GUIWindow* parent, const FormNode& 
 
 void cGUIFormResource::CreateWindows(GUIWindow* parent) {
   CreateWindowsFromNode(parent, root);
-  GUIStatic::FlowPendingTexts(parent);
+  if (parent) parent->FinishLayout();
 }
 
 void RegisterGUIFormResourceType() { cResourceManager::Instance()->RegisterType("form", &cGUIFormResource::Create); }

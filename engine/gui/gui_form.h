@@ -43,8 +43,8 @@ class cGUIFormResource : public cSceneResource {
   void ReadXml(XmlNode* element) override;
   const char* GetTypeName() override { return "form"; }
 
-  // The tree's windows below parent; then the text flows of linked statics that had to
-  // wait for their chain to be configured.
+  // The tree's windows below parent; then parent's layout is finished (FinishLayout), so
+  // linked statics flow the texts that had to wait for their chain to be configured.
   void CreateWindows(GUIWindow* parent);
 
   // Each child element of element becomes a node appended to parent: the tag is its type,

@@ -3,12 +3,12 @@
 #include "engine/core/text.h"
 #include "engine/gui/gui_button.h"
 #include "engine/gui/gui_font.h"
-#include "engine/gui/keyframe_track.h"
-#include "engine/gui/gui_property_text.h"
+#include "engine/gui/gui_property_binding.h"
 #include "engine/gui/gui_sound.h"
 #include "engine/gui/gui_text_manager.h"
+#include "engine/gui/keyframe_track.h"
 #include "engine/render/model_instance.h"
-#include "engine/render/render_access.h"
+#include "engine/render/render_system.h"
 
 GUIMenuItem::GUIMenuItem(const std::string& name_, GUIWindow* parent_)
     : GUIWindow(name_, parent_),

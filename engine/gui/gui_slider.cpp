@@ -2,7 +2,7 @@
 
 #include "engine/core/timer.h"
 #include "engine/gui/gui_button.h"
-#include "engine/gui/gui_property_text.h"
+#include "engine/gui/gui_property_binding.h"
 #include "engine/gui/gui_sound.h"
 #include "engine/render/model_instance.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/text.h"
 #include "engine/gui/gui_font.h"
-#include "engine/gui/gui_property_text.h"
+#include "engine/gui/gui_property_binding.h"
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_text_manager.h"
 #include "engine/gui/keyframe_track.h"
@@ -165,11 +165,7 @@ void GUIStatic::RunPendingFlow() {
   }
 }
 
-void GUIStatic::FlowPendingTexts(GUIWindow* root) {
-  if (!root) return;
-  if (auto* label = dynamic_cast<GUIStatic*>(root)) label->RunPendingFlow();
-  for (size_t i = 0; i < root->children.size(); ++i) FlowPendingTexts(root->children[i]);
-}
+void GUIStatic::OnLayoutLoaded() { RunPendingFlow(); }
 
 void GUIStatic::SetAnimation(const std::string& animation) {
   if (!model || !model->animation.clips.count(animation)) return;

@@ -24,6 +24,9 @@ class GUIStatic : public GUIWindow {
   // Nothing, children included, while the text is empty.
   bool Render() override;
   bool PlayAnimation(const std::string& animation) override;
+  // Runs again a flow that waited for the chain to be complete (a sibling linked after the
+  // text was set) or for a font; an update does it too.
+  void OnLayoutLoaded() override;
 
   // A linked static keeps what fits its width and passes the rest to the next linked
   // sibling; statics that an earlier, longer text reached are cleared.
@@ -31,11 +34,6 @@ class GUIStatic : public GUIWindow {
   // Measures the model's half extents at the start and the end of the clip (the reference
   // that scaling divides by), then starts the clip.
   void SetAnimation(const std::string& animation);
-
-  // Runs again the flows that waited for a chain to be complete (a sibling linked after
-  // the text was set) or for a font, in tree order below root. Layout loaders call it
-  // after configuring their windows; an update does it for the static too.
-  static void FlowPendingTexts(GUIWindow* root);
 
   std::u16string text;
   int font_id = 0;

@@ -5,7 +5,6 @@
 
 #include <map>
 #include <string>
-#include <vector>
 
 #include "engine/core/maths.h"
 #include "engine/core/singleton.h"
@@ -62,10 +61,3 @@ class GUISystem : public Singletone<GUISystem> {
   PickSegment pick_segment;      // under the cursor, from z = -100 to z = 1000
   unsigned input_frame = 0;      // counts the frames whose input the tree was given
 };
-
-// Deletes every non-null element in order, then empties the list (keeping its storage).
-template <class T>
-void DeleteAllInVector(std::vector<T*>& list) {
-  for (T* item : list) delete item;
-  list.clear();
-}

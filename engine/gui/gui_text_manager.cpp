@@ -5,7 +5,6 @@
 #include "engine/core/resource_handle.h"
 #include "engine/core/resource_manager.h"
 #include "engine/core/stream.h"
-#include "engine/core/string_list.h"
 #include "engine/core/string_readers.h"
 #include "engine/core/text.h"
 #include "engine/core/xml.h"

@@ -7,7 +7,7 @@
 
 #include "engine/core/property.h"
 #include "engine/core/text.h"
-#include "engine/gui/gui_property_text.h"
+#include "engine/gui/gui_property_binding.h"
 #include "engine/gui/gui_text_manager.h"
 
 template <class W>

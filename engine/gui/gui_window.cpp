@@ -6,14 +6,14 @@
 #include "engine/core/text.h"
 #include "engine/core/xml.h"
 #include "engine/gui/gui_form.h"
-#include "engine/gui/gui_property_text.h"
-#include "engine/gui/gui_static.h"
+#include "engine/gui/gui_property_binding.h"
 #include "engine/gui/gui_window_factory.h"
 #include "engine/gui/gui_window_manager.h"
 #include "engine/gui/keyframe_track.h"
 #include "engine/render/camera.h"
 #include "engine/render/model_instance.h"
-#include "engine/render/render_access.h"
+#include "engine/render/render_manager.h"
+#include "engine/render/render_system.h"
 
 GUIWindow::LifeGuard* GUIWindow::s_guards = nullptr;
 CameraHandle* GUIWindow::s_last_camera = nullptr;
@@ -22,13 +22,6 @@ namespace {
 Color Min(const Color& a, const Color& b) {
   return Color(std::min(a.r, b.r), std::min(a.g, b.g), std::min(a.b, b.b), std::min(a.a, b.a));
 }
-
-// Drawing reaches the device only while the render manager exists; a tree drawn without
-// one (a test of the tree alone) draws nothing.
-cRenderManager* RenderManager() { return Singletone<cRenderManager>::instance; }
-
-// How deep the layout being loaded is nested; layouts nest no deeper than stored forms.
-int g_load_depth = 0;
 }  // namespace
 
 // Guards live on the stack of the walks, so they come and go in last-in, first-out order.
@@ -73,26 +66,37 @@ const char* GUIWindow::GetTypeName() { return "window"; }
 
 void GUIWindow::Load(XmlNode* element) {
   if (!element) return;
-  struct Depth {
-    Depth() { ++g_load_depth; }
-    ~Depth() { --g_load_depth; }
-  } depth;
-  if (g_load_depth > kMaxFormDepth && element->first_child) {
+  const bool outermost = m_layout_depth == 0;
+  const int depth = outermost ? 1 : m_layout_depth;
+  m_layout_depth = 0;
+  // Layouts nest no deeper than stored forms.
+  if (depth > kMaxFormDepth && element->first_child) {
     LOG_WARNING("GUIWindow: layout below \"%s\" nests deeper than %d windows; the rest is skipped", name.c_str(),
                 kMaxFormDepth);
   }
-  for (XmlNode* child = g_load_depth > kMaxFormDepth ? nullptr : element->first_child; child; child = child->next) {
+  for (XmlNode* child = depth > kMaxFormDepth ? nullptr : element->first_child; child; child = child->next) {
     std::string child_name = ReadStringAttribute(child, "name", "default");
     GUIWindow* w = GUIWindowFactory::Instance()->Create(child->name, child_name, this);
-    if (w) w->Load(child);
+    if (!w) continue;
+    w->m_layout_depth = depth + 1;
+    w->Load(child);
   }
   for (XmlNode* attribute = element->first_attribute; attribute; attribute = attribute->next)
     SetProperty(attribute->name.c_str(), attribute->value);
   // The children were configured before this window's own size was known.
   RealignChildren();
-  // Linked labels flow once the whole layout exists, so they are complete before the
-  // first frame draws them.
-  if (g_load_depth == 1) GUIStatic::FlowPendingTexts(this);
+  // What waits for the whole layout (linked labels flowing) is done before the first
+  // frame draws it.
+  if (outermost) FinishLayout();
+}
+
+void GUIWindow::OnLayoutLoaded() {}
+
+void GUIWindow::FinishLayout() {
+  // Also clears the depth of a window whose own Load did not reach the base one.
+  m_layout_depth = 0;
+  OnLayoutLoaded();
+  for (size_t i = 0; i < children.size(); ++i) children[i]->FinishLayout();
 }
 
 bool GUIWindow::Update() {
@@ -136,7 +140,8 @@ bool GUIWindow::Render() {
     CameraHandle* camera = child->visual.GetCamera();
     if (!parent || camera != s_last_camera) {
       s_last_camera = camera;
-      cRenderManager* render = RenderManager();
+      // Without a render manager (a test of the tree alone) nothing is drawn.
+      cRenderManager* render = cRenderManager::Live();
       if (camera && render) render->GetCameraManager()->SetActive(camera, false);
     }
     child->SetTransform();

@@ -53,7 +53,8 @@ class GUIWindow {
   // The extent the window is aligned in: the parent's size, or its own without a parent.
   virtual void GetAlignmentSize(Vec3& out);
   // Children from the element's child elements (through the window factory), then the
-  // element's attributes as properties, in document order.
+  // element's attributes as properties, in document order. A Load called from outside a
+  // layout (not by a parent's Load) then finishes the layout: FinishLayout.
   virtual void Load(XmlNode* element);
   virtual const char* GetTypeName();
   // Leaves the parent, deletes the children, then the alpha track.
@@ -72,6 +73,9 @@ class GUIWindow {
   virtual void SetColor(const Color& colour, bool own);
   virtual bool HitTest(const PickSegment& segment);
   virtual bool PlayAnimation(const std::string& animation);
+  // Called on every window of a layout once the whole layout exists and is configured,
+  // before its first frame. Base: nothing.
+  virtual void OnLayoutLoaded();
 
   // Structure.
   void AddChild(GUIWindow* child);
@@ -82,6 +86,9 @@ class GUIWindow {
   void MoveToFront(const bool& front);
   // Captures child on the whole path from the root; null clears the chain upwards.
   void SetCapture(GUIWindow* child);
+  // OnLayoutLoaded on this window, then on its subtree in tree order. The layout loaders
+  // (Load, forms) run it once their windows are made and configured.
+  void FinishLayout();
 
   // State.
   void SetVisible(const bool& on);
@@ -140,4 +147,7 @@ class GUIWindow {
 
   static LifeGuard* s_guards;
   static CameraHandle* s_last_camera;
+  // While a layout loads: how deep below the window whose Load started it this window's
+  // element lies, set by the parent's Load just before it loads the child; 0 otherwise.
+  int m_layout_depth = 0;
 };

@@ -8,7 +8,7 @@
 #include "engine/gui/gui_menu_item.h"
 #include "engine/gui/gui_slider.h"
 #include "engine/gui/gui_static.h"
-#include "engine/gui/gui_text_widget.h"
+#include "engine/gui/gui_text.h"
 #include "engine/gui/gui_window.h"
 
 namespace {

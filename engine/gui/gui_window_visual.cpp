@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/gui/gui_property_text.h"
+#include "engine/gui/gui_property_binding.h"
 #include "engine/gui/gui_system.h"
 #include "engine/render/graphics_resources.h"
 #include "engine/render/mesh.h"

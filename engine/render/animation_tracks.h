@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/delegate.h"
 #include "engine/core/maths.h"
+#include "engine/core/smart_pointers.h"
 #include "engine/render/track_maths.h"
 
 class ModelInstance;

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/render/render_manager.h"
-#include "engine/render/render_system.h"
-
 CameraHandle* CameraHandle::current = nullptr;
 
 CameraHandle::~CameraHandle() {
@@ -70,7 +67,3 @@ void CameraManager::Update() {
   for (unsigned id : active_ids) handles[id]->Update();
   applied_camera = nullptr;
 }
-
-void LightManager::Apply() { Singletone<cRenderManager>::Instance()->GetRenderSystem()->SetAmbient(&ambient); }
-
-void LightManager::SetLighting(bool on) { Singletone<cRenderManager>::Instance()->GetRenderSystem()->SetLighting(on); }

@@ -7,8 +7,8 @@
 #include <deque>
 #include <vector>
 
-#include "engine/core/delegate.h"
 #include "engine/core/maths.h"
+#include "engine/core/smart_pointers.h"
 
 class Camera {
  public:
@@ -77,13 +77,4 @@ class CameraManager {
   CameraHandle* default_camera = nullptr;
   CameraHandle* applied_camera = nullptr;
   bool applied_z_biased = false;
-};
-
-class LightManager {
- public:
-  // SetAmbient(ambient) on the render system.
-  void Apply();
-  void SetLighting(bool on);
-
-  Color ambient{0, 0, 0, 1};
 };

@@ -4,17 +4,17 @@
 #include "engine/core/resource_manager.h"
 #include "engine/core/text.h"
 #include "engine/core/xml.h"
-#include "engine/render/d3d7/d3d7_objects.h"
+#include "engine/render/d3d7/texture2d_d3d7.h"
 #include "engine/render/image.h"
 #include "engine/render/image_codecs.h"
 #include "engine/render/mesh.h"
 #include "engine/render/model_file_loader.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_settings.h"
+#include "engine/render/render_system.h"
 #include "engine/render/shader.h"
 #include "engine/render/shader_descriptor.h"
 #include "engine/render/texture.h"
-#include "engine/render/texture2d_d3d7.h"
 
 const char* const kParticleShaderName = "particle";
 
@@ -29,8 +29,6 @@ bool ReadBool(XmlNode* element, const char* name, bool fallback) {
   return a ? ParseBool(a->value) : fallback;
 }
 }  // namespace
-
-bool ParseBool(const std::string& text) { return text == "1" || text == "true"; }
 
 int ParseShaderAnimation(const std::string& text) {
   static const char* const kNames[] = {"SSAT_NET", "SSAT_SEQUENCE", "SSAT_ROTATORY_DIFFUSE_MAP",
@@ -65,7 +63,8 @@ bool cTextureResource::Load() {
   // Before the render device exists no surface could be made (and a texture made from
   // an image is not rebuilt later), so the texture then waits for its first request. An
   // image that did not decode gives no surface either way.
-  if (m_directdraw && m_device && !m_image->Empty()) GetTexture();
+  RenderSystem* system = Renderer();
+  if (system && system->HasDevice() && !m_image->Empty()) GetTexture();
   return true;
 }
 

@@ -16,10 +16,9 @@ class ShaderDescriptor;
 class Texture;
 class XmlNode;
 
-// The attribute texts of shader descriptions in resource lists and scenes: true only for
-// "1" and "true"; "SSAT_NET" 1 ... "SSAT_ROTATORY_DIFFUSE_AND_OPACITY_MAPS" 5, exact
-// case, any other text 0.
-bool ParseBool(const std::string& text);
+// The "sanim" attribute of shader descriptions in resource lists and scenes: "SSAT_NET" 1
+// ... "SSAT_ROTATORY_DIFFUSE_AND_OPACITY_MAPS" 5, exact case, any other text 0. Their
+// flags are read with ParseBool.
 int ParseShaderAnimation(const std::string& text);
 
 // "texture" (tga, jpg): the decoded image, and a device texture made from it when it

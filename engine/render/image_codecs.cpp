@@ -4,8 +4,8 @@
 
 #include "engine/core/stream.h"
 #include "engine/core/text.h"
-#include "engine/render/d3d7/d3d7_objects.h"
 #include "engine/render/image.h"
+#include "engine/render/render_system.h"
 
 namespace {
 unsigned g_size_limit = 0;
@@ -14,8 +14,9 @@ unsigned g_size_limit = 0;
 unsigned ImageSizeLimit() {
   if (g_size_limit) return g_size_limit;
   // Nothing larger could become a texture of the device in use.
-  const unsigned device = std::max(g_device_caps.dwMaxTextureWidth, g_device_caps.dwMaxTextureHeight);
-  return m_device && device ? device : kDefaultImageSizeLimit;
+  RenderSystem* system = Renderer();
+  const unsigned device = system ? system->MaxTextureSide() : 0;
+  return device ? device : kDefaultImageSizeLimit;
 }
 
 void SetImageSizeLimit(unsigned side) { g_size_limit = side; }

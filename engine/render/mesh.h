@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/delegate.h"
 #include "engine/core/maths.h"
+#include "engine/core/smart_pointers.h"
 #include "engine/render/buffers.h"
 
 class AnimationTrack;

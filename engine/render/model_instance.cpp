@@ -4,7 +4,8 @@
 #include <cfloat>
 
 #include "engine/render/animation_tracks.h"
-#include "engine/render/render_access.h"
+#include "engine/render/light_manager.h"
+#include "engine/render/render_system.h"
 #include "engine/render/shader.h"
 
 namespace {

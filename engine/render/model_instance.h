@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "engine/core/delegate.h"
 #include "engine/core/maths.h"
+#include "engine/core/smart_pointers.h"
 #include "engine/render/animation_state.h"
 #include "engine/render/mesh.h"
 #include "engine/render/resource_ref.h"

@@ -10,6 +10,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/d3d7/render_system_d3d7.h"
 #include "engine/render/graphics_resources.h"
+#include "engine/render/light_manager.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/render_system.h"
 #include "platform/win32_gdi.h"
@@ -107,3 +108,8 @@ cRenderManager::~cRenderManager() {
 }
 
 void cRenderManager::TestDevice() { m_render_system->TestDevice(); }
+
+RenderSystem* Renderer() {
+  cRenderManager* manager = cRenderManager::Live();
+  return manager ? manager->GetRenderSystem() : nullptr;
+}

@@ -3,8 +3,8 @@
 // desktop mode once.
 #pragma once
 
-#include "engine/core/delegate.h"
 #include "engine/core/singleton.h"
+#include "engine/core/smart_pointers.h"
 
 class RenderSystem;
 class CameraManager;
@@ -20,6 +20,10 @@ class cRenderManager : public Singletone<cRenderManager> {
   RenderSystem* GetRenderSystem() const { return m_render_system.Get(); }
   CameraManager* GetCameraManager() const { return m_camera_manager; }
   LightManager* GetLightManager() const { return m_light_manager; }
+
+  // The render manager while it exists, else null; never creates it. Code that only
+  // draws asks Renderer() instead.
+  static cRenderManager* Live() { return instance; }
 
   // The render system's device test; its result is not used.
   void TestDevice();

@@ -1,8 +1,8 @@
 #include "engine/render/render_system.h"
 
+#include "engine/core/delete_all.h"
 #include "engine/core/log.h"
 #include "engine/render/device_object.h"
-#include "engine/render/list_helpers.h"
 #include "platform/win32_window.h"
 
 namespace {

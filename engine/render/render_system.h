@@ -64,6 +64,12 @@ class RenderSystem {
   virtual void SetZEnable(bool on) = 0;
   virtual void SetZWrite(bool on) = 0;
   virtual void UnsetTexture(int stage) = 0;
+  // True while the device exists: from its creation until it is released (a lost device
+  // still exists).
+  virtual bool HasDevice() const = 0;
+  // The larger of the device's maximum texture width and height; 0 without a device or
+  // when the device names no limit.
+  virtual unsigned MaxTextureSide() const = 0;
 
   RenderSystem(const RenderSystem&) = delete;
   RenderSystem& operator=(const RenderSystem&) = delete;
@@ -80,3 +86,8 @@ class RenderSystem {
   virtual void ReleaseObjects() = 0;
   virtual void CreateDevice(bool log_caps) = 0;
 };
+
+// The render device as everything that draws reaches it: the render manager's render
+// system, or null while there is no render manager (nothing was ever drawn, or a test of
+// a part alone). Never creates the manager.
+RenderSystem* Renderer();

@@ -2,8 +2,8 @@
 // reference keeps loaded) or an object made in code and shared by count.
 #pragma once
 
-#include "engine/core/delegate.h"
 #include "engine/core/resource_handle.h"
+#include "engine/core/smart_pointers.h"
 
 template <class T>
 class ResourceRef {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/delegate.h"
 #include "engine/core/memory_stream.h"
 #include "engine/core/resource.h"
 #include "engine/core/resource_handle.h"
+#include "engine/core/smart_pointers.h"
 
 class ModelInstance;
 class ShaderDescriptor;

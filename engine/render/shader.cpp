@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/render/render_access.h"
+#include "engine/render/render_system.h"
 #include "engine/render/shader_descriptor.h"
 #include "engine/render/texture.h"
 #include "engine/render/texture2d.h"

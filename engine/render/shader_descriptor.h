@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "engine/core/delegate.h"
 #include "engine/core/maths.h"
+#include "engine/core/smart_pointers.h"
 
 class cStream;
 class Texture;

@@ -2,8 +2,8 @@
 
 #include <map>
 
+#include "engine/render/d3d7/texture2d_d3d7.h"
 #include "engine/render/texture2d.h"
-#include "engine/render/texture2d_d3d7.h"
 
 namespace {
 // Textures live until exit. The map is never destroyed: textures must not be released

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/core/delegate.h"
+#include "engine/core/smart_pointers.h"
 
 class Image;
 class Texture2D;

@@ -5,7 +5,7 @@
 
 #include "engine/core/random.h"
 #include "engine/core/timer.h"
-#include "engine/render/render_access.h"
+#include "engine/render/render_system.h"
 #include "engine/render/shader.h"
 #include "engine/render/shader_descriptor.h"
 #include "engine/render/texture.h"

@@ -39,7 +39,7 @@
 #include "platform/win32_process.h"
 #include "platform/win32_window.h"
 #include "support/graphics_scene.h"
-#include "support/pack_format.h"
+#include "tools/formats/pack.h"
 #include "support/temp_dir.h"
 #include "tests/content/content_test_util.h"
 
@@ -125,7 +125,7 @@ class BuiltContentTest : public ::testing::Test {
     if (!m_form) return nullptr;
     auto* box = new GUIWindow("box", user);
     static_cast<cGUIFormResource*>(m_form.Get())->CreateWindows(box);
-    GUIStatic::FlowPendingTexts(box);
+    box->FinishLayout();
     return box;
   }
 
@@ -342,11 +342,11 @@ TEST_F(BuiltContentTest, PackWritesTheBuiltGroupsAndTheGameRunsOnThePacksAlone) 
   EXPECT_EQ(WEXITSTATUS(status), 0);
 
   for (const auto& [group, pack] : {std::pair{"data", "my_data"}, std::pair{"localization", "my_localization"}}) {
-    test_support::PackContents contents;
+    formats::PackContents contents;
     std::string error;
-    ASSERT_TRUE(test_support::ReadPack(ReadAll(game / pack), contents, error)) << pack << ": " << error;
+    ASSERT_TRUE(formats::ReadPack(ReadAll(game / pack), contents, error)) << pack << ": " << error;
     std::map<std::string, std::string> packed;
-    for (const test_support::PackedItem& item : contents.items) {
+    for (const formats::PackedItem& item : contents.items) {
       EXPECT_NE(item.type, "data") << item.name << " found no kind";
       packed[item.name] = item.type;
     }

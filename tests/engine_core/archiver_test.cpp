@@ -7,10 +7,11 @@
 #include "engine/core/memory_stream.h"
 #include "tests/support/byte_writer.h"
 #include "tests/support/log_capture.h"
-#include "tests/support/pack_format.h"
 #include "tests/support/stream_bytes.h"
+#include "tools/formats/pack.h"
 
 namespace {
+using namespace formats;
 using namespace test_support;
 
 cArchiver* Archiver() { return Singletone<cArchiver>::Instance(); }

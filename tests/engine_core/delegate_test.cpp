@@ -1,4 +1,5 @@
 #include "engine/core/delegate.h"
+#include "engine/core/smart_pointers.h"
 
 #include <gtest/gtest.h>
 

@@ -6,19 +6,20 @@
 #include "engine/core/level_resource.h"
 #include "engine/core/resource_handle.h"
 #include "tests/support/byte_writer.h"
-#include "tests/support/level_writer.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_kinds.h"
+#include "tools/formats/level.h"
 
 namespace {
+using namespace formats;
 using namespace test_support;
 using Form = CountingResource<kFormKind>;
 
 cResourceManager* Manager() { return Singletone<cResourceManager>::Instance(); }
 
-LevelFixture SampleLevel(int32_t version) {
-  LevelFixture level;
+LevelFile SampleLevel(int32_t version) {
+  LevelFile level;
   level.version = version;
   level.cells = {{1.5f, -2.0f, 0, 3, 1, 2, 1, 0}, {4.0f, 8.25f, 1, 0, 2, 3, 0, 1}, {0, 0, 0, 5, 0, 0, 0, 0}};
   level.cell_strings = {"first", "second"};
@@ -33,7 +34,7 @@ LevelFixture SampleLevel(int32_t version) {
   return level;
 }
 
-void ExpectLevelMatches(const LevelResource& r, const LevelFixture& f) {
+void ExpectLevelMatches(const LevelResource& r, const LevelFile& f) {
   ASSERT_EQ(r.cells.size(), f.cells.size());
   for (size_t i = 0; i < f.cells.size(); ++i) {
     const CellRecord& c = r.cells[i];
@@ -84,10 +85,10 @@ class LevelResourceTest : public ::testing::Test {
 };
 
 TEST_F(LevelResourceTest, BothLayoutsLoadTheirRecords) {
-  LevelFixture old_level = SampleLevel(10);
-  LevelFixture new_level = SampleLevel(12);
+  LevelFile old_level = SampleLevel(10);
+  LevelFile new_level = SampleLevel(12);
   new_level.path_form = "gui\\levels\\path_01";
-  Mount({{"l01", WriteLevel(old_level)}, {"L02", WriteLevel(new_level)}});
+  Mount({{"l01", EncodeLevel(old_level)}, {"L02", EncodeLevel(new_level)}});
   for (const auto& [name, fixture] : {std::pair{"levels\\l01", old_level}, std::pair{"levels\\l02", new_level}}) {
     LevelHandle handle(name);
     ASSERT_TRUE(handle) << name;
@@ -99,11 +100,11 @@ TEST_F(LevelResourceTest, BothLayoutsLoadTheirRecords) {
 }
 
 TEST_F(LevelResourceTest, ThePathFormIsHeldUntilUnload) {
-  LevelFixture with_form = SampleLevel(12);
+  LevelFile with_form = SampleLevel(12);
   with_form.path_form = "gui\\levels\\path_01";
-  LevelFixture missing_form = SampleLevel(11);
+  LevelFile missing_form = SampleLevel(11);
   missing_form.path_form = "gui\\levels\\missing";
-  Mount({{"l01", WriteLevel(with_form)}, {"l02", WriteLevel(missing_form)}});
+  Mount({{"l01", EncodeLevel(with_form)}, {"l02", EncodeLevel(missing_form)}});
   cResource* form = cResourceManager::FormRegistry().at("gui\\levels\\path_01");
   {
     LevelHandle level("levels\\l01");
@@ -122,8 +123,8 @@ TEST_F(LevelResourceTest, ThePathFormIsHeldUntilUnload) {
 }
 
 TEST_F(LevelResourceTest, UnloadThenLoadGivesTheSameRecords) {
-  LevelFixture fixture = SampleLevel(12);
-  Mount({{"l01", WriteLevel(fixture)}});
+  LevelFile fixture = SampleLevel(12);
+  Mount({{"l01", EncodeLevel(fixture)}});
   LevelHandle level("levels\\l01");
   auto* r = static_cast<LevelResource*>(level.Get());
   level.Release();
@@ -134,9 +135,9 @@ TEST_F(LevelResourceTest, UnloadThenLoadGivesTheSameRecords) {
 }
 
 TEST_F(LevelResourceTest, AWrongMagicByteGivesNoRecords) {
-  LevelFixture fixture = SampleLevel(12);
+  LevelFile fixture = SampleLevel(12);
   fixture.magic = "WZBLX";
-  Mount({{"l01", WriteLevel(fixture)}});
+  Mount({{"l01", EncodeLevel(fixture)}});
   LogCapture log;
   LevelHandle level("levels\\l01");
   ASSERT_TRUE(level) << "a failed load still counts as referenced";
@@ -149,10 +150,10 @@ TEST_F(LevelResourceTest, AWrongMagicByteGivesNoRecords) {
 TEST_F(LevelResourceTest, ALevelCutShortAnywhereFails) {
   std::vector<std::pair<std::string, std::string>> files;
   for (int32_t version : {10, 12}) {
-    LevelFixture fixture = SampleLevel(version);
+    LevelFile fixture = SampleLevel(version);
     fixture.path_form = "gui\\levels\\path_01";
     std::vector<size_t> boundaries;
-    std::string bytes = WriteLevel(fixture, &boundaries);
+    std::string bytes = EncodeLevel(fixture, &boundaries);
     EXPECT_GE(boundaries.size(), 8u);
     for (size_t cut = 0; cut < bytes.size(); ++cut)
       files.push_back({"v" + std::to_string(version) + "_" + std::to_string(cut), bytes.substr(0, cut)});
@@ -172,9 +173,9 @@ TEST_F(LevelResourceTest, ALevelCutShortAnywhereFails) {
 
 TEST_F(LevelResourceTest, HugeCountsAreRejectedWithoutAllocating) {
   // Each case patches one count of a valid version-12 file to 0xFFFFFFFF.
-  LevelFixture fixture = SampleLevel(12);
+  LevelFile fixture = SampleLevel(12);
   std::vector<size_t> boundaries;
-  const std::string bytes = WriteLevel(fixture, &boundaries);
+  const std::string bytes = EncodeLevel(fixture, &boundaries);
   // header, cells, connections, move lines, links, path form, tail, end
   ASSERT_EQ(boundaries.size(), 8u);
   const size_t first_move_line = boundaries[3] + 4;

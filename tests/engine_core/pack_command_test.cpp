@@ -12,12 +12,13 @@
 #include "engine/core/resource_handle.h"
 #include "engine/core/resource_manager.h"
 #include "tests/support/byte_writer.h"
-#include "tests/support/level_writer.h"
+#include "tools/formats/level.h"
 #include "tests/support/long_path.h"
-#include "tests/support/pack_format.h"
+#include "tools/formats/pack.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
+using namespace formats;
 using namespace test_support;
 namespace fs = std::filesystem;
 
@@ -70,9 +71,9 @@ TEST(PackCommandTest, WritesBothGroupsBesideTheProgramAndExitsZero) {
   fs::permissions(dir / "run", fs::perms::owner_all);
   fs::create_directories(dir / "elsewhere");
 
-  LevelFixture level;
+  formats::LevelFile level;
   level.cells = {{3, 4, 0, 2, 0, 0, 0, 0}};
-  const std::string level_bytes = WriteLevel(level);
+  const std::string level_bytes = formats::EncodeLevel(level);
   WriteWholeFile(game / "data/a.xml", "<a>data</a>");
   WriteWholeFile(game / "data/Sub/Dir/Thing.BIN", std::string(2000, 't'));
   WriteWholeFile(game / "data/levels/l01.blf", level_bytes);
@@ -182,7 +183,7 @@ TEST(PackCommandTest, AnEntryThatCannotBeReadFailsItsPackAndKeepsTheOldOne) {
     spec.names = {"\\good", "broken\\entry"};
     spec.table = {{0, 0, 0, 0, 1}, {0, 0, 1, 1, 2}};
     spec.blobs = {ZlibBlob("<good/>"), c.blob};
-    WriteWholeFile(game / "data", BuildPack(spec));
+    WriteWholeFile(game / "data", formats::EncodePack(spec));
     WriteWholeFile(game / "localization/a.xml", "<a>localized</a>");
     WriteWholeFile(game / "my_data", "the pack written last time");
 

@@ -3,8 +3,10 @@
 
 #include <cstring>
 
+#include "engine/core/format.h"
 #include "engine/core/memory_stream.h"
 #include "engine/core/string_list.h"
+#include "engine/core/string_readers.h"
 #include "tests/support/byte_writer.h"
 #include "tests/support/stream_bytes.h"
 

@@ -14,14 +14,15 @@
 #include "engine/core/resource_handle.h"
 #include "engine/core/resource_manager.h"
 #include "tests/support/byte_writer.h"
-#include "tests/support/level_writer.h"
 #include "tests/support/log_capture.h"
-#include "tests/support/pack_format.h"
 #include "tests/support/stream_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_kinds.h"
+#include "tools/formats/level.h"
+#include "tools/formats/pack.h"
 
 namespace {
+using namespace formats;
 using namespace test_support;
 namespace fs = std::filesystem;
 using Texture = CountingResource<kTextureKind>;
@@ -52,12 +53,12 @@ class PackTest : public ::testing::Test {
 };
 
 TEST_F(PackTest, AWrittenGroupReadsBackWithTheSameNamesTypesAndBytes) {
-  LevelFixture level;
+  LevelFile level;
   level.cells = {{1, 2, 0, 1, 0, 0, 0, 0}};
   const std::vector<std::pair<std::string, std::string>> files = {
       {"a.xml", "<a>text</a>"},
       {"Sub/B.tga", std::string(4000, 'b')},
-      {"levels/l01.blf", WriteLevel(level)},
+      {"levels/l01.blf", EncodeLevel(level)},
       {"raw.bin", Noise(3000, 1)},
       {"empty.bin", ""},
       {"lists.resource", "<r><resource name=\"Listed\" type=\"xml\"/></r>"},
@@ -180,7 +181,7 @@ struct SamplePack {
     spec.table = {{0, 0, 0, 0, 0}, {0, 0, 1, 1, 1}};
     spec.blobs = {"stored bytes", ZlibBlob("<b/>")};
   }
-  std::string Bytes() const { return BuildPack(spec); }
+  std::string Bytes() const { return EncodePack(spec); }
   // Offset of the entry count (after magic, method, directory).
   size_t TableOffset() const { return 4 + 4 + spec.directory_method.size() + 4 + DirectoryBytes(spec).size(); }
   PackSpec spec;
@@ -225,7 +226,7 @@ TEST_F(PackTest, DamagedPacksGiveEmptyOrPartialGroupsAndALogLine) {
     cases.push_back({"unknown directory method", unknown.Bytes(), 0, "archiver method not found "});
     SamplePack bad_zlib;
     bad_zlib.spec.directory_method = "Zlib";
-    std::string b = BuildPack(bad_zlib.spec);
+    std::string b = EncodePack(bad_zlib.spec);
     b[12 + 4 + 4 + 2] ^= 0x55;  // inside the zlib stream of the directory
     cases.push_back({"corrupt packed directory", b, 0, "zlib uncompression failed"});
   }
@@ -282,7 +283,7 @@ TEST_F(PackTest, APackOfManyEntriesOpensInTimeLinearInTheirNumber) {
   spec.names = {"n"};
   spec.table.assign(200000, PackFileEntry{0, 0, 0, 0, 0});
   spec.fill_offsets = false;
-  WriteWholeFile(dir / "data", BuildPack(spec));
+  WriteWholeFile(dir / "data", EncodePack(spec));
   const auto start = std::chrono::steady_clock::now();
   ResourceGroup group("data");
   const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -297,7 +298,7 @@ TEST_F(PackTest, TwoThreadsReadTwoEntriesOfOnePackFile) {
   spec.names = {"\\first", "\\second"};
   spec.table = {{0, 0, 0, 0, 0}, {0, 0, 0, 1, 0}};
   spec.blobs = {first, second};
-  WriteWholeFile(dir / "data", BuildPack(spec));
+  WriteWholeFile(dir / "data", EncodePack(spec));
   Manager()->AddGroup("data");
   cStream* streams[2] = {cResourceManager::DataRegistry().at("\\first")->Source().stream.Get(),
                          cResourceManager::DataRegistry().at("\\second")->Source().stream.Get()};

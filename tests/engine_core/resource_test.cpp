@@ -6,12 +6,13 @@
 #include "engine/core/resource_handle.h"
 #include "engine/core/resource_manager.h"
 #include "tests/support/byte_writer.h"
-#include "tests/support/level_writer.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_kinds.h"
+#include "tools/formats/level.h"
 
 namespace {
+using namespace formats;
 using namespace test_support;
 using Texture = CountingResource<kTextureKind>;
 using Form = CountingResource<kFormKind>;
@@ -148,9 +149,9 @@ TEST(ResourceExitTest, ReferencesHeldUntilProcessExit) {
   Texture::RegisterAs("texture");
   Manager()->RegisterExtension("tga", "texture");
   RegisterLevelResourceKind();
-  LevelFixture level;
+  LevelFile level;
   level.path_form = "gui\\levels\\path_01";
-  WriteWholeFile(dir / "data/levels/l01.blf", WriteLevel(level));
+  WriteWholeFile(dir / "data/levels/l01.blf", EncodeLevel(level));
   WriteWholeFile(dir / "data/a.tga", "texture a");
   WriteWholeFile(dir / "data/forms.resource",
                  "<resources><resource name=\"gui\\levels\\path_01\" type=\"form\"/></resources>");

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/scoped_lock.h"
+
 namespace {
 std::vector<std::string>* g_deaths = nullptr;
 

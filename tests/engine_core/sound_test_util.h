@@ -21,6 +21,7 @@
 
 #include "engine/core/memory_stream.h"
 #include "engine/core/resource_manager.h"
+#include "engine/core/scoped_lock.h"
 #include "engine/core/sound/sound_decoder.h"
 #include "engine/core/sound/sound_system.h"
 #include "platform/testing_sound.h"

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/core/delete_all.h"
 #include "engine/core/input.h"
 #include "engine/core/resource_manager.h"
 #include "engine/gui/gui_cursor.h"

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/gui/gui_property_text.h"
+#include "engine/gui/gui_form.h"
+#include "engine/gui/gui_property_binding.h"
+#include "engine/gui/gui_window_factory.h"
 #include "engine/gui/gui_window_manager.h"
 #include "engine/gui/keyframe_track.h"
 #include "gui_test_util.h"
@@ -508,5 +510,73 @@ TEST(WindowLoad, LayoutsNestNoDeeperThanForms) {
   int depth = 0;
   for (GUIWindow* w = &root; !w->children.empty(); w = w->children.front()) ++depth;
   EXPECT_EQ(depth, 64);
+}
+
+// A window that notes each "layout loaded" call with what the layout's last setting
+// ("ready" on the window named by kReadyHolder) looked like at that moment.
+std::vector<std::string>* g_layout_calls = nullptr;
+GUIWindow* g_layout_top = nullptr;
+
+class LayoutProbe : public GUIWindow {
+ public:
+  using GUIWindow::GUIWindow;
+  static GUIWindow* Create(const std::string& name, GUIWindow* parent) { return new LayoutProbe(name, parent); }
+  void OnLayoutLoaded() override {
+    GUIWindow* holder = g_layout_top->FindChild("b");
+    std::string* ready = holder ? holder->GetProperty("ready") : nullptr;
+    g_layout_calls->push_back(name + ":" + (ready ? *ready : "-"));
+  }
+};
+
+class LayoutLoaded : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GUIWindowFactory::Instance()->RegisterCreator("probe", &LayoutProbe::Create);
+    g_layout_calls = &calls;
+    g_layout_top = &root;
+  }
+  void TearDown() override {
+    GUIWindowFactory::Instance()->creators.erase("probe");
+    g_layout_calls = nullptr;
+    g_layout_top = nullptr;
+  }
+  std::vector<std::string> calls;
+  GUIWindow root{"root", nullptr};
+};
+
+// Once per window, in tree order, and only after the last window of the layout was
+// configured: a nested Load does not finish the layout early.
+TEST_F(LayoutLoaded, AnXmlLayoutTellsEveryWindowOnceWhenItIsComplete) {
+  auto layout = ParseLayout(
+      "<layout>"
+      "<probe name=\"a\"><probe name=\"a1\"/><window><probe name=\"a2\"/></window></probe>"
+      "<probe name=\"b\" ready=\"yes\"/>"
+      "</layout>");
+  ASSERT_TRUE(layout);
+  root.Load(layout.get());
+  EXPECT_EQ(calls, (std::vector<std::string>{"a:yes", "a1:yes", "a2:yes", "b:yes"}));
+  // A window of a loaded layout that loads a layout of its own finishes that one.
+  calls.clear();
+  auto more = ParseLayout("<more><probe name=\"c\"/></more>");
+  ASSERT_TRUE(more);
+  root.FindChild("a")->Load(more.get());
+  EXPECT_EQ(calls, (std::vector<std::string>{"a:yes", "a1:yes", "a2:yes", "c:yes"}));
+}
+
+TEST_F(LayoutLoaded, AFormTellsEveryWindowOnceWhenItIsComplete) {
+  cGUIFormResource form("gui\\forms\\probes", ResourceSource());
+  FormNode a;
+  a.type = "probe";
+  a.name = "a";
+  a.children.resize(1);
+  a.children[0].type = "probe";
+  a.children[0].name = "a1";
+  FormNode b;
+  b.type = "probe";
+  b.name = "b";
+  b.properties.emplace("ready", "yes");
+  form.root.children = {a, b};
+  form.CreateWindows(&root);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a:yes", "a1:yes", "b:yes"}));
 }
 }  // namespace

@@ -10,7 +10,7 @@
 #include "engine/core/xml.h"
 #include "engine/gui/gui_form.h"
 #include "engine/gui/gui_static.h"
-#include "engine/gui/gui_text_widget.h"
+#include "engine/gui/gui_text.h"
 #include "engine/render/camera.h"
 #include "engine/render/d3d7/render_system_d3d7.h"
 #include "engine/render/graphics_resources.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/text.h"
-#include "engine/gui/gui_text_widget.h"
+#include "engine/gui/gui_text.h"
 #include "tests/engine_gui/font_test_util.h"
 #include "tests/support/log_capture.h"
 

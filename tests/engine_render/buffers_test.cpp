@@ -3,8 +3,8 @@
 
 #include <cstring>
 
+#include "engine/core/delete_all.h"
 #include "engine/render/buffers.h"
-#include "engine/render/list_helpers.h"
 
 namespace {
 

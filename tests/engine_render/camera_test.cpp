@@ -6,6 +6,7 @@
 
 #include "engine/render/camera.h"
 #include "engine/render/d3d7/camera_d3d7.h"
+#include "engine/render/light_manager.h"
 #include "render_fixture.h"
 
 using namespace render_test;

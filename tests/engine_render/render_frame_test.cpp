@@ -6,6 +6,7 @@
 #include <map>
 
 #include "engine/render/camera.h"
+#include "engine/render/light_manager.h"
 #include "render_fixture.h"
 
 using namespace render_test;

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "engine/render/camera.h"
+#include "engine/render/image_codecs.h"
+#include "engine/render/render_system.h"
 #include "render_fixture.h"
 
 using namespace render_test;
@@ -42,6 +44,30 @@ TEST_F(RenderTest, TheManagerOwnsTheRenderSystemAndTheManagers) {
   EXPECT_EQ(manager->GetCameraManager()->active_ids.size(), 1u);  // the default camera
   manager->TestDevice();
   EXPECT_TRUE(manager->GetRenderSystem()->device_usable);
+}
+
+// Drawing code, image decoding and the texture kind reach the device through the manager
+// alone: nothing before the manager exists, then its render system with the device's
+// texture limit, and no device once the device objects are released.
+TEST_F(RenderTest, TheDeviceIsReachedThroughTheManager) {
+  EXPECT_EQ(cRenderManager::Live(), nullptr);
+  EXPECT_EQ(Renderer(), nullptr);
+  EXPECT_EQ(ImageSizeLimit(), kDefaultImageSizeLimit);
+  m_video_mode = {64, 48, 32};
+  cRenderManager* manager = Singletone<cRenderManager>::Instance();
+  EXPECT_EQ(cRenderManager::Live(), manager);
+  ASSERT_EQ(Renderer(), manager->GetRenderSystem());
+  EXPECT_TRUE(Renderer()->HasDevice());
+  const D3DDEVICEDESC7 saved = g_device_caps;
+  g_device_caps.dwMaxTextureWidth = 64;
+  g_device_caps.dwMaxTextureHeight = 512;
+  EXPECT_EQ(Renderer()->MaxTextureSide(), 512u);
+  EXPECT_EQ(ImageSizeLimit(), 512u);
+  static_cast<RenderSystem_D3D7*>(Renderer())->ReleaseObjects();
+  EXPECT_FALSE(Renderer()->HasDevice());
+  EXPECT_EQ(Renderer()->MaxTextureSide(), 0u);
+  EXPECT_EQ(ImageSizeLimit(), kDefaultImageSizeLimit);
+  g_device_caps = saved;
 }
 
 TEST_F(RenderTest, StoredSettingsReplaceTheInitialValuesBeforeTheDeviceExists) {

@@ -10,6 +10,7 @@
 
 #include "engine/core/resource_handle.h"
 #include "engine/core/resource_manager.h"
+#include "engine/render/d3d7/texture2d_d3d7.h"
 #include "engine/render/device_object.h"
 #include "engine/render/graphics_resources.h"
 #include "engine/render/model_file_loader.h"
@@ -19,7 +20,6 @@
 #include "engine/render/scene_resource.h"
 #include "engine/render/texture.h"
 #include "engine/render/texture2d.h"
-#include "engine/render/texture2d_d3d7.h"
 #include "tests/support/byte_writer.h"
 #include "tests/support/frame_clock.h"
 #include "tests/support/graphics_scene.h"

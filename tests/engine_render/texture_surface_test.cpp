@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/d3d7/texture_surface.h"
 #include "engine/render/image.h"
-#include "engine/render/texture_surface.h"
 #include "platform/testing_render.h"
-#include "tests/support/test_images.h"
 #include "tests/platform/render_fixture.h"
+#include "tests/support/test_images.h"
 
 namespace {
 DDPIXELFORMAT Rgb(DWORD bits, DWORD r, DWORD g, DWORD b, DWORD a, DWORD extra_flags = 0) {

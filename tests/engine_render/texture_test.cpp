@@ -3,13 +3,13 @@
 #include <string>
 
 #include "engine/render/d3d7/d3d7_objects.h"
+#include "engine/render/d3d7/texture2d_d3d7.h"
 #include "engine/render/image.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/texture.h"
-#include "engine/render/texture2d_d3d7.h"
 #include "platform/testing_render.h"
-#include "tests/support/test_images.h"
 #include "tests/support/graphics_scene.h"
+#include "tests/support/test_images.h"
 
 namespace {
 Texture2D_D3D7* D3D(const SmartPtr<Texture>& t) { return static_cast<Texture2D_D3D7*>(t->texture.Get()); }

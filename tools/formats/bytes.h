@@ -36,6 +36,8 @@ class Bytes {
   }
   // uint32 length, then the bytes, no terminator.
   Bytes& Str(const std::string& s) { return U32(static_cast<uint32_t>(s.size())).Raw(s); }
+  // One byte of length, then the bytes (the caller keeps them under 256).
+  Bytes& ShortStr(const std::string& s) { return U8(static_cast<uint8_t>(s.size())).Raw(s); }
   void PatchU32(size_t offset, uint32_t v) {
     for (int i = 0; i < 4; ++i) m_data[offset + i] = static_cast<char>(v >> (8 * i));
   }

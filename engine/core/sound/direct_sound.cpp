@@ -1,6 +1,7 @@
 #include "engine/core/sound/direct_sound.h"
 
 #include "engine/core/log.h"
+#include "engine/core/scoped_lock.h"
 
 const WAVEFORMATEX& cDirectSound::PoolFormat() {
   static const WAVEFORMATEX format{WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 0};

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/core/scoped_lock.h"
 #include "engine/core/sound/direct_sound.h"
 #include "engine/core/sound/sound_system.h"
 

@@ -7,6 +7,7 @@
 #include "engine/core/config.h"
 #include "engine/core/delegate.h"
 #include "engine/core/resource_manager.h"
+#include "engine/core/scoped_lock.h"
 #include "engine/core/sound/sound_resource.h"
 #include "platform/win32_time.h"
 

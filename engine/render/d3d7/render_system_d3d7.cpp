@@ -8,7 +8,6 @@
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/render/d3d7/d3d7_objects.h"
-#include "engine/render/list_helpers.h"
 
 IDirectDraw7* m_directdraw = nullptr;
 IDirect3D7* m_d3d = nullptr;
@@ -491,4 +490,10 @@ bool RenderSystem_D3D7::TestDevice() {
 void RenderSystem_D3D7::Reset(int flags) {
   RenderSystem::Reset(flags);
   if (flags & 2) m_restore_from_test = false;
+}
+
+bool RenderSystem_D3D7::HasDevice() const { return m_directdraw && m_device; }
+
+unsigned RenderSystem_D3D7::MaxTextureSide() const {
+  return m_device ? std::max(g_device_caps.dwMaxTextureWidth, g_device_caps.dwMaxTextureHeight) : 0;
 }

@@ -63,6 +63,8 @@ class RenderSystem_D3D7 : public RenderSystem, public DeviceObject {
   void SetZEnable(bool on) override;
   void SetZWrite(bool on) override;
   void UnsetTexture(int stage) override;
+  bool HasDevice() const override;
+  unsigned MaxTextureSide() const override;
   void Reset(int flags) override;
 
   // The steps of device creation, public for the tests of device and mode choice.

@@ -1,4 +1,4 @@
-#include "engine/render/texture_surface.h"
+#include "engine/render/d3d7/texture_surface.h"
 
 #include <algorithm>
 #include <bit>

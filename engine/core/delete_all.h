@@ -1,4 +1,6 @@
-// Two small routines the engine shares with the game's own code.
+// Emptying a list of owned pointers. The design names the one routine twice: the render
+// and model code call it DeleteAllAndClear, the GUI and the game's window lists
+// DeleteAllInVector.
 #pragma once
 
 #include <vector>
@@ -11,5 +13,7 @@ void DeleteAllAndClear(std::vector<T*>& list) {
   list.clear();
 }
 
-// The body of the empty operations that are named so.
-inline void DoNothing() {}
+template <class T>
+void DeleteAllInVector(std::vector<T*>& list) {
+  DeleteAllAndClear(list);
+}

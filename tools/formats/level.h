@@ -1,4 +1,5 @@
-// Writes "WZBLF" level files from their format table, for tests of the level reader.
+// "WZBLF" level files written from their format table: the content builder's levels and
+// the level reader's test files, damaged ones included.
 #pragma once
 
 #include <array>
@@ -6,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/byte_writer.h"
+#include "tools/formats/bytes.h"
 
-namespace test_support {
+namespace formats {
 
 struct LevelCell {
   float x = 0, y = 0;
@@ -22,7 +23,7 @@ struct LevelConnection {
   int32_t flag = 0;
 };
 
-struct LevelFixture {
+struct LevelFile {
   int32_t version = 12;
   std::string magic = "WZBLF";
   std::vector<LevelCell> cells;
@@ -30,8 +31,8 @@ struct LevelFixture {
   std::vector<LevelConnection> connections;
   std::vector<std::vector<uint32_t>> move_lines;
   std::vector<std::vector<uint32_t>> links;
-  std::string path_form;                  // section 6, versions from 11
-  std::vector<std::string> old_strings;   // section 6, versions up to 10
+  std::string path_form;                 // section 6, versions from 11
+  std::vector<std::string> old_strings;  // section 6, versions up to 10
   uint32_t value_a = 0, value_b = 0;
   std::array<uint8_t, 6> bytes{};
   std::array<uint8_t, 8> tail{};
@@ -39,9 +40,9 @@ struct LevelFixture {
 
 // The file's bytes. `boundaries`, when given, receives the offset at which each part
 // starts (header, then every section present) and finally the file size.
-inline std::string WriteLevel(const LevelFixture& level, std::vector<size_t>* boundaries = nullptr) {
+inline std::string EncodeLevel(const LevelFile& level, std::vector<size_t>* boundaries = nullptr) {
   const bool old_layout = level.version <= 10;
-  ByteWriter w;
+  Bytes w;
   auto mark = [&] {
     if (boundaries) boundaries->push_back(w.size());
   };
@@ -86,7 +87,7 @@ inline std::string WriteLevel(const LevelFixture& level, std::vector<size_t>* bo
   for (uint8_t b : level.tail) w.U8(b);
   w.PatchU32(0, static_cast<uint32_t>(w.size()));
   if (boundaries) boundaries->push_back(w.size());
-  return w.bytes();
+  return w.str();
 }
 
-}  // namespace test_support
+}  // namespace formats

@@ -1,4 +1,4 @@
-#include "engine/gui/gui_text_widget.h"
+#include "engine/gui/gui_text.h"
 
 #include <algorithm>
 #include <utility>
@@ -6,12 +6,12 @@
 #include "engine/core/property.h"
 #include "engine/core/text.h"
 #include "engine/gui/gui_font.h"
-#include "engine/gui/gui_property_text.h"
+#include "engine/gui/gui_property_binding.h"
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_text_manager.h"
 #include "engine/render/mesh.h"
 #include "engine/render/model_instance.h"
-#include "engine/render/render_access.h"
+#include "engine/render/render_system.h"
 
 namespace {
 constexpr float kDegreesToRadians = 0.0174532924f;

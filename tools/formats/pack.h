@@ -1,5 +1,6 @@
-// "RDFZ" pack files read and built straight from their format table, with zlib, so that
-// tests check the engine's pack code against an independent reading of the format.
+// "RDFZ" pack files built and read straight from their format table, with zlib: the
+// content builder's packs, and an independent reading of the format that the tests check
+// the engine's pack code against.
 #pragma once
 
 #include <zlib.h>
@@ -8,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/byte_writer.h"
+#include "tools/formats/bytes.h"
 
-namespace test_support {
+namespace formats {
 
 struct PackFileEntry {
   uint32_t offset = 0, size = 0, type = 0, name = 0, method = 0;
@@ -36,9 +37,9 @@ inline std::string ZlibBlob(const std::string& data) {
   compress(reinterpret_cast<Bytef*>(out.data()), &room, reinterpret_cast<const Bytef*>(data.data()),
            static_cast<uLong>(data.size()));
   out.resize(room);
-  ByteWriter w;
+  Bytes w;
   w.U32(static_cast<uint32_t>(data.size())).Raw(out);
-  return w.bytes();
+  return w.str();
 }
 
 inline bool UnpackBlob(const std::string& method, const std::string& blob, std::string& out) {
@@ -47,7 +48,8 @@ inline bool UnpackBlob(const std::string& method, const std::string& blob, std::
     return true;
   }
   if (method != "Zlib" || blob.size() < 4) return false;
-  uLongf n = GetU32(blob, 0);
+  uLongf n = static_cast<uint8_t>(blob[0]) | static_cast<uint8_t>(blob[1]) << 8 | static_cast<uint8_t>(blob[2]) << 16 |
+             static_cast<uLongf>(static_cast<uint8_t>(blob[3])) << 24;
   out.assign(n, '\0');
   uLongf got = n;
   int rc = uncompress(reinterpret_cast<Bytef*>(out.data()), &got, reinterpret_cast<const Bytef*>(blob.data() + 4),
@@ -60,11 +62,12 @@ class PackParser {
   explicit PackParser(const std::string& bytes) : m_bytes(bytes) {}
   bool U32(uint32_t& v) {
     if (m_bytes.size() - m_pos < 4) return false;
-    v = GetU32(m_bytes, m_pos);
+    v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(m_bytes[m_pos + i]);
     m_pos += 4;
     return true;
   }
-  bool Bytes(uint32_t n, std::string& out) {
+  bool Take(uint32_t n, std::string& out) {
     if (m_bytes.size() - m_pos < n) return false;
     out = m_bytes.substr(m_pos, n);
     m_pos += n;
@@ -77,7 +80,7 @@ class PackParser {
     for (uint32_t i = 0; i < count; ++i) {
       uint32_t len;
       std::string s;
-      if (!U32(len) || !Bytes(len, s)) return false;
+      if (!U32(len) || !Take(len, s)) return false;
       list.push_back(s);
     }
     return true;
@@ -94,9 +97,9 @@ inline bool ReadPack(const std::string& bytes, PackContents& pack, std::string& 
   PackParser p(bytes);
   std::string magic, packed_dir, dir;
   uint32_t len, dir_size, count;
-  if (!p.Bytes(4, magic) || magic != "RDFZ") return error = "magic", false;
-  if (!p.U32(len) || !p.Bytes(len, pack.directory_method)) return error = "directory method", false;
-  if (!p.U32(dir_size) || !p.Bytes(dir_size, packed_dir)) return error = "directory", false;
+  if (!p.Take(4, magic) || magic != "RDFZ") return error = "magic", false;
+  if (!p.U32(len) || !p.Take(len, pack.directory_method)) return error = "directory method", false;
+  if (!p.U32(dir_size) || !p.Take(dir_size, packed_dir)) return error = "directory", false;
   if (!UnpackBlob(pack.directory_method, packed_dir, dir)) return error = "directory unpack", false;
   PackParser d(dir);
   if (!d.List(pack.methods) || !d.List(pack.types) || !d.List(pack.names)) return error = "lists", false;
@@ -129,18 +132,18 @@ struct PackSpec {
 };
 
 inline std::string DirectoryBytes(const PackSpec& spec) {
-  ByteWriter d;
+  Bytes d;
   for (const auto* list : {&spec.methods, &spec.types, &spec.names}) {
     d.U32(static_cast<uint32_t>(list->size()));
     for (const auto& s : *list) d.Str(s);
   }
-  return d.bytes();
+  return d.str();
 }
 
-inline std::string BuildPack(const PackSpec& spec) {
+inline std::string EncodePack(const PackSpec& spec) {
   std::string dir = DirectoryBytes(spec);
   if (spec.directory_method == "Zlib") dir = ZlibBlob(dir);
-  ByteWriter w;
+  Bytes w;
   w.Raw("RDFZ").Str(spec.directory_method).Str(dir);
   w.U32(static_cast<uint32_t>(spec.table.size()));
   uint32_t offset = static_cast<uint32_t>(w.size() + 20 * spec.table.size());
@@ -154,7 +157,7 @@ inline std::string BuildPack(const PackSpec& spec) {
     w.U32(e.offset).U32(e.size).U32(e.type).U32(e.name).U32(e.method);
   }
   for (const auto& b : spec.blobs) w.Raw(b);
-  return w.bytes();
+  return w.str();
 }
 
-}  // namespace test_support
+}  // namespace formats

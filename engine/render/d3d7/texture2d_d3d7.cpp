@@ -1,4 +1,4 @@
-#include "engine/render/texture2d_d3d7.h"
+#include "engine/render/d3d7/texture2d_d3d7.h"
 
 #include <memory>
 
@@ -6,9 +6,9 @@
 #include "engine/core/maths.h"
 #include "engine/render/d3d7/check_result.h"
 #include "engine/render/d3d7/d3d7_objects.h"
+#include "engine/render/d3d7/texture_surface.h"
 #include "engine/render/image.h"
 #include "engine/render/render_settings.h"
-#include "engine/render/texture_surface.h"
 
 namespace {
 TextureImageReader g_image_reader = nullptr;

@@ -1,11 +1,12 @@
-#include "engine/gui/gui_property_text.h"
+#include "engine/gui/gui_property_binding.h"
 
+#include "engine/core/format.h"
 #include "engine/core/text.h"
 
 namespace gui_property {
 namespace {
-// The text length that the bounded value formatter can hold (200 with its terminator).
-constexpr size_t kMaxValueText = 199;
+// The text length that the bounded value formatter can hold.
+constexpr size_t kMaxValueText = kFormatStringSmallSize - 1;
 }  // namespace
 
 void ParseFloats(const std::string& text, float* out, int count) {
