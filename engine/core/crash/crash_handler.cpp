@@ -40,7 +40,11 @@ char g_text[1024];
 STACKFRAME g_frame;
 alignas(IMAGEHLP_SYMBOL) char g_symbol_buffer[512];
 IMAGEHLP_LINE g_line;
-char g_dump_path[1024];
+// The log directory, a separator and the dump's name always fit: a cut path would leave the
+// dump under a cut name.
+constexpr size_t kDirectoryRoom = 1024;
+constexpr size_t kDumpNameRoom = 64;
+char g_dump_path[kDirectoryRoom + 1 + kDumpNameRoom];
 char g_native_dump_path[4096];
 char g_program_path[MAX_PATH];
 char g_log_line[1000];  // as long as a log message can be
@@ -166,7 +170,7 @@ bool ModuleFileName(HANDLE snapshot, HMODULE module, char* buffer, size_t size) 
 // "log_directory" of the configuration store; until that store exists, the folder of the
 // log file, or the program's folder (the setting's initial value).
 const char* LogDirectory() {
-  static char directory[1024];
+  static char directory[kDirectoryRoom];
   // The configured log directory is derived when the store is built and is never bound
   // to a variable, so reading it runs no callback in the crashed process.
   if (cConfig* config = Singletone<cConfig>::instance) {
@@ -381,7 +385,7 @@ LONG WINAPI CrashHandler::TopLevelFilter(EXCEPTION_POINTERS* pointers) {
 LONG CrashHandler::OnException(EXCEPTION_POINTERS* pointers) {
   SYSTEMTIME t;
   GetLocalTime(&t);
-  char name[64];
+  char name[kDumpNameRoom];
   std::snprintf(name, sizeof name, "%04d%02d%02d-%02d%02d%02d-%ld-%ld.dmp", t.wYear, t.wMonth, t.wDay, t.wHour,
                 t.wMinute, t.wSecond, static_cast<long>(GetCurrentProcessId()), static_cast<long>(GetCurrentThreadId()));
   std::snprintf(g_dump_path, sizeof g_dump_path, "%s\\%s", LogDirectory(), name);
