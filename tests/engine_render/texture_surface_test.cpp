@@ -7,7 +7,7 @@
 #include "engine/render/texture_surface.h"
 #include "platform/testing_render.h"
 #include "tests/support/test_images.h"
-#include "tests/platform/render_fixture.h"
+#include "tests/support/device_fixture.h"
 
 namespace {
 DDPIXELFORMAT Rgb(DWORD bits, DWORD r, DWORD g, DWORD b, DWORD a, DWORD extra_flags = 0) {
@@ -63,7 +63,7 @@ void Collect(HRESULT result, const char* expression, const char* file, int) {
   if (FAILED(result)) g_reports.push_back(std::string(file) + ": " + expression);
 }
 
-class TextureSurfaceTest : public render_test::WindowedDeviceTest {
+class TextureSurfaceTest : public test_support::WindowedDeviceTest {
  protected:
   void SetUp() override {
     WindowedDeviceTest::SetUp();
