@@ -71,8 +71,17 @@ void GUIText::GetAlignmentSize(Vec3& out) { out = text_box.world.max - text_box.
 
 void GUIText::SetText(const std::u16string& s) {
   std::u16string converted = s;
+  // GCC 12 reports an impossible overlap inside the inlined std::basic_string::replace at -O2
+  // and above (a known false -Wrestrict); the two ranges are the string and a literal.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
   for (size_t at = converted.find(u"\\n"); at != std::u16string::npos; at = converted.find(u"\\n", at + 1))
     converted.replace(at, 2, u"\n");
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
   // Compared after the conversion, so the same text set again never lays out again.
   if (converted == text) return;
   text = std::move(converted);

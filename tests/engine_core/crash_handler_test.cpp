@@ -321,6 +321,21 @@ TEST(CrashReportDetails, AStreamLockedByAnotherThreadDoesNotStopTheReport) {
   EXPECT_NE(debugger.find("\nNo crash report program at "), std::string::npos) << debugger;
 }
 
+// A log directory just short of the longest the reporter keeps leaves the dump its whole name
+// (with its extension) beside the log, not a cut one.
+TEST(CrashReportDetails, ADumpInALongLogDirectoryKeepsItsWholeName) {
+  test_support::TempDir dir;
+  fs::path logs = dir / "logs";
+  while (logs.string().size() < 3900) logs /= std::string(std::min<size_t>(200, 3900 - logs.string().size()), 'd');
+  const CrashRun run = RunCrash(logs, "null");
+  ASSERT_TRUE(run.result.started);
+  ExpectCrashBlock(run.log, "EXCEPTION_ACCESS_VIOLATION");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(logs)) names.push_back(e.path().filename().string());
+  ASSERT_EQ(run.dumps.size(), 1u) << ::testing::PrintToString(names);
+  EXPECT_TRUE(std::regex_match(run.dumps[0].filename().string(), std::regex("\\d{8}-\\d{6}-\\d+-\\d+\\.dmp")));
+}
+
 // ---- the report program ---------------------------------------------------------------
 
 // The program linked into its own folder, so that its "bin" is a folder of the test's.

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -14,17 +13,13 @@
 #include "engine/core/input.h"
 #include "engine/core/resource_manager.h"
 #include "engine/core/sound/sound_manager.h"
-#include "engine/core/timer.h"
 #include "engine/gui/gui_cursor.h"
 #include "engine/gui/gui_window_manager.h"
-#include "engine/render/camera.h"
 #include "engine/render/model_instance.h"
-#include "engine/render/render_system.h"
 #include "gui_test_util.h"
 #include "platform/testing_input.h"
-#include "platform/testing_mmsystem.h"
-#include "platform/win32_window.h"
 #include "tests/engine_core/sound_test_util.h"
+#include "tests/support/gui_fixture.h"
 
 namespace widget_test {
 // A window placed after the widget under test: it is offered the input only when the
@@ -39,23 +34,21 @@ class Probe : public GUIWindow {
   int offered = 0;
 };
 
-class WidgetTest : public gui_test::AppTest {
+class WidgetTest : public test_support::GUITest {
  protected:
   void SetUp() override {
-    AppTest::SetUp();
+    GUITest::SetUp();
     if (HasFatalFailure()) return;
-    platform_testing::OverrideMultimediaTime(1000000);
     StartGUI(client_width, client_height);
-    ASSERT_TRUE(InputSystem::Instance()->Init(false));
+    StartInput();
     user = GUIWindowManager::Instance()->GetWindow("user");
     ASSERT_NE(user, nullptr);
   }
   void TearDown() override {
     // The windows borrow the test's models, so they go first.
-    while (!user->children.empty()) delete user->children.back();
+    while (user && !user->children.empty()) delete user->children.back();
     models.clear();
-    platform_testing::RestoreMultimediaTime();
-    AppTest::TearDown();
+    GUITest::TearDown();
   }
 
   // A model whose box spans (x0, y0) to (x1, y1) in GUI units at z 0, placed by the world
@@ -97,80 +90,33 @@ class WidgetTest : public gui_test::AppTest {
   // One frame of the program: dt seconds on the clock, the mouse at GUI point (x, y)
   // with the left button down or up, the GUI's update (cursor, input, tree), then the
   // world matrices as drawing places them, or, with draw_frames, the drawing itself.
-  void Frame(int x, int y, bool down, float dt = 0.02f) {
+  void Frame(int x, int y, bool down, float dt = test_support::kFrameTime) {
     Pointer(x, y, down, dt);
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&m);
-      DispatchMessageA(&m);
-    }
+    PumpMessages();
     RunFrame();
   }
 
   // What happens before a frame: dt seconds on the clock, the mouse at GUI point (x, y)
   // (GUI units are client pixels here), the left button down or up.
-  void Pointer(int x, int y, bool down, float dt = 0.02f) {
-    platform_testing::AdvanceMultimediaTimeMicroseconds(static_cast<uint64_t>(dt * 1e6f + 0.5f));
-    platform_testing::SetMousePosition(app->GetWindow(), x, app->GetClientHeight() - 1 - y);
+  void Pointer(int x, int y, bool down, float dt = test_support::kFrameTime) {
+    AdvanceClock(dt);
+    platform_testing::SetMousePosition(application->GetWindow(), x, application->GetClientHeight() - 1 - y);
     if (down != m_down) platform_testing::SendMouseButton(0, down);
     m_down = down;
   }
 
-  // The frame itself, once its messages are handled.
-  void RunFrame() {
-    cTimerManager::Instance()->Update();
-    InputSystem::Instance()->Update(0.0f);
-    gui->Update();
-    if (!draw_frames) {
-      gui->root->UpdateWorldMatrix();
-      return;
-    }
-    render->GetCameraManager()->Update();
-    RenderSystem* renderer = render->GetRenderSystem();
-    renderer->BeginFrame();
-    gui->Render();
-    renderer->EndScene();
-  }
-
-  // Frames run by the program's own loop, which hands the window messages of a frame
-  // (keys and characters above all) to the window procedure before the frame and empties
-  // the application's key queue after it. The loop runs once per process, so a test gives
-  // it all its frames at once.
-  struct LoopFrame {
-    std::function<void()> before;  // posts the frame's input
-    std::function<void()> after;   // looks at the result
-  };
-  void RunLoop(std::vector<LoopFrame> list) {
-    m_loop = std::move(list);
-    m_next = 0;
-    s_running = this;
-    if (m_loop.empty()) return;
-    if (m_loop[0].before) m_loop[0].before();
-    app->Run(&LoopUpdate, &LoopRender);
-    EXPECT_EQ(m_next, m_loop.size()) << "every frame ran";
+  void RunFrame() override {
+    GUITest::RunFrame();
+    if (!draw_frames) gui->root->UpdateWorldMatrix();
   }
 
   GUIWindow* user = nullptr;
   int client_width = 1024;   // the window's client pixels, set before SetUp
   int client_height = 768;
-  bool draw_frames = false;
   std::vector<std::unique_ptr<ModelInstance>> models;
 
  private:
-  static bool LoopUpdate(float) {
-    WidgetTest* t = s_running;
-    t->RunFrame();
-    if (t->m_loop[t->m_next].after) t->m_loop[t->m_next].after();
-    if (++t->m_next == t->m_loop.size()) return false;
-    if (t->m_loop[t->m_next].before) t->m_loop[t->m_next].before();
-    return true;
-  }
-  static void LoopRender() {}
-
   std::vector<std::pair<std::string, SoundHandle>> m_sounds;
   bool m_down = false;
-  std::vector<LoopFrame> m_loop;
-  size_t m_next = 0;
-  static inline WidgetTest* s_running = nullptr;
 };
 }  // namespace widget_test

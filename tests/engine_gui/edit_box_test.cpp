@@ -65,7 +65,7 @@ class EditBoxTest : public widget_test::WidgetTest {
   }
   // A frame that posts the keys of the script after before().
   LoopFrame Keys(const std::string& keys, std::function<void()> after, std::function<void()> before = nullptr) {
-    HWND window = app->GetWindow();
+    HWND window = application->GetWindow();
     return LoopFrame{[before, keys, window] {
                        if (before) before();
                        PostKeys(window, keys);

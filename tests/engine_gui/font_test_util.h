@@ -16,6 +16,7 @@
 #include "engine/gui/gui_window_manager.h"
 #include "engine/render/model_instance.h"
 #include "tests/engine_gui/gui_test_util.h"
+#include "tests/support/gui_fixture.h"
 #include "tests/support/stream_bytes.h"
 #include "tools/formats/font.h"
 #include "tools/formats/mesh_builder.h"
@@ -76,10 +77,10 @@ inline cGUIFontResource* AddTestFont(OwnedResources& owned, float size = 20.0f, 
   return owned.Add(new cGUIFontResource("fonts\\test", SourceOf(formats::EncodeFontResource(data))));
 }
 // The GUI over a device, the test font as font 0 and frame models built in code.
-class WidgetTest : public gui_test::AppTest {
+class WidgetTest : public test_support::GUITest {
  protected:
   void SetUp() override {
-    AppTest::SetUp();
+    GUITest::SetUp();
     if (HasFatalFailure()) return;
     StartGUI();
     AddTestFont(owned);
@@ -94,7 +95,7 @@ class WidgetTest : public gui_test::AppTest {
     }
     for (ModelInstance* m : m_models) delete m;
     m_models.clear();
-    AppTest::TearDown();
+    GUITest::TearDown();
   }
 
   // A flat rectangle from (x0, y0) to (x1, y1), its mesh box set, registered under name.

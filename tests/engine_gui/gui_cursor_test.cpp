@@ -75,7 +75,7 @@ TEST(ProgramCursorResource, LoadImageGivesTheCursorAndRefusesEverythingElse) {
   }
 }
 
-using GUICursorWindow = gui_test::AppTest;
+using GUICursorWindow = test_support::GUITest;
 
 TEST_F(GUICursorWindow, LoadsEachNameOnceAndUnknownNamesHideThePointer) {
   GUIWindow root("root", nullptr);

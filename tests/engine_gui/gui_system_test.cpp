@@ -18,7 +18,7 @@
 #include "platform/win32_window.h"
 
 namespace {
-using GUISystemTest = gui_test::AppTest;
+using GUISystemTest = test_support::GUITest;
 
 ModelInstance* FakeModel(uintptr_t n) { return reinterpret_cast<ModelInstance*>(n * 16); }
 
@@ -76,7 +76,7 @@ TEST(GUISystemKinds, TheConstructorRegistersTheGUIResourceKinds) {
 TEST_F(GUISystemTest, TheCursorFollowsTheMouseAndThePickSegmentTheCursor) {
   StartGUI();
   ASSERT_TRUE(InputSystem::Instance()->Init(false));
-  platform_testing::SetMousePosition(app->GetWindow(), 512, 383);
+  platform_testing::SetMousePosition(application->GetWindow(), 512, 383);
   Pump();
   InputSystem::Instance()->Update(0.016f);
   gui->Update();

@@ -5,69 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/core/application.h"
-#include "engine/core/config.h"
-#include "engine/core/log.h"
 #include "engine/core/delegate.h"
 #include "engine/core/xml.h"
 #include "engine/core/xml_parser.h"
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_window.h"
-#include "engine/render/render_manager.h"
-#include "engine/render/render_settings.h"
-#include "platform/win32_process.h"
-#include "support/temp_dir.h"
+#include "tests/support/gui_fixture.h"
 
 namespace gui_test {
-// A test with the application window created, in a temporary folder that also holds the
-// single-instance mutex, so parallel tests never see each other; on demand the render
-// manager and the GUI system follow, as the program starts them.
-class AppTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime) m_old_runtime = runtime;
-    setenv("XDG_RUNTIME_DIR", m_temp.path().c_str(), 1);
-    // The store and the log first: singletons made later die before them.
-    cConfig::Instance();
-    cLog::Instance();
-    app = cApplication::Instance();
-    StartupParameters p;
-    p.instance = GetModuleHandleA(nullptr);
-    ASSERT_TRUE(app->Create(p, "Brindlemarch", "Brindlemarch"));
-  }
-  void TearDown() override {
-    if (m_old_runtime.empty()) unsetenv("XDG_RUNTIME_DIR");
-    else setenv("XDG_RUNTIME_DIR", m_old_runtime.c_str(), 1);
-  }
-
-  // A windowed device of width x height client pixels and the GUI over it, with the
-  // game's GUI space.
-  GUISystem* StartGUI(int width = 1024, int height = 768) {
-    g_video_fullscreen = false;
-    m_video_mode = {width, height, 32};
-    ReadDesktopMode();
-    render = cRenderManager::Instance();
-    gui = GUISystem::Instance();
-    gui->Init();
-    gui->SetCameraSize(1024, 768);
-    return gui;
-  }
-
-  cApplication* app = nullptr;
-  cRenderManager* render = nullptr;
-  GUISystem* gui = nullptr;
-
- private:
-  test_support::TempDir m_temp;
-  std::string m_old_runtime;
-};
-
 // The document element of text.
 inline std::unique_ptr<XmlNode> ParseLayout(const std::string& text) {
   XmlNode* root = ParseXml(reinterpret_cast<const uint8_t*>(text.data()), text.size());

@@ -24,10 +24,10 @@ constexpr int kTolerance = 12;
 constexpr int kWidth = 128;
 constexpr int kHeight = 96;
 
-class TextGoldenTest : public gui_test::AppTest {
+class TextGoldenTest : public test_support::GUITest {
  protected:
   void SetUp() override {
-    AppTest::SetUp();
+    GUITest::SetUp();
     if (HasFatalFailure()) return;
     StartGUI(kWidth, kHeight);
     gui->SetCameraSize(kWidth, kHeight);
@@ -40,7 +40,7 @@ class TextGoldenTest : public gui_test::AppTest {
     for (ModelInstance* m : m_models) GUISystem::UnregisterModel(m);
     for (ModelInstance* m : m_models) delete m;
     if (gui) gui->font_list->SetFont(0, nullptr);
-    AppTest::TearDown();
+    GUITest::TearDown();
   }
 
   void AddBox(const std::string& name, float x0, float y0, float x1, float y1) {

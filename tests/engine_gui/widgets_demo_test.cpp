@@ -65,8 +65,8 @@ class WidgetsDemoTest : public widget_test::WidgetTest {
   void SetUp() override {
     WidgetTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(app->GetClientWidth(), 256);
-    ASSERT_EQ(app->GetClientHeight(), 192);
+    ASSERT_EQ(application->GetClientWidth(), 256);
+    ASSERT_EQ(application->GetClientHeight(), 192);
     gui->SetCameraSize(256, 192);
     draw_frames = true;
     SetTextureImageReader([](cResource* r) -> const Image* {
@@ -153,7 +153,7 @@ class WidgetsDemoTest : public widget_test::WidgetTest {
     frames.push_back({[this, x, y, down] { Pointer(x, y, down); }, nullptr});
   }
   void Keys(const std::string& characters, int lefts) {
-    HWND window = app->GetWindow();
+    HWND window = application->GetWindow();
     const int x = m_x, y = m_y;
     const bool down = m_down_now;
     frames.push_back({[this, window, characters, lefts, x, y, down] {

@@ -3,48 +3,28 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
-#include <string>
 
-#include "engine/core/application.h"
-#include "engine/core/config.h"
-#include "engine/core/log.h"
 #include "engine/render/buffers.h"
 #include "engine/render/d3d7/d3d7_objects.h"
 #include "engine/render/d3d7/render_system_d3d7.h"
 #include "engine/render/render_manager.h"
 #include "engine/render/render_settings.h"
-#include "platform/testing_render.h"
-#include "platform/win32_process.h"
-#include "tests/support/log_capture.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/engine_fixture.h"
 
 namespace render_test {
 
-class RenderTest : public ::testing::Test {
+// The engine fixture whose render system a test makes by itself, without the render manager.
+class RenderTest : public test_support::EngineTest {
  protected:
   void SetUp() override {
-    // A runtime folder of the test's own; the single-instance lock lives in the data folder,
-    // which the TempDir makes per test, so parallel tests never meet.
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime) m_old_runtime = runtime;
-    setenv("XDG_RUNTIME_DIR", m_temp.path().c_str(), 1);
-    // The store and the log come first, as in the program: singletons made later die
-    // before them and may still use them on their way out.
-    config = Singletone<cConfig>::Instance();
-    Singletone<cLog>::Instance();
-    application = Singletone<cApplication>::Instance();
-    StartupParameters p;
-    p.instance = GetModuleHandleA(nullptr);
-    ASSERT_TRUE(application->Create(p, "Brindlemarch", "Brindlemarch"));
+    EngineTest::SetUp();
+    if (HasFatalFailure()) return;
     g_video_fullscreen = false;
   }
   void TearDown() override {
     system.reset();
-    platform_testing::ResetRenderTesting();
-    if (m_old_runtime.empty()) unsetenv("XDG_RUNTIME_DIR");
-    else setenv("XDG_RUNTIME_DIR", m_old_runtime.c_str(), 1);
+    EngineTest::TearDown();
   }
 
   // A render system for a small window of width x height (windowed).
@@ -55,14 +35,7 @@ class RenderTest : public ::testing::Test {
     return system.get();
   }
 
-  cConfig* config = nullptr;
-  cApplication* application = nullptr;
   std::unique_ptr<RenderSystem_D3D7> system;
-  test_support::LogCapture log;
-
- private:
-  test_support::TempDir m_temp;
-  std::string m_old_runtime;
 };
 
 // Four vertices of a quad from (x0, y0) to (x1, y1) and its strip indices, made current.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/support/stream_bytes.h"
+#include "engine/render/d3d7/d3d7_objects.h"
 #include "engine/render/shader.h"
 #include "engine/render/shader_descriptor.h"
 #include "engine/render/texture.h"

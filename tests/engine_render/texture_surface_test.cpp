@@ -6,7 +6,7 @@
 #include "engine/render/d3d7/texture_surface.h"
 #include "engine/render/image.h"
 #include "platform/testing_render.h"
-#include "tests/platform/render_fixture.h"
+#include "tests/support/device_fixture.h"
 #include "tests/support/test_images.h"
 
 namespace {
@@ -63,7 +63,7 @@ void Collect(HRESULT result, const char* expression, const char* file, int) {
   if (FAILED(result)) g_reports.push_back(std::string(file) + ": " + expression);
 }
 
-class TextureSurfaceTest : public render_test::WindowedDeviceTest {
+class TextureSurfaceTest : public test_support::WindowedDeviceTest {
  protected:
   void SetUp() override {
     WindowedDeviceTest::SetUp();

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "platform/win32_gdi.h"
-#include "render_fixture.h"
+#include "tests/support/device_fixture.h"
 
-using namespace render_test;
+using namespace test_support;
 using platform_testing::Picture;
 
 namespace {

@@ -21,7 +21,7 @@
 #include "engine/render/image_codecs.h"
 #include "engine/render/render_manager.h"
 #include "platform/testing_render.h"
-#include "tests/engine_render/render_fixture.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/stream_bytes.h"
 #include "tools/formats/tga.h"
 
@@ -43,15 +43,12 @@ class StandInTexture : public cResourceOfKind<kTextureKind> {
   int loads = 0;
 };
 
-class GraphicsTest : public render_test::RenderTest {
+class GraphicsTest : public EngineTest {
  protected:
   void SetUp() override {
-    RenderTest::SetUp();
+    EngineTest::SetUp();
     if (HasFatalFailure()) return;
-    m_video_mode = {width, height, 32};
-    // Made first, as the program does, so that it outlives the render manager.
-    Singletone<cLog>::Instance();
-    manager = Singletone<cRenderManager>::Instance();
+    manager = StartRender(width, height);
     render_system = static_cast<RenderSystem_D3D7*>(manager->GetRenderSystem());
     camera = manager->GetCameraManager()->CreateCamera(true);
     Camera& c = *camera->camera;
@@ -65,7 +62,7 @@ class GraphicsTest : public render_test::RenderTest {
   void TearDown() override {
     for (auto& t : textures) t->Unregister();
     textures.clear();
-    RenderTest::TearDown();
+    EngineTest::TearDown();
   }
 
   StandInTexture* AddTexture(const std::string& name, const Image& image) {
@@ -88,7 +85,7 @@ class GraphicsTest : public render_test::RenderTest {
     render_system->BeginFrame();
     draw();
     render_system->EndScene();
-    return platform_testing::ReadSurface(render_system->BackBuffer());
+    return ReadBack();
   }
 
   int width = 32;

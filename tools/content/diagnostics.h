@@ -15,8 +15,16 @@ struct Diagnostic {
 
   std::string Text() const {
     std::string out = file;
-    if (line > 0) out += ":" + std::to_string(line);
-    return out + ": " + rule + ": " + message;
+    // Appended piece by piece: GCC 12 reports a false overlap (-Wrestrict) for ":" + text.
+    if (line > 0) {
+      out += ':';
+      out += std::to_string(line);
+    }
+    out += ": ";
+    out += rule;
+    out += ": ";
+    out += message;
+    return out;
   }
 };
 

@@ -37,10 +37,13 @@ char g_text[1024];
 STACKFRAME g_frame;
 alignas(IMAGEHLP_SYMBOL) char g_symbol_buffer[512];
 IMAGEHLP_LINE g_line;
-// Paths as long as the system's, never cut to the 260 characters of the Windows-shaped records.
+// Paths as long as the system's, never cut to the 260 characters of the Windows-shaped records;
+// the log directory, a separator and the dump's name always fit, or the dump would be left
+// under a cut name.
 constexpr size_t kPathRoom = 4096;
-char g_dump_path[kPathRoom];
-char g_native_dump_path[kPathRoom];
+constexpr size_t kDumpNameRoom = 64;
+char g_dump_path[kPathRoom + 1 + kDumpNameRoom];
+char g_native_dump_path[kPathRoom + 1 + kDumpNameRoom];
 char g_program_path[kPathRoom];
 char g_log_line[1000];  // as long as a log message can be
 // Two quoted paths, each of whose characters may be escaped.
@@ -382,7 +385,7 @@ LONG WINAPI CrashHandler::TopLevelFilter(EXCEPTION_POINTERS* pointers) {
 LONG CrashHandler::OnException(EXCEPTION_POINTERS* pointers) {
   SYSTEMTIME t;
   GetLocalTime(&t);
-  char name[64];
+  char name[kDumpNameRoom];
   ss::Format(name, sizeof name, "%04d%02d%02d-%02d%02d%02d-%ld-%ld.dmp", t.wYear, t.wMonth, t.wDay, t.wHour,
              t.wMinute, t.wSecond, static_cast<long>(GetCurrentProcessId()), static_cast<long>(GetCurrentThreadId()));
   ss::Format(g_dump_path, sizeof g_dump_path, "%s\\%s", LogDirectory(), name);

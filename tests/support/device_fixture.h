@@ -1,5 +1,7 @@
-// A DirectDraw/Direct3D set-up for the layer's tests: an SDL window of the test's own, a
-// windowed primary surface, an off-screen back buffer with a Z buffer, and a device.
+// The engine fixture's lowest part, for the tests of the platform layer and of the device
+// objects: the DirectDraw/Direct3D objects a windowed start-up makes, made straight through
+// the layer without the engine, in an SDL window of the test's own: a windowed primary
+// surface, an off-screen back buffer with a Z buffer, and a device.
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -11,7 +13,7 @@
 #include "platform/ddraw.h"
 #include "platform/testing_render.h"
 
-namespace render_test {
+namespace test_support {
 
 inline DDSURFACEDESC2 Desc(DWORD flags, DWORD caps, DWORD width = 0, DWORD height = 0) {
   DDSURFACEDESC2 d;
@@ -107,4 +109,4 @@ inline ::testing::AssertionResult NearArgb(uint32_t actual, uint32_t expected, i
   return ::testing::AssertionSuccess();
 }
 
-}  // namespace render_test
+}  // namespace test_support
