@@ -17,7 +17,7 @@
 
 #include "platform/signal_safe.h"
 #include "platform/tlhelp32.h"
-#include "platform/testing_crash.h"
+#include "platform/testing/crash.h"
 #include "platform/win32_error.h"
 #include "platform/win32_file.h"
 #include "platform/win32_handle.h"

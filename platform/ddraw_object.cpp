@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/ddraw_internal.h"
-#include "platform/sdl_access.h"
-#include "platform/win32_window_x11.h"
+#include "platform/internal/ddraw_objects.h"
+#include "platform/internal/sdl_access.h"
+#include "platform/internal/window_x11.h"
 
 // {15e65ec0-3b9c-11d2-b92f-00609797ea5b}
 const GUID IID_IDirectDraw7 = {0x15e65ec0, 0x3b9c, 0x11d2, {0xb9, 0x2f, 0x00, 0x60, 0x97, 0x97, 0xea, 0x5b}};

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/ddraw_internal.h"
+#include "platform/internal/ddraw_objects.h"
 
 namespace platform::ddraw {
 

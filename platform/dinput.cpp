@@ -11,9 +11,9 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/dinput_keys.h"
-#include "platform/sdl_access.h"
-#include "platform/sdl_events.h"
+#include "platform/internal/dinput_keys.h"
+#include "platform/internal/sdl_access.h"
+#include "platform/internal/sdl_events.h"
 #include "platform/win32_thread.h"
 #include "platform/unknwn.h"
 

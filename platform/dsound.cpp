@@ -11,7 +11,7 @@
 #include <new>
 #include <vector>
 
-#include "platform/testing_sound.h"
+#include "platform/testing/sound.h"
 #include "platform/unknwn.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <chrono>
 
-#include "platform/testing_mmsystem.h"
+#include "platform/testing/mmsystem.h"
 
 namespace {
 std::atomic<bool> g_override{false};

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/testing_debug.h"
+#include "platform/testing/debug.h"
 
 namespace {
 std::mutex g_sink_mutex;

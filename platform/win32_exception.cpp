@@ -12,7 +12,7 @@
 #include <exception>
 #include <mutex>
 
-#include "platform/testing_crash.h"
+#include "platform/testing/crash.h"
 #include "platform/win32_error.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/testing_time.h"
+#include "platform/testing/time.h"
 
 namespace {
 std::atomic<bool> g_tick_override{false};

@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/program_icon.h"
-#include "platform/sdl_events.h"
-#include "platform/testing_window.h"
+#include "platform/internal/program_icon.h"
+#include "platform/internal/sdl_events.h"
+#include "platform/testing/window.h"
 #include "platform/win32_debug.h"
 #include "platform/win32_error.h"
 #include "platform/win32_process.h"
 #include "platform/win32_string.h"
 #include "platform/win32_time.h"
-#include "platform/win32_window_impl.h"
-#include "platform/win32_window_x11.h"
+#include "platform/internal/window_objects.h"
+#include "platform/internal/window_x11.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/testing_debug.h"
-#include "platform/testing_time.h"
-#include "platform/testing_window.h"
+#include "platform/testing/debug.h"
+#include "platform/testing/time.h"
+#include "platform/testing/window.h"
 #include "platform/win32_error.h"
 #include "platform/win32_process.h"
 #include "platform/win32_window.h"

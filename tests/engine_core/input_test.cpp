@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/core/application.h"
-#include "platform/testing_input.h"
-#include "platform/testing_window.h"
+#include "platform/testing/input.h"
+#include "platform/testing/window.h"
 #include "platform/win32_cursor.h"
 #include "platform/win32_process.h"
 #include "platform/win32_window.h"

@@ -21,8 +21,8 @@
 #include "engine/render/model_instance.h"
 #include "engine/render/render_system.h"
 #include "gui_test_util.h"
-#include "platform/testing_input.h"
-#include "platform/testing_mmsystem.h"
+#include "platform/testing/input.h"
+#include "platform/testing/mmsystem.h"
 #include "platform/win32_window.h"
 #include "tests/engine_core/sound_test_util.h"
 

@@ -15,7 +15,7 @@
 #include "engine/render/d3d7/render_system_d3d7.h"
 #include "engine/render/render_manager.h"
 #include "engine/render/render_settings.h"
-#include "platform/testing_render.h"
+#include "platform/testing/render.h"
 #include "platform/win32_process.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"

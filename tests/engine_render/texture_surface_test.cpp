@@ -5,7 +5,7 @@
 
 #include "engine/render/image.h"
 #include "engine/render/texture_surface.h"
-#include "platform/testing_render.h"
+#include "platform/testing/render.h"
 #include "tests/support/test_images.h"
 #include "tests/platform/render_fixture.h"
 

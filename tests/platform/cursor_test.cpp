@@ -2,8 +2,8 @@
 
 #include <SDL.h>
 
-#include "platform/sdl_events.h"
-#include "platform/testing_input.h"
+#include "platform/internal/sdl_events.h"
+#include "platform/testing/input.h"
 #include "platform/win32_cursor.h"
 #include "platform/win32_error.h"
 #include "platform/win32_window.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/dinput.h"
-#include "platform/dinput_keys.h"
-#include "platform/testing_input.h"
+#include "platform/internal/dinput_keys.h"
+#include "platform/testing/input.h"
 #include "platform/win32_handle.h"
 #include "platform/win32_thread.h"
 

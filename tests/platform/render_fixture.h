@@ -9,7 +9,7 @@
 
 #include "platform/d3d.h"
 #include "platform/ddraw.h"
-#include "platform/testing_render.h"
+#include "platform/testing/render.h"
 
 namespace render_test {
 

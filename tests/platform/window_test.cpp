@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/program_icon.h"
-#include "platform/sdl_access.h"
-#include "platform/sdl_events.h"
-#include "platform/testing_window.h"
+#include "platform/internal/program_icon.h"
+#include "platform/internal/sdl_access.h"
+#include "platform/internal/sdl_events.h"
+#include "platform/testing/window.h"
 #include "platform/win32_error.h"
 #include "platform/win32_process.h"
 

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "platform/ddraw.h"
-#include "platform/sdl_access.h"
-#include "platform/testing_render.h"
+#include "platform/internal/sdl_access.h"
+#include "platform/testing/render.h"
 #include "platform/win32_process.h"
 #include "platform/win32_window.h"
 #include "tests/support/crash_child.h"

@@ -20,7 +20,7 @@
 #include "engine/render/image_codecs.h"
 #include "engine/render/render_manager.h"
 #include "engine/render/texture2d_d3d7.h"
-#include "platform/testing_render.h"
+#include "platform/testing/render.h"
 #include "tests/engine_render/render_fixture.h"
 #include "tests/support/stream_bytes.h"
 #include "tools/formats/tga.h"

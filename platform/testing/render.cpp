@@ -1,8 +1,8 @@
-#include "platform/testing_render.h"
+#include "platform/testing/render.h"
 
 #include <map>
 
-#include "platform/ddraw_internal.h"
+#include "platform/internal/ddraw_objects.h"
 
 namespace platform::ddraw {
 namespace {

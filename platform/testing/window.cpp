@@ -1,11 +1,11 @@
-#include "platform/testing_window.h"
+#include "platform/testing/window.h"
 
 #include <SDL2/SDL.h>
 
 #include <cstring>
 
 #include "platform/win32_window.h"
-#include "platform/win32_window_impl.h"
+#include "platform/internal/window_objects.h"
 
 namespace {
 void PushEvent(SDL_Event& e) {

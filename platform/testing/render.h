@@ -9,7 +9,7 @@
 
 #include "platform/d3d.h"
 #include "platform/ddraw.h"
-#include "platform/ddraw_display.h"
+#include "platform/internal/ddraw_display.h"
 
 struct SDL_Window;
 

@@ -1,4 +1,4 @@
-#include "platform/testing_sound.h"
+#include "platform/testing/sound.h"
 
 #include <atomic>
 #include <mutex>

@@ -9,8 +9,8 @@
 
 #include "platform/d3d.h"
 #include "platform/ddraw.h"
-#include "platform/ddraw_display.h"
-#include "platform/gl_context.h"
+#include "platform/internal/ddraw_display.h"
+#include "platform/internal/gl_context.h"
 
 namespace platform::ddraw {
 

@@ -1,10 +1,10 @@
-#include "platform/testing_input.h"
+#include "platform/testing/input.h"
 
 #include <SDL.h>
 
-#include "platform/dinput_keys.h"
-#include "platform/sdl_access.h"
-#include "platform/sdl_events.h"
+#include "platform/internal/dinput_keys.h"
+#include "platform/internal/sdl_access.h"
+#include "platform/internal/sdl_events.h"
 #include "platform/win32_cursor.h"
 
 namespace {
