@@ -39,8 +39,6 @@ D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
   return r;
 }
 
-std::vector<float> MatrixValues(const D3DMATRIX& m) { return std::vector<float>(&m.m[0][0], &m.m[0][0] + 16); }
-
 void Unpack(D3DCOLOR c, float out[4]) {
   out[0] = float((c >> 16) & 0xFF) / 255.0f;
   out[1] = float((c >> 8) & 0xFF) / 255.0f;
@@ -441,7 +439,7 @@ D3DMATRIX* Device::TransformSlot(D3DTRANSFORMSTATETYPE state) {
 }
 
 HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, LPD3DMATRIX matrix) {
-  Record("IDirect3DDevice7::SetTransform", {DWORD(state)}, matrix ? MatrixValues(*matrix) : std::vector<float>{});
+  Record("IDirect3DDevice7::SetTransform", {DWORD(state)}, matrix ? &matrix->m[0][0] : nullptr, matrix ? 16 : 0);
   if (HRESULT hr = Injected("IDirect3DDevice7::SetTransform")) return hr;
   D3DMATRIX* slot = TransformSlot(state);
   if (!slot || !matrix) return DDERR_INVALIDPARAMS;

@@ -26,10 +26,7 @@ std::vector<DirectDraw*>& LiveDirectDraws() {
   return *list;
 }
 
-SDL_Window* WindowFor(HWND hwnd) {
-  SDL_Window* window = hwnd ? platform::SdlWindowOf(hwnd) : nullptr;
-  return window ? window : StandInWindow();
-}
+SDL_Window* WindowFor(HWND hwnd) { return hwnd ? platform::SdlWindowOf(hwnd) : nullptr; }
 
 // ---- Display model ---------------------------------------------------------------------
 namespace {
@@ -487,17 +484,19 @@ HRESULT DirectDraw::PresentToWindow(Surface* source, const RECT* source_rect, co
   f.BlitFramebuffer(src.left, source->height - src.bottom, src.right, source->height - src.top, dx0, dh - dy1, dx1,
                     dh - dy0, GL_COLOR_BUFFER_BIT, same_size ? GL_NEAREST : GL_LINEAR);
 
-  std::vector<uint8_t> picture;
-  if (CapturingPresents()) {
-    f.BindFramebuffer(GL_READ_FRAMEBUFFER, composed);
-    std::vector<uint8_t> rows(size_t(dw) * dh * 4);
-    f.PixelStorei(GL_PACK_ALIGNMENT, 1);
-    f.ReadPixels(0, 0, dw, dh, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-    picture.resize(rows.size());
-    size_t stride = size_t(dw) * 4;
-    for (int y = 0; y < dh; ++y) std::memcpy(&picture[y * stride], &rows[(dh - 1 - y) * stride], stride);
+  if (const hooks::Render* h = hooks::g_render) {
+    std::vector<uint8_t> picture;
+    if (h->capturing_presents()) {
+      f.BindFramebuffer(GL_READ_FRAMEBUFFER, composed);
+      std::vector<uint8_t> rows(size_t(dw) * dh * 4);
+      f.PixelStorei(GL_PACK_ALIGNMENT, 1);
+      f.ReadPixels(0, 0, dw, dh, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+      picture.resize(rows.size());
+      size_t stride = size_t(dw) * 4;
+      for (int y = 0; y < dh; ++y) std::memcpy(&picture[y * stride], &rows[(dh - 1 - y) * stride], stride);
+    }
+    h->presented(dw, dh, picture.empty() ? nullptr : picture.data());
   }
-  StorePresentedPicture(dw, dh, std::move(picture));
 
   f.BindFramebuffer(GL_READ_FRAMEBUFFER, composed);
   f.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

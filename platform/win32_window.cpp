@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/internal/hooks.h"
 #include "platform/internal/program_icon.h"
 #include "platform/internal/sdl_events.h"
-#include "platform/testing/window.h"
+#include "platform/internal/window_objects.h"
+#include "platform/internal/window_x11.h"
 #include "platform/win32_debug.h"
 #include "platform/win32_error.h"
 #include "platform/win32_process.h"
 #include "platform/win32_string.h"
 #include "platform/win32_time.h"
-#include "platform/internal/window_objects.h"
-#include "platform/internal/window_x11.h"
 
 namespace {
 
@@ -50,9 +50,6 @@ struct LayerState {
 
   HCURSOR cursor = nullptr;
   bool pointer_shown = true;
-
-  DWORD fail_class_error = 0;
-  DWORD fail_window_error = 0;
 
   std::mutex queue_mutex;
   std::deque<MSG> posted;
@@ -105,9 +102,7 @@ HWND__* Window(HWND hwnd) {
   return w;
 }
 
-HICON__* Icon(HICON icon) {
-  return L().icons.count(icon) ? icon : nullptr;
-}
+HICON__* Icon(HICON icon) { return platform::FindIconObject(icon); }
 
 bool EnsureVideo() {
   platform::EnsureMessageQueue();
@@ -529,6 +524,8 @@ void EnsureMessageQueue() {
 
 bool PointerShown() { return L().pointer_shown; }
 
+HICON__* FindIconObject(HICON icon) { return L().icons.count(icon) ? icon : nullptr; }
+
 HICON CreateIconFromRgba(int width, int height, const uint8_t* rgba, int hot_x, int hot_y) {
   if (width <= 0 || height <= 0 || !rgba) return nullptr;
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
@@ -546,10 +543,11 @@ HICON CreateIconFromRgba(int width, int height, const uint8_t* rgba, int hot_x, 
 }  // namespace platform
 
 ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
-  if (L().fail_class_error) {
-    SetLastError(L().fail_class_error);
-    L().fail_class_error = 0;
-    return 0;
+  if (const platform::hooks::Window* hooks = platform::hooks::g_window) {
+    if (DWORD error = hooks->take_class_failure()) {
+      SetLastError(error);
+      return 0;
+    }
   }
   if (!wc || wc->cbSize != sizeof(WNDCLASSEXA) || !wc->lpfnWndProc || !wc->lpszClassName ||
       IS_INTRESOURCE(wc->lpszClassName) || !*wc->lpszClassName) {
@@ -587,10 +585,11 @@ BOOL UnregisterClassA(LPCSTR class_name, HINSTANCE) {
 
 HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
-  if (L().fail_window_error) {
-    SetLastError(L().fail_window_error);
-    L().fail_window_error = 0;
-    return nullptr;
+  if (const platform::hooks::Window* hooks = platform::hooks::g_window) {
+    if (DWORD error = hooks->take_window_failure()) {
+      SetLastError(error);
+      return nullptr;
+    }
   }
   if (!class_name || IS_INTRESOURCE(class_name) || !L().classes.count(LowerAscii(class_name))) {
     SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
@@ -1031,8 +1030,3 @@ HICON ExtractIconA(HINSTANCE, LPCSTR exe_file_name, UINT icon_index) {
   return platform::CreateIconFromRgba(platform::kProgramIconSize, platform::kProgramIconSize,
                                       platform::kProgramIconRgba, 0, 0);
 }
-
-namespace platform_testing {
-void FailNextClassRegistration(DWORD error) { L().fail_class_error = error ? error : ERROR_NOT_ENOUGH_MEMORY; }
-void FailNextWindowCreation(DWORD error) { L().fail_window_error = error ? error : ERROR_NOT_ENOUGH_MEMORY; }
-}  // namespace platform_testing

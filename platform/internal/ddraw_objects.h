@@ -2,7 +2,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,33 +13,45 @@
 #include "platform/ddraw.h"
 #include "platform/internal/ddraw_display.h"
 #include "platform/internal/gl_context.h"
+#include "platform/internal/hooks.h"
 
 namespace platform::ddraw {
 
 // The stand-in display of the tests when one is set, else what SDL reports.
 Display CurrentDisplay();
-// The tests' stand-in display, or null.
-const Display* StandInDisplay();
 D3DDEVICEDESC7 DeviceDesc(const GUID& guid, bool hardware, DWORD render_depths);
 
-// The SDL window behind hwnd (the window family's, or the tests' stand-in); may be null.
+// The SDL window behind hwnd; null when hwnd is no window of the window family.
 SDL_Window* WindowFor(HWND hwnd);
 
 // ---- Test hooks the objects consult ----------------------------------------------------
-bool RecordingOn();
-void Record(const char* method, std::vector<DWORD> args, std::vector<float> values = {});
+// A call on an object, for the record a test may keep; builds nothing when none is kept.
+inline void Record(const char* method, std::initializer_list<DWORD> args, const float* values, size_t value_count) {
+  if (const hooks::Render* h = hooks::g_render) h->record(method, args.begin(), args.size(), values, value_count);
+}
+inline void Record(const char* method, std::initializer_list<DWORD> args, std::initializer_list<float> values = {}) {
+  Record(method, args, values.begin(), values.size());
+}
 // S_OK, or the failure a test armed for this call.
-HRESULT Injected(const char* method);
+inline HRESULT Injected(const char* method) {
+  const hooks::Render* h = hooks::g_render;
+  return h ? h->injected_failure(method) : S_OK;
+}
+// The tests' stand-in display, or null.
+inline const Display* StandInDisplay() {
+  const hooks::Render* h = hooks::g_render;
+  return h ? h->stand_in_display() : nullptr;
+}
 // The desktop mode generation, advanced by each simulated desktop mode change.
-int DisplayGeneration();
+inline int DisplayGeneration() {
+  const hooks::Render* h = hooks::g_render;
+  return h ? h->display_generation() : 0;
+}
 // True (and one failure used up) while a simulated loss keeps the cooperative level away.
-bool CooperativeLevelAway();
-bool CapturingPresents();
-SDL_Window* StandInWindow();
-int PresentCounter();
-void LoseAll(int failing_tests);
-void ChangeMode();
-void StorePresentedPicture(int width, int height, std::vector<uint8_t> rgba_top_down);
+inline bool CooperativeLevelAway() {
+  const hooks::Render* h = hooks::g_render;
+  return h && h->cooperative_level_away();
+}
 
 // ---- Pixel formats ---------------------------------------------------------------------
 enum class Format { Unknown, ARGB8888, XRGB8888, RGB888, RGB565, ARGB1555, XRGB1555, ARGB4444, Z16, Z24S8 };

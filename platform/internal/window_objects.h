@@ -51,4 +51,11 @@ HWND WindowFromSdlId(uint32_t id);
 void EnsureMessageQueue();
 // The pointer as the layer last set it: shown or hidden, and the cursor in use.
 bool PointerShown();
+// Null unless icon is a live icon or cursor of this layer.
+HICON__* FindIconObject(HICON icon);
+
+// Builds an icon or cursor from 32-bit pixels, rows top to bottom, bytes red, green,
+// blue, alpha. The hot spot matters only when the handle is used as a cursor. Null when
+// the size is not positive.
+HICON CreateIconFromRgba(int width, int height, const uint8_t* rgba, int hot_x, int hot_y);
 }  // namespace platform
