@@ -1,8 +1,15 @@
-// Inside the window family: the objects behind HWND and HICON, shared by the window code,
-// the SDL accessor and the test hooks. Nothing outside the platform layer includes this.
+// Inside the window family: the objects behind HWND and HICON and the family's state, shared
+// by its files (classes, windows, messages, the translation of the window system's events,
+// icons), the SDL accessor and the testing library.
 #pragma once
 
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/win32_window.h"
 
@@ -44,9 +51,60 @@ struct HICON__ {
 };
 
 namespace platform {
+struct WindowClass {
+  WNDCLASSEXA wc{};
+  std::string name;
+  ATOM atom = 0;
+};
+
+// Windows are created and used on the main thread; only the posted-message queue is
+// shared with other threads. The state is never destroyed: singletons release their
+// windows, icons and cursors after every ordinary static has gone.
+struct WindowLayer {
+  std::map<std::string, WindowClass> classes;  // by lower-case name
+  ATOM next_atom = 0xC000;
+  std::vector<std::unique_ptr<HWND__>> windows;
+  std::set<HICON__*> icons;
+  HWND focus = nullptr;
+  bool app_active = false;
+
+  HCURSOR cursor = nullptr;
+  bool pointer_shown = true;
+
+  std::mutex queue_mutex;
+  std::deque<MSG> posted;
+  bool quit_posted = false;
+  int quit_code = 0;
+  POINT last_mouse{0, 0};  // screen coordinates of the last mouse event
+
+  // The last key press was a system key (Alt held): SDL's text for it is not typed text.
+  bool sys_key_down = false;
+};
+WindowLayer& Windows();
+
 // Null unless hwnd is a live window of this layer.
 HWND__* FindWindowObject(HWND hwnd);
 HWND WindowFromSdlId(uint32_t id);
+// The same, with ERROR_INVALID_WINDOW_HANDLE as the last error when hwnd is none.
+HWND__* LiveWindow(HWND hwnd);
+// The window procedure's answer; 0 for a window that is gone.
+LRESULT CallWindowProcedure(HWND hwnd, UINT message, WPARAM w_param, LPARAM l_param);
+// Queues a posted message, stamped with the time and the last mouse position.
+void PostToQueue(HWND hwnd, UINT message, WPARAM w_param, LPARAM l_param);
+// Starts SDL's video (and the message queue) on first use; false when it cannot.
+bool EnsureWindowVideo();
+// Applies an answered WM_WINDOWPOSCHANGING to the window and to its SDL window.
+void ApplyGeometry(HWND__* w, const WINDOWPOS& wp);
+// A position or size that SDL reports (the user dragged the window, the window manager
+// resized it) goes through WM_WINDOWPOSCHANGING like any other change, so the window
+// procedure may put it back.
+void ReportedGeometry(HWND hwnd, int x, int y, int cx, int cy, UINT flags);
+// The application gains or loses the activation: WM_ACTIVATEAPP when that changes.
+void SetAppActive(HWND hwnd, bool active);
+// Class names ignore case, in ASCII.
+std::string LowerAsciiName(const char* name);
+// What SDL says went wrong, to the debugger output.
+void ReportSdlError(const char* what);
 // Makes sure SDL's event queue exists and the quit signals are caught.
 void EnsureMessageQueue();
 // The pointer as the layer last set it: shown or hidden, and the cursor in use.
