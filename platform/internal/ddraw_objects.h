@@ -12,8 +12,9 @@
 #include "platform/d3d.h"
 #include "platform/ddraw.h"
 #include "platform/internal/ddraw_display.h"
-#include "platform/internal/gl_context.h"
 #include "platform/internal/hooks.h"
+
+struct SDL_Window;
 
 namespace platform::ddraw {
 
@@ -83,11 +84,13 @@ class SurfaceGroup {
   int total_refs = 0;
 
   // Texture chains: one GL texture for every level.
-  GLuint texture = 0;
+  uint32_t texture = 0;
   bool texture_complete = false;  // every level uploaded at least once
 
   void AddRef() { ++total_refs; }
   void Release();
+  // Deletes the texture of a chain (OpenGL stores: gl_surfaces.cpp).
+  void ReleaseGl();
 };
 
 class Surface final : public IDirectDrawSurface7 {
@@ -135,14 +138,15 @@ class Surface final : public IDirectDrawSurface7 {
   IDirectDrawClipper* clipper = nullptr;  // reference held
 
   // Render targets: framebuffer with a colour texture; Z buffers: a renderbuffer.
-  GLuint framebuffer = 0;
-  GLuint color_texture = 0;
-  GLuint depth_renderbuffer = 0;
+  uint32_t framebuffer = 0;
+  uint32_t color_texture = 0;
+  uint32_t depth_renderbuffer = 0;
   Surface* framebuffer_depth = nullptr;  // the Z buffer attached in the framebuffer
 
   bool CanBeLost() const;
   bool IsRenderTarget() const { return role == SurfaceRole::BackBuffer || role == SurfaceRole::RenderTarget; }
   Surface* NextInChain() const;
+  // The OpenGL stores (gl_surfaces.cpp).
   // Binds the framebuffer of a render target, creating it (and attaching the Z buffer) on
   // first use. False when OpenGL refuses.
   bool BindAsTarget();

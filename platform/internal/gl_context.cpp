@@ -1,4 +1,4 @@
-#include "platform/internal/gl_context.h"
+#include "platform/internal/gl_functions.h"
 
 #include <cstring>
 #include <string>
