@@ -6,6 +6,7 @@
 #include "platform/internal/ddraw_objects.h"
 #include "platform/internal/gl_context.h"
 #include "platform/internal/gl_device.h"
+#include "platform/internal/reference_count.h"
 
 namespace platform::ddraw {
 namespace {

@@ -2,6 +2,7 @@
 // Z buffer formats.
 #include "platform/internal/ddraw_objects.h"
 #include "platform/internal/gl_context.h"
+#include "platform/internal/reference_count.h"
 
 // {f5049e77-4861-11d2-a407-00a0c90629a8}
 const GUID IID_IDirect3D7 = {0xf5049e77, 0x4861, 0x11d2, {0xa4, 0x07, 0x00, 0xa0, 0xc9, 0x06, 0x29, 0xa8}};

@@ -16,6 +16,8 @@
 #include <ctime>
 
 #include "platform/internal/crash_codes.h"
+#include "platform/internal/errno_errors.h"
+#include "platform/internal/signal_safe_system.h"
 #include "platform/signal_safe.h"
 #include "platform/tlhelp32.h"
 #include "platform/win32_error.h"

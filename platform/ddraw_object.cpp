@@ -8,6 +8,7 @@
 #include "platform/internal/ddraw_objects.h"
 #include "platform/internal/gl_context.h"
 #include "platform/internal/gl_surfaces.h"
+#include "platform/internal/reference_count.h"
 #include "platform/internal/sdl_access.h"
 #include "platform/internal/window_x11.h"
 

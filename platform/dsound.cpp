@@ -13,6 +13,7 @@
 
 #include "platform/internal/dsound_counts.h"
 #include "platform/internal/hooks.h"
+#include "platform/internal/reference_count.h"
 #include "platform/unknwn.h"
 
 namespace {

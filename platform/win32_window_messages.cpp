@@ -1,5 +1,6 @@
 // The message queue: posted and sent messages, the quit message, the paint message, and the
 // pump that takes in the window system's events at every queue call.
+#include "platform/internal/quit_signals.h"
 #include "platform/win32_window.h"
 
 #include <SDL2/SDL.h>

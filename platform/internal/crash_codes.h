@@ -14,4 +14,8 @@ DWORD ExceptionCodeForSignal(int sig, int si_code, uintptr_t fault_address, uint
 // Cuts a demangled name before its parameter list, as the symbol engine shows names:
 // "ns::A<int>::f(int) const" becomes "ns::A<int>::f".
 void StripSymbolParameters(char* name);
+
+// The signal behind the fault being handled (0 outside the filter) and its si_code.
+int CurrentFaultSignal();
+int CurrentFaultSignalCode();
 }  // namespace platform
