@@ -15,9 +15,11 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/internal/crash_codes.h"
+#include "platform/internal/errno_errors.h"
+#include "platform/internal/signal_safe_system.h"
 #include "platform/signal_safe.h"
 #include "platform/tlhelp32.h"
-#include "platform/testing_crash.h"
 #include "platform/win32_error.h"
 #include "platform/win32_file.h"
 #include "platform/win32_handle.h"
@@ -262,13 +264,13 @@ bool Demangle(const char* mangled, char* out, size_t capacity) {
   DemangledText text{0, false};
   if (!cplus_demangle_v3_callback(mangled, kParameters | kAnsi, AppendPiece, &text) || text.cut) return false;
   g_demangled[text.length] = '\0';
-  platform_testing::StripSymbolParameters(g_demangled);
+  platform::StripSymbolParameters(g_demangled);
   ss::CopyText(out, capacity, g_demangled);
   return true;
 }
 }  // namespace
 
-namespace platform_testing {
+namespace platform {
 // Cuts a demangled name before its parameter list, the last top-level "(...)": what follows it
 // can only be qualifiers (" const", " [clone .cold]"). "(anonymous namespace)", the insides of
 // templates and lambdas, and operator names are not parameter lists.
@@ -300,7 +302,7 @@ void StripSymbolParameters(char* name) {
   }
   if (parameters) *parameters = '\0';
 }
-}  // namespace platform_testing
+}  // namespace platform
 
 DWORD SymGetOptions() { return g_options; }
 

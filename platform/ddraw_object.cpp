@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/ddraw_internal.h"
-#include "platform/sdl_access.h"
-#include "platform/win32_window_x11.h"
+#include <SDL2/SDL.h>
+
+#include "platform/internal/ddraw_objects.h"
+#include "platform/internal/gl_context.h"
+#include "platform/internal/gl_surfaces.h"
+#include "platform/internal/reference_count.h"
+#include "platform/internal/sdl_access.h"
+#include "platform/internal/window_x11.h"
 
 // {15e65ec0-3b9c-11d2-b92f-00609797ea5b}
 const GUID IID_IDirectDraw7 = {0x15e65ec0, 0x3b9c, 0x11d2, {0xb9, 0x2f, 0x00, 0x60, 0x97, 0x97, 0xea, 0x5b}};
@@ -26,10 +31,7 @@ std::vector<DirectDraw*>& LiveDirectDraws() {
   return *list;
 }
 
-SDL_Window* WindowFor(HWND hwnd) {
-  SDL_Window* window = hwnd ? platform::SdlWindowOf(hwnd) : nullptr;
-  return window ? window : StandInWindow();
-}
+SDL_Window* WindowFor(HWND hwnd) { return hwnd ? platform::SdlWindowOf(hwnd) : nullptr; }
 
 // ---- Display model ---------------------------------------------------------------------
 namespace {
@@ -92,30 +94,6 @@ void FillModeDesc(const DisplayMode& mode, DDSURFACEDESC2* desc) {
   desc->ddpfPixelFormat = DisplayPixelFormat(mode.bits);
 }
 
-int g_swap_interval = -1;
-
-// The framebuffer a present composes its picture in, kept at the window's size.
-GLuint ComposeFramebuffer(int width, int height) {
-  static GLuint framebuffer = 0, texture = 0;
-  static int made_width = 0, made_height = 0;
-  const gl::Functions& f = gl::F();
-  if (framebuffer && made_width == width && made_height == height) return framebuffer;
-  if (!framebuffer) {
-    f.GenFramebuffers(1, &framebuffer);
-    f.GenTextures(1, &texture);
-  }
-  f.BindTexture(GL_TEXTURE_2D, texture);
-  f.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-  f.BindTexture(GL_TEXTURE_2D, 0);
-  gl::BindFramebuffer(framebuffer);
-  f.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-  made_width = width;
-  made_height = height;
-  return f.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE ? framebuffer : 0;
-}
 }  // namespace
 
 Display CurrentDisplay() {
@@ -442,76 +420,7 @@ HRESULT DirectDraw::PresentToWindow(Surface* source, const RECT* source_rect, co
   SDL_Window* window = Window();
   if (!window) return DDERR_NOHWND;
   if (!source->IsRenderTarget()) return DDERR_UNSUPPORTED;
-  if (!gl::Activate(window) || !source->BindAsTarget()) return DDERR_GENERIC;
-  const gl::Functions& f = gl::F();
-  int dw = 0, dh = 0, ww = 0, wh = 0;
-  SDL_GL_GetDrawableSize(window, &dw, &dh);
-  SDL_GetWindowSize(window, &ww, &wh);
-  if (dw <= 0 || dh <= 0) return DD_OK;
-  double sx = ww > 0 ? double(dw) / ww : 1.0;
-  double sy = wh > 0 ? double(dh) / wh : 1.0;
-
-  RECT src = source_rect ? *source_rect : RECT{0, 0, source->width, source->height};
-  int sw = src.right - src.left;
-  int sh = src.bottom - src.top;
-  int dx0, dy0, dx1, dy1;  // drawable pixels, y from the top
-  if (dest_client) {
-    dx0 = int(dest_client->left * sx);
-    dy0 = int(dest_client->top * sy);
-    dx1 = int(dest_client->right * sx);
-    dy1 = int(dest_client->bottom * sy);
-  } else {
-    // Letterboxed: the whole picture at its own aspect ratio, centred.
-    double scale = std::min(double(dw) / sw, double(dh) / sh);
-    int w = int(sw * scale + 0.5);
-    int h = int(sh * scale + 0.5);
-    dx0 = (dw - w) / 2;
-    dy0 = (dh - h) / 2;
-    dx1 = dx0 + w;
-    dy1 = dy0 + h;
-  }
-
-  // The picture is composed in a framebuffer of the window's size, then copied into the
-  // window: the copy kept for the tests is read from it, which does not depend on how the
-  // window system backs the window.
-  GLuint composed = ComposeFramebuffer(dw, dh);
-  if (!composed) return DDERR_GENERIC;
-  f.BindFramebuffer(GL_DRAW_FRAMEBUFFER, composed);
-  f.Disable(GL_SCISSOR_TEST);
-  f.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  f.Viewport(0, 0, dw, dh);
-  f.ClearColor(0, 0, 0, 1);
-  f.Clear(GL_COLOR_BUFFER_BIT);
-  f.BindFramebuffer(GL_READ_FRAMEBUFFER, source->framebuffer);
-  bool same_size = (dx1 - dx0) == sw && (dy1 - dy0) == sh;
-  f.BlitFramebuffer(src.left, source->height - src.bottom, src.right, source->height - src.top, dx0, dh - dy1, dx1,
-                    dh - dy0, GL_COLOR_BUFFER_BIT, same_size ? GL_NEAREST : GL_LINEAR);
-
-  std::vector<uint8_t> picture;
-  if (CapturingPresents()) {
-    f.BindFramebuffer(GL_READ_FRAMEBUFFER, composed);
-    std::vector<uint8_t> rows(size_t(dw) * dh * 4);
-    f.PixelStorei(GL_PACK_ALIGNMENT, 1);
-    f.ReadPixels(0, 0, dw, dh, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-    picture.resize(rows.size());
-    size_t stride = size_t(dw) * 4;
-    for (int y = 0; y < dh; ++y) std::memcpy(&picture[y * stride], &rows[(dh - 1 - y) * stride], stride);
-  }
-  StorePresentedPicture(dw, dh, std::move(picture));
-
-  f.BindFramebuffer(GL_READ_FRAMEBUFFER, composed);
-  f.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  f.BlitFramebuffer(0, 0, dw, dh, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  f.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  gl::InvalidateFramebufferCache();
-
-  int interval = vsync ? 1 : 0;
-  if (interval != g_swap_interval) {
-    SDL_GL_SetSwapInterval(interval);
-    g_swap_interval = interval;
-  }
-  SDL_GL_SwapWindow(window);
-  return DD_OK;
+  return PresentSurface(window, *source, source_rect, dest_client, vsync);
 }
 
 // ---- Clipper ---------------------------------------------------------------------------

@@ -1,9 +1,13 @@
-// Surfaces: pixel formats, surface creation, chains and attachments, locks, blits, flips
-// and the OpenGL stores behind render targets, Z buffers and textures.
+// Surfaces: pixel formats, surface creation, chains and attachments, locks, blits and flips.
+// The OpenGL stores behind render targets, Z buffers and textures are in gl_surfaces.cpp.
 #include <algorithm>
 #include <cstring>
 
-#include "platform/ddraw_internal.h"
+#include <SDL2/SDL.h>
+
+#include "platform/internal/ddraw_objects.h"
+#include "platform/internal/gl_context.h"
+#include "platform/internal/gl_surfaces.h"
 
 namespace platform::ddraw {
 
@@ -147,29 +151,6 @@ void WriteArgb(Format format, uint32_t argb, uint8_t* p) {
 }
 
 namespace {
-struct GlUpload {
-  GLint internal;
-  GLenum format;
-  GLenum type;
-};
-
-GlUpload UploadOf(Format format) {
-  switch (format) {
-    case Format::ARGB8888: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE};
-    case Format::XRGB8888: return {GL_RGB8, GL_BGRA, GL_UNSIGNED_BYTE};
-    case Format::RGB888: return {GL_RGB8, GL_BGR, GL_UNSIGNED_BYTE};
-    case Format::RGB565: return {GL_RGB5, GL_RGB, GL_UNSIGNED_SHORT_5_6_5};
-    case Format::ARGB1555: return {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV};
-    case Format::XRGB1555: return {GL_RGB5, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV};
-    case Format::ARGB4444: return {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV};
-    default: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE};
-  }
-}
-
-bool HasAlpha(Format format) {
-  return format == Format::ARGB8888 || format == Format::ARGB1555 || format == Format::ARGB4444;
-}
-
 constexpr DWORD kMaxSide = 16384;
 constexpr size_t kMaxBytes = size_t(512) << 20;
 }  // namespace
@@ -186,7 +167,7 @@ SurfaceGroup::~SurfaceGroup() {
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
   for (auto& member : members)
     if (member->role == SurfaceRole::Primary) owner->primary_exists = false;
-  if (texture && gl::Current()) gl::F().DeleteTextures(1, &texture);
+  ReleaseGl();
   members.clear();
   --LiveCounts().surface_groups;
   owner->Release();
@@ -211,19 +192,6 @@ Surface::~Surface() {
   if (attached_z) attached_z->Release();
   if (clipper) clipper->Release();
   ReleaseGl();
-}
-
-void Surface::ReleaseGl() {
-  if (!framebuffer && !color_texture && !depth_renderbuffer) return;
-  if (!gl::Current()) return;
-  const gl::Functions& f = gl::F();
-  if (framebuffer) {
-    if (gl::BoundFramebuffer() == framebuffer) gl::BindFramebuffer(0);
-    f.DeleteFramebuffers(1, &framebuffer);
-  }
-  if (color_texture) f.DeleteTextures(1, &color_texture);
-  if (depth_renderbuffer) f.DeleteRenderbuffers(1, &depth_renderbuffer);
-  framebuffer = color_texture = depth_renderbuffer = 0;
 }
 
 HRESULT Surface::QueryInterface(REFIID riid, LPVOID* object) {
@@ -447,19 +415,7 @@ HRESULT Surface::Blt(LPRECT dest_rect, LPDIRECTDRAWSURFACE7 source_surface, LPRE
   RECT src = source_rect ? *source_rect : RECT{0, 0, source->width, source->height};
   if (!ValidRect(src, source->width, source->height)) return DDERR_INVALIDRECT;
 
-  if (IsRenderTarget() && source->IsRenderTarget() && gl::Activate(dd->Window()) && BindAsTarget() &&
-      source->BindAsTarget()) {
-    const gl::Functions& f = gl::F();
-    f.BindFramebuffer(GL_READ_FRAMEBUFFER, source->framebuffer);
-    f.BindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
-    f.Disable(GL_SCISSOR_TEST);
-    bool same = (dst.right - dst.left) == (src.right - src.left) && (dst.bottom - dst.top) == (src.bottom - src.top);
-    f.BlitFramebuffer(src.left, source->height - src.bottom, src.right, source->height - src.top, dst.left,
-                      height - dst.bottom, dst.right, height - dst.top, GL_COLOR_BUFFER_BIT,
-                      same ? GL_NEAREST : GL_LINEAR);
-    gl::InvalidateFramebufferCache();
-    return DD_OK;
-  }
+  if (IsRenderTarget() && source->IsRenderTarget() && BlitTargets(*this, dst, *source, src)) return DD_OK;
 
   // Memory path: a plain copy when the formats and sizes agree, else a nearest-pixel
   // stretch through ARGB.
@@ -485,129 +441,6 @@ HRESULT Surface::Blt(LPRECT dest_rect, LPDIRECTDRAWSURFACE7 source_surface, LPRE
   if (role == SurfaceRole::Texture) level_dirty = true;
   if (IsRenderTarget()) WriteBackPixels();
   return DD_OK;
-}
-
-// ---- OpenGL stores ---------------------------------------------------------------------
-bool Surface::EnsureDepthStore() {
-  if (depth_renderbuffer) return true;
-  if (!gl::Ready()) return false;
-  const gl::Functions& f = gl::F();
-  f.GenRenderbuffers(1, &depth_renderbuffer);
-  f.BindRenderbuffer(GL_RENDERBUFFER, depth_renderbuffer);
-  f.RenderbufferStorage(GL_RENDERBUFFER, format == Format::Z16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH24_STENCIL8, width,
-                        height);
-  f.BindRenderbuffer(GL_RENDERBUFFER, 0);
-  return depth_renderbuffer != 0;
-}
-
-bool Surface::BindAsTarget() {
-  if (!IsRenderTarget() || !gl::Ready()) return false;
-  const gl::Functions& f = gl::F();
-  if (!framebuffer) {
-    f.GenTextures(1, &color_texture);
-    f.BindTexture(GL_TEXTURE_2D, color_texture);
-    GlUpload up = UploadOf(format);
-    f.TexImage2D(GL_TEXTURE_2D, 0, HasAlpha(format) ? GL_RGBA8 : GL_RGB8, width, height, 0, up.format, up.type,
-                 nullptr);
-    f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    f.BindTexture(GL_TEXTURE_2D, 0);
-    f.GenFramebuffers(1, &framebuffer);
-    gl::BindFramebuffer(framebuffer);
-    f.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_texture, 0);
-    // A new surface starts black, like fresh video memory.
-    f.Disable(GL_SCISSOR_TEST);
-    f.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    f.ClearColor(0, 0, 0, 0);
-    f.Clear(GL_COLOR_BUFFER_BIT);
-  } else {
-    gl::BindFramebuffer(framebuffer);
-  }
-  if (framebuffer_depth != attached_z) {
-    GLuint rb = 0;
-    bool stencil = false;
-    if (attached_z && attached_z->EnsureDepthStore()) {
-      rb = attached_z->depth_renderbuffer;
-      stencil = attached_z->format == Format::Z24S8;
-    }
-    f.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
-    f.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
-    if (rb) f.FramebufferRenderbuffer(GL_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
-                                      GL_RENDERBUFFER, rb);
-    framebuffer_depth = attached_z;
-  }
-  return f.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-}
-
-void Surface::ReadBackPixels() {
-  if (pixels.size() != size_t(pitch) * height) pixels.assign(size_t(pitch) * height, 0);
-  if (!gl::Activate(group->owner->Window()) || !BindAsTarget()) return;
-  const gl::Functions& f = gl::F();
-  std::vector<uint8_t> rows(size_t(width) * height * 4);
-  f.PixelStorei(GL_PACK_ALIGNMENT, 1);
-  f.ReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
-  int bytes = BytesPerPixel(format);
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* src = &rows[size_t(height - 1 - y) * width * 4];
-    uint8_t* dst = &pixels[size_t(y) * pitch];
-    for (int x = 0; x < width; ++x) {
-      const uint8_t* p = src + size_t(x) * 4;
-      uint32_t argb = (uint32_t(p[3]) << 24) | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
-      WriteArgb(format, argb, dst + size_t(x) * bytes);
-    }
-  }
-}
-
-void Surface::WriteBackPixels() {
-  if (pixels.empty() || !gl::Activate(group->owner->Window()) || !BindAsTarget()) return;
-  const gl::Functions& f = gl::F();
-  std::vector<uint8_t> rows(size_t(width) * height * 4);
-  int bytes = BytesPerPixel(format);
-  for (int y = 0; y < height; ++y) {
-    uint8_t* dst = &rows[size_t(height - 1 - y) * width * 4];
-    const uint8_t* src = &pixels[size_t(y) * pitch];
-    for (int x = 0; x < width; ++x) {
-      uint32_t argb = ReadArgb(format, src + size_t(x) * bytes);
-      uint8_t* p = dst + size_t(x) * 4;
-      p[0] = argb & 0xFF;
-      p[1] = (argb >> 8) & 0xFF;
-      p[2] = (argb >> 16) & 0xFF;
-      p[3] = argb >> 24;
-    }
-  }
-  f.BindTexture(GL_TEXTURE_2D, color_texture);
-  f.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  f.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  f.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
-  f.BindTexture(GL_TEXTURE_2D, 0);
-}
-
-bool Surface::BindTexture() {
-  if (role != SurfaceRole::Texture || !gl::Ready()) return false;
-  const gl::Functions& f = gl::F();
-  SurfaceGroup& g = *group;
-  if (!g.texture) f.GenTextures(1, &g.texture);
-  f.BindTexture(GL_TEXTURE_2D, g.texture);
-  bool uploaded = false;
-  for (auto& member : g.members) {
-    Surface& s = *member;
-    if (!s.level_dirty && s.level_defined) continue;
-    GlUpload up = UploadOf(s.format);
-    f.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    f.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    f.TexImage2D(GL_TEXTURE_2D, s.level, up.internal, s.width, s.height, 0, up.format, up.type, s.pixels.data());
-    s.level_dirty = false;
-    uploaded = uploaded || !s.level_defined;
-    s.level_defined = true;
-  }
-  if (uploaded || !g.texture_complete) {
-    g.texture_complete = true;
-    for (auto& member : g.members) g.texture_complete = g.texture_complete && member->level_defined;
-    f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-    f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, int(g.members.size()) - 1);
-  }
-  return true;
 }
 
 // ---- Creation --------------------------------------------------------------------------

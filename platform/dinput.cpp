@@ -11,11 +11,13 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/dinput_keys.h"
-#include "platform/sdl_access.h"
-#include "platform/sdl_events.h"
-#include "platform/win32_thread.h"
+#include "platform/internal/dinput_keys.h"
+#include "platform/internal/kernel_objects.h"
+#include "platform/internal/reference_count.h"
+#include "platform/internal/sdl_access.h"
+#include "platform/internal/sdl_events.h"
 #include "platform/unknwn.h"
+#include "platform/win32_thread.h"
 
 // Our own identifiers; nothing outside this process compares them.
 const GUID GUID_SysKeyboard = {0x6f1d2b61, 0x2a4c, 0x4e61, {0x9b, 0x10, 0x4b, 0x45, 0x59, 0x42, 0x44, 0x01}};

@@ -11,7 +11,9 @@
 #include <new>
 #include <vector>
 
-#include "platform/testing_sound.h"
+#include "platform/internal/dsound_counts.h"
+#include "platform/internal/hooks.h"
+#include "platform/internal/reference_count.h"
 #include "platform/unknwn.h"
 
 namespace {
@@ -121,7 +123,9 @@ class SoundBuffer final : public IDirectSoundBuffer {
     if (ptr2) *ptr2 = nullptr;
     if (bytes2) *bytes2 = 0;
     if (Primary()) return DSERR_PRIOLEVELNEEDED;  // writing the primary needs DSSCL_WRITEPRIMARY
-    if (HRESULT forced = platform::sound_hooks::LockFailure(); forced != S_OK) return forced;
+    if (const platform::hooks::Sound* hooks = platform::hooks::g_sound) {
+      if (HRESULT forced = hooks->lock_failure(); forced != S_OK) return forced;
+    }
 
     std::lock_guard<std::mutex> lock(m_mixer->mutex);
     const DWORD size = Size();
@@ -266,10 +270,6 @@ void Mixer::Accumulate(int32_t* acc, size_t frames) {
   for (SoundBuffer* b : buffers) b->MixInto(acc, frames);
 }
 
-class Device;
-std::mutex g_manual_devices_mutex;
-std::vector<Device*> g_manual_devices;  // devices mixed only by MixSoundFrames
-
 void AudioCallback(void* userdata, Uint8* stream, int len) {
   Mixer* mixer = static_cast<Mixer*>(userdata);
   const size_t samples = static_cast<size_t>(len) / sizeof(int16_t);
@@ -278,7 +278,7 @@ void AudioCallback(void* userdata, Uint8* stream, int len) {
   mixer->Accumulate(acc.data(), samples / kOutputChannels);
   int16_t* out = reinterpret_cast<int16_t*>(stream);
   ClampToOutput(acc.data(), out, samples);
-  platform::sound_hooks::Capture(out, samples);
+  if (const platform::hooks::Sound* hooks = platform::hooks::g_sound) hooks->mixed(out, samples);
 }
 
 class Device final : public IDirectSound {
@@ -286,9 +286,8 @@ class Device final : public IDirectSound {
   Device() : m_mixer(std::make_shared<Mixer>()) {}
 
   HRESULT Open() {
-    if (platform::sound_hooks::ManualMixing()) {
-      std::lock_guard<std::mutex> lock(g_manual_devices_mutex);
-      g_manual_devices.push_back(this);
+    if (const platform::hooks::Sound* hooks = platform::hooks::g_sound; hooks && hooks->manual_mixing()) {
+      hooks->attach_device(this, &Device::MixDevice);
       m_manual = true;
       return DS_OK;
     }
@@ -312,7 +311,9 @@ class Device final : public IDirectSound {
     return DS_OK;
   }
 
-  void Mix(int32_t* acc, size_t frames) { m_mixer->Accumulate(acc, frames); }
+  static void MixDevice(void* device, int32_t* acc, size_t frames) {
+    static_cast<Device*>(device)->m_mixer->Accumulate(acc, frames);
+  }
 
   ULONG AddRef() override { return ++m_refs; }
 
@@ -352,11 +353,7 @@ class Device final : public IDirectSound {
 
  private:
   ~Device() override {
-    if (m_manual) {
-      std::lock_guard<std::mutex> lock(g_manual_devices_mutex);
-      g_manual_devices.erase(std::remove(g_manual_devices.begin(), g_manual_devices.end(), this),
-                             g_manual_devices.end());
-    }
+    if (m_manual) platform::hooks::g_sound->detach_device(this);
     if (m_device) {
       SDL_CloseAudioDevice(m_device);  // waits for a callback in progress
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -379,7 +376,9 @@ HRESULT DirectSoundCreate(LPCGUID device, LPDIRECTSOUND* ds, void* outer) {
   *ds = nullptr;
   if (outer) return DSERR_NOAGGREGATION;
   if (device) return DSERR_NODRIVER;  // only the default device exists
-  if (HRESULT forced = platform::sound_hooks::CreateFailure(); forced != S_OK) return forced;
+  if (const platform::hooks::Sound* hooks = platform::hooks::g_sound) {
+    if (HRESULT forced = hooks->create_failure(); forced != S_OK) return forced;
+  }
   Device* created = new Device();
   HRESULT hr = created->Open();
   if (FAILED(hr)) {
@@ -390,20 +389,7 @@ HRESULT DirectSoundCreate(LPCGUID device, LPDIRECTSOUND* ds, void* outer) {
   return DS_OK;
 }
 
-namespace platform_testing {
-std::vector<int16_t> MixSoundFrames(size_t frames) {
-  std::vector<int32_t> acc(frames * kOutputChannels, 0);
-  {
-    std::lock_guard<std::mutex> lock(g_manual_devices_mutex);
-    for (Device* d : g_manual_devices) d->Mix(acc.data(), frames);
-  }
-  std::vector<int16_t> out(acc.size());
-  ClampToOutput(acc.data(), out.data(), out.size());
-  platform::sound_hooks::Capture(out.data(), out.size());
-  return out;
-}
-
-size_t LiveSoundBufferCount() { return g_live_buffers; }
-
-bool SoundDeviceOpen() { return g_open_devices > 0; }
-}  // namespace platform_testing
+namespace platform::sound {
+size_t LiveBufferCount() { return g_live_buffers; }
+int OpenDeviceCount() { return g_open_devices; }
+}  // namespace platform::sound

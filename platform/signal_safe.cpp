@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/internal/signal_safe_system.h"
+
 namespace platform::signal_safe {
 namespace {
 // Each mapping starts with its length, so delete needs no size.

@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform/internal/errno_errors.h"
+#include "platform/internal/kernel_objects.h"
+#include "platform/internal/signal_safe_system.h"
 #include "platform/signal_safe.h"
 #include "platform/win32_error.h"
 #include "platform/win32_handle.h"

@@ -4,8 +4,8 @@
 
 #include <mutex>
 
-#include "platform/sdl_access.h"
-#include "platform/sdl_events.h"
+#include "platform/internal/sdl_access.h"
+#include "platform/internal/sdl_events.h"
 #include "platform/win32_error.h"
 #include "platform/win32_window.h"
 

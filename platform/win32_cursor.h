@@ -8,8 +8,3 @@
 BOOL GetCursorPos(LPPOINT point);
 BOOL ScreenToClient(HWND window, LPPOINT point);
 BOOL ClientToScreen(HWND window, LPPOINT point);
-
-namespace platform {
-// Registers the cursor's SDL event listener once; the cursor calls it itself.
-void EnsureCursorListening();
-}  // namespace platform

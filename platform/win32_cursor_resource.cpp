@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/internal/window_objects.h"
 #include "platform/win32_error.h"
 #include "platform/win32_process.h"
 #include "platform/win32_window.h"

@@ -4,15 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <mutex>
 #include <string>
 
-#include "platform/testing_debug.h"
+#include "platform/internal/hooks.h"
 
 namespace {
-std::mutex g_sink_mutex;
-platform_testing::DebugOutputSink g_sink;
-
 // There is no debugger to listen on Linux: the output goes to standard error only when
 // BRINDLEMARCH_DEBUG_OUTPUT asks for it.
 bool WantedByEnvironment() {
@@ -23,13 +19,7 @@ bool WantedByEnvironment() {
 
 void OutputDebugStringA(LPCSTR text) {
   if (!text) return;
-  {
-    std::lock_guard<std::mutex> lock(g_sink_mutex);
-    if (g_sink) {
-      g_sink(text);
-      return;
-    }
-  }
+  if (const platform::hooks::DebugOutput* hooks = platform::hooks::g_debug_output; hooks && hooks->output(text)) return;
   static const bool wanted = WantedByEnvironment();
   if (wanted) std::fputs(text, stderr);
 }
@@ -42,10 +32,3 @@ BOOL IsDebuggerPresent() {
   }
   return FALSE;
 }
-
-namespace platform_testing {
-void SetDebugOutputSink(DebugOutputSink sink) {
-  std::lock_guard<std::mutex> lock(g_sink_mutex);
-  g_sink = std::move(sink);
-}
-}  // namespace platform_testing

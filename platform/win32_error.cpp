@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "platform/internal/errno_errors.h"
+
 namespace {
 thread_local DWORD t_last_error = ERROR_SUCCESS;
 }

@@ -39,8 +39,3 @@
 
 void SetLastError(DWORD error);
 DWORD GetLastError();
-
-namespace platform {
-// Maps a POSIX errno value to the nearest Windows error number.
-DWORD Win32ErrorFromErrno(int err);
-}  // namespace platform

@@ -12,7 +12,8 @@
 #include <exception>
 #include <mutex>
 
-#include "platform/testing_crash.h"
+#include "platform/internal/crash_codes.h"
+#include "platform/internal/hooks.h"
 #include "platform/win32_error.h"
 
 namespace {
@@ -30,7 +31,7 @@ std::atomic<LPTOP_LEVEL_EXCEPTION_FILTER> g_filter{nullptr};
 bool g_installed = false;
 struct sigaction g_previous_actions[kFatalSignalCount];
 std::terminate_handler g_previous_terminate = nullptr;
-std::atomic<unsigned> g_watchdog_seconds{30};
+constexpr unsigned kWatchdogSeconds = 30;
 
 // The thread that is running the filter, 0 when none is.
 std::atomic<pid_t> g_handling_tid{0};
@@ -106,9 +107,8 @@ void FillRecordFromSignal(int sig, const siginfo_t* info, const ucontext_t* uc) 
   ContextFromGregs(g, uc->uc_flags, &g_context);
   std::memset(&g_record, 0, sizeof g_record);
   g_record.ExceptionAddress = reinterpret_cast<PVOID>(g_context.Rip);
-  g_record.ExceptionCode =
-      platform_testing::ExceptionCodeForSignal(sig, info->si_code, reinterpret_cast<uintptr_t>(info->si_addr),
-                                               static_cast<uintptr_t>(g_context.Rsp));
+  g_record.ExceptionCode = platform::ExceptionCodeForSignal(
+      sig, info->si_code, reinterpret_cast<uintptr_t>(info->si_addr), static_cast<uintptr_t>(g_context.Rsp));
   switch (g_record.ExceptionCode) {
     case EXCEPTION_ACCESS_VIOLATION:
     case EXCEPTION_STACK_OVERFLOW:
@@ -150,7 +150,9 @@ LONG CallFilter() {
   LPTOP_LEVEL_EXCEPTION_FILTER filter = g_filter.load();
   if (!filter) return EXCEPTION_CONTINUE_SEARCH;
   RestoreDefaultAction(SIGALRM);
-  alarm(g_watchdog_seconds.load());
+  unsigned seconds = kWatchdogSeconds;
+  if (const platform::hooks::Crash* hooks = platform::hooks::g_crash) hooks->watchdog_seconds(&seconds);
+  alarm(seconds);
   return filter(&g_pointers);
 }
 
@@ -329,7 +331,7 @@ int CurrentFaultSignal() { return g_handling_tid.load() ? g_signal : 0; }
 int CurrentFaultSignalCode() { return g_handling_tid.load() ? g_signal_code : 0; }
 }  // namespace platform
 
-namespace platform_testing {
+namespace platform {
 DWORD ExceptionCodeForSignal(int sig, int si_code, uintptr_t fault_address, uintptr_t stack_pointer) {
   switch (sig) {
     case SIGSEGV: {
@@ -361,6 +363,4 @@ DWORD ExceptionCodeForSignal(int sig, int si_code, uintptr_t fault_address, uint
       return EXCEPTION_NONCONTINUABLE_EXCEPTION;
   }
 }
-
-void SetCrashWatchdogSeconds(unsigned seconds) { g_watchdog_seconds.store(seconds); }
-}  // namespace platform_testing
+}  // namespace platform

@@ -117,8 +117,4 @@ namespace platform {
 // every other thread that should report its own stack overflow calls this once at its start.
 // The stack is released when the thread ends.
 void EnableFaultReportingOnThisThread();
-
-// The signal behind the fault being handled (0 outside the filter) and its si_code.
-int CurrentFaultSignal();
-int CurrentFaultSignalCode();
 }  // namespace platform

@@ -10,6 +10,9 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/internal/errno_errors.h"
+#include "platform/internal/kernel_objects.h"
+#include "platform/internal/listing_order.h"
 #include "platform/win32_error.h"
 #include "platform/win32_handle.h"
 

@@ -101,6 +101,4 @@ namespace platform {
 std::string ResolvePath(const char* path);
 // The engine's backslash form of a POSIX path.
 std::string EnginePath(const std::string& posix_path);
-// The order of directory listings: ASCII upper-cased names, then bytes to break ties.
-bool ListingOrderLess(const std::string& a, const std::string& b);
 }  // namespace platform

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/ddraw_internal.h"
+#include "platform/internal/ddraw_objects.h"
 
 namespace {
 struct ScreenDc {};

@@ -1,5 +1,6 @@
 #include "platform/win32_handle.h"
 
+#include "platform/internal/kernel_objects.h"
 #include "platform/win32_error.h"
 
 namespace platform {

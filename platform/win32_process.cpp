@@ -11,6 +11,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/internal/errno_errors.h"
+#include "platform/internal/kernel_objects.h"
+#include "platform/internal/quit_signals.h"
 #include "platform/win32_error.h"
 #include "platform/win32_file.h"
 #include "platform/win32_handle.h"

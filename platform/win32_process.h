@@ -35,6 +35,4 @@ std::string ProgramPath();
 // SIGTERM and SIGINT do not end the process: the message queue turns them into WM_QUIT, so
 // the normal shut-down runs. The queue installs the handlers when it is first used.
 void InstallQuitSignalHandlers();
-// True once per received SIGTERM/SIGINT burst: reports and clears the pending request.
-bool TakeQuitSignal();
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/win32_thread.h"
 
+#include "platform/internal/kernel_objects.h"
 #include "platform/win32_exception.h"
 
 #include <sys/syscall.h>

@@ -19,15 +19,6 @@
 
 typedef DWORD(WINAPI* LPTHREAD_START_ROUTINE)(LPVOID parameter);
 
-namespace platform {
-// A kernel object that WaitForSingleObject can wait on. Other families deriving
-// their waitable objects (mutexes) from it get waiting for free.
-struct WaitableObject : KernelObject {
-  // Returns WAIT_OBJECT_0 or WAIT_TIMEOUT; timeout in milliseconds or INFINITE.
-  virtual DWORD Wait(DWORD timeout) = 0;
-};
-}  // namespace platform
-
 // security and stack size are ignored; flags may hold CREATE_SUSPENDED.
 HANDLE CreateThread(LPVOID security, SIZE_T stack_size, LPTHREAD_START_ROUTINE start, LPVOID parameter,
                     DWORD flags, LPDWORD thread_id);

@@ -1,15 +1,11 @@
 #include "platform/win32_time.h"
 
-#include <atomic>
 #include <chrono>
 #include <thread>
 
-#include "platform/testing_time.h"
+#include "platform/internal/hooks.h"
 
 namespace {
-std::atomic<bool> g_tick_override{false};
-std::atomic<DWORD> g_tick_value{0};
-
 uint64_t MonotonicNanoseconds() {
   using namespace std::chrono;
   return static_cast<uint64_t>(duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count());
@@ -17,7 +13,8 @@ uint64_t MonotonicNanoseconds() {
 }  // namespace
 
 DWORD GetTickCount() {
-  if (g_tick_override.load()) return g_tick_value.load();
+  DWORD held;
+  if (const platform::hooks::Clock* hooks = platform::hooks::g_clock; hooks && hooks->tick_count(&held)) return held;
   return static_cast<DWORD>(MonotonicNanoseconds() / 1000000u);
 }
 
@@ -34,12 +31,3 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
 }
 
 void Sleep(DWORD milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
-
-namespace platform_testing {
-void OverrideTickCount(DWORD value) {
-  g_tick_value = value;
-  g_tick_override = true;
-}
-void AdvanceTickCount(DWORD milliseconds) { g_tick_value += milliseconds; }
-void RestoreTickCount() { g_tick_override = false; }
-}  // namespace platform_testing

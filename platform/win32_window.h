@@ -316,10 +316,3 @@ BOOL DestroyCursor(HCURSOR cursor);
 // Icon index 0 of the program's own file is the program icon compiled into the binary;
 // any other file or index has none (null).
 HICON ExtractIconA(HINSTANCE instance, LPCSTR exe_file_name, UINT icon_index);
-
-namespace platform {
-// Builds an icon or cursor from 32-bit pixels, rows top to bottom, bytes red, green,
-// blue, alpha. The hot spot matters only when the handle is used as a cursor. Null when
-// the size is not positive.
-HICON CreateIconFromRgba(int width, int height, const uint8_t* rgba, int hot_x, int hot_y);
-}  // namespace platform

@@ -1,6 +1,5 @@
 #include "engine/core/application.h"
 
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,9 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/testing_debug.h"
-#include "platform/testing_time.h"
-#include "platform/testing_window.h"
+#include "platform/dinput.h"
+#include "platform/testing/debug.h"
+#include "platform/testing/time.h"
+#include "platform/testing/window.h"
 #include "platform/win32_error.h"
 #include "platform/win32_process.h"
 #include "platform/win32_window.h"
@@ -148,7 +148,7 @@ TEST_F(ApplicationTest, WindowedModeHasACaptionAndFullScreenIsTopmostAtTheOrigin
   auto s = QueryWindow(Window());
   EXPECT_EQ(s.style, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE);
   EXPECT_FALSE(s.topmost);
-  EXPECT_EQ((std::vector<int>{s.x, s.y, s.width, s.height, s.sdl_width, s.sdl_height}),
+  EXPECT_EQ((std::vector<int>{s.x, s.y, s.width, s.height, s.system_width, s.system_height}),
             (std::vector<int>{120, 80, 800, 600, 800, 600}));
   EXPECT_EQ(app->GetStoredRect().left, 120);
   EXPECT_EQ(app->GetStoredRect().right, 800);
@@ -172,7 +172,7 @@ TEST_F(ApplicationTest, AResizeIsHeldToTheStoredRectangleWhileAMoveIsKept) {
   platform_testing::PushUserResize(Window(), 900, 700);
   Pump();
   auto s = QueryWindow(Window());
-  EXPECT_EQ((std::vector<int>{s.x, s.y, s.width, s.height, s.sdl_width, s.sdl_height}),
+  EXPECT_EQ((std::vector<int>{s.x, s.y, s.width, s.height, s.system_width, s.system_height}),
             (std::vector<int>{100, 50, 640, 480, 640, 480}));
 
   platform_testing::PushUserMove(Window(), 300, 200);
@@ -234,8 +234,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CloseTrigger{"AltF4",
                      [](HWND h) {
-                       platform_testing::PushKey(h, SDLK_LALT, SDL_SCANCODE_LALT, KMOD_LALT, true);
-                       platform_testing::PushKey(h, SDLK_F4, SDL_SCANCODE_F4, KMOD_LALT, true);
+                       platform_testing::PushKey(h, DIK_LMENU, true);
+                       platform_testing::PushKey(h, DIK_F4, true);
                      }},
         CloseTrigger{"CloseButton", [](HWND h) { platform_testing::PushCloseButton(h); }},
         // The system sets low bits in some cases; the close is still a close.
@@ -300,11 +300,11 @@ TEST_F(ApplicationTest, FastTypingWithinOneFrameLosesNothing) {
   Pump();
   using platform_testing::PushKey;
   using platform_testing::PushText;
-  PushKey(Window(), 'h', SDL_SCANCODE_H, KMOD_NONE, true);
+  PushKey(Window(), DIK_H, true);
   PushText(Window(), "h");
-  PushKey(Window(), 'i', SDL_SCANCODE_I, KMOD_NONE, true);
+  PushKey(Window(), DIK_I, true);
   PushText(Window(), "i");
-  PushKey(Window(), SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, KMOD_NONE, true);
+  PushKey(Window(), DIK_BACK, true);
   PushText(Window(), "\xC3\xA9");  // e acute
   std::vector<std::pair<uint16_t, bool>> seen;
   g_update = [&](float) {
@@ -456,7 +456,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, ApplicationSignal, ::testing::Values(SIGTERM, 
 TEST_F(ApplicationTest, CursorRequestsShowTheStoredCursor) {
   ASSERT_TRUE(Create());
   std::vector<uint8_t> pixels(16 * 16 * 4, 0xFF);
-  HCURSOR arrow = platform::CreateIconFromRgba(16, 16, pixels.data(), 1, 1);
+  HCURSOR arrow = platform_testing::MakeIcon(16, 16, pixels.data(), 1, 1);
   app->SetCursor(arrow);
   EXPECT_TRUE(platform_testing::PointerShown());
   app->SetCursor(nullptr);

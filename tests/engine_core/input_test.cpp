@@ -1,14 +1,13 @@
 #include "engine/core/input.h"
 
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "engine/core/application.h"
-#include "platform/testing_input.h"
-#include "platform/testing_window.h"
+#include "platform/testing/input.h"
+#include "platform/testing/window.h"
 #include "platform/win32_cursor.h"
 #include "platform/win32_process.h"
 #include "platform/win32_window.h"
@@ -186,9 +185,9 @@ TEST_F(InputTest, MousePositionIsInClientPixelsAndUnclamped) {
 }
 
 TEST_F(InputTest, EventsArriveThroughTheMessagePump) {
-  platform_testing::PushKey(Window(), SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 0, true);
+  platform_testing::PushKey(Window(), DIK_ESCAPE, true);
   platform_testing::PushMouseMotion(Window(), 30, 40, 3, 4);
-  platform_testing::PushMouseButton(Window(), SDL_BUTTON_RIGHT, true, 30, 40);
+  platform_testing::PushMouseButton(Window(), VK_RBUTTON, true, 30, 40);
   Pump();
   ASSERT_TRUE(Frame());
   EXPECT_TRUE(WentDown(DIK_ESCAPE));

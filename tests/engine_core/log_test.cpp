@@ -12,7 +12,7 @@
 
 #include "engine/core/config.h"
 #include "engine/core/file_stream.h"
-#include "platform/testing_debug.h"
+#include "platform/testing/debug.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;

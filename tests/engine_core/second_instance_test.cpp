@@ -22,7 +22,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/config.h"
-#include "platform/testing_debug.h"
+#include "platform/testing/debug.h"
 #include "platform/win32_process.h"
 #include "tests/support/temp_dir.h"
 

@@ -14,7 +14,7 @@
 #include "engine/core/sound/pcm_converter.h"
 #include "engine/core/sound/sound_channel.h"
 #include "engine/core/sound/wav_decoder.h"
-#include "platform/testing_sound.h"
+#include "platform/testing/sound.h"
 #include "tests/engine_core/sound_test_util.h"
 #include "tests/support/log_capture.h"
 

@@ -10,8 +10,8 @@
 #include "engine/core/config.h"
 #include "engine/core/sound/sound_resource.h"
 #include "engine/core/sound/sound_system.h"
-#include "platform/testing_sound.h"
-#include "platform/testing_time.h"
+#include "platform/testing/sound.h"
+#include "platform/testing/time.h"
 #include "tests/engine_core/sound_test_util.h"
 #include "tests/support/temp_dir.h"
 

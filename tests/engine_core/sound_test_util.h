@@ -24,8 +24,8 @@
 #include "engine/core/scoped_lock.h"
 #include "engine/core/sound/sound_decoder.h"
 #include "engine/core/sound/sound_system.h"
-#include "platform/testing_sound.h"
-#include "platform/testing_time.h"
+#include "platform/testing/sound.h"
+#include "platform/testing/time.h"
 #include "tests/support/temp_dir.h"
 
 namespace sound_test {

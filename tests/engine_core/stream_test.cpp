@@ -14,7 +14,7 @@
 #include "engine/core/stream.h"
 #include "engine/core/string_readers.h"
 #include "engine/core/sub_stream.h"
-#include "platform/testing_debug.h"
+#include "platform/testing/debug.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/timer.h"
-#include "platform/testing_mmsystem.h"
+#include "platform/testing/mmsystem.h"
 
 namespace {
 using platform_testing::AdvanceMultimediaTimeMicroseconds;

@@ -17,7 +17,9 @@
 #include "engine/gui/gui_window_manager.h"
 #include "engine/render/model_instance.h"
 #include "gui_test_util.h"
-#include "platform/testing_input.h"
+#include "platform/testing/input.h"
+#include "platform/testing/mmsystem.h"
+#include "platform/win32_window.h"
 #include "tests/engine_core/sound_test_util.h"
 #include "tests/support/gui_fixture.h"
 

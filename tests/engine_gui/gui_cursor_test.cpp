@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gui_test_util.h"
-#include "platform/testing_window.h"
+#include "platform/testing/window.h"
 #include "platform/win32_cursor_resource.h"
 #include "platform/win32_error.h"
 #include "platform/win32_process.h"

@@ -14,7 +14,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/scene_models.h"
 #include "gui_test_util.h"
-#include "platform/testing_input.h"
+#include "platform/testing/input.h"
 #include "platform/win32_window.h"
 
 namespace {

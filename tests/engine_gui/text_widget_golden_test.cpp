@@ -14,7 +14,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/d3d7/render_system_d3d7.h"
 #include "engine/render/graphics_resources.h"
-#include "platform/testing_render.h"
+#include "platform/testing/render.h"
 #include "tests/engine_gui/font_test_util.h"
 #include "tests/support/graphics_scene.h"
 

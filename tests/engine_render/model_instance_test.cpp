@@ -7,7 +7,7 @@
 #include "engine/render/animation_tracks.h"
 #include "engine/render/model_instance.h"
 #include "engine/render/shader.h"
-#include "platform/testing_render.h"
+#include "platform/testing/render.h"
 #include "tests/support/graphics_scene.h"
 #include "tools/formats/mesh_builder.h"
 

@@ -9,7 +9,7 @@
 #include "engine/render/shader.h"
 #include "engine/render/shader_descriptor.h"
 #include "engine/render/texture.h"
-#include "platform/testing_render.h"
+#include "platform/testing/render.h"
 #include "tests/support/test_images.h"
 #include "tests/support/graphics_scene.h"
 #include "tools/formats/shader.h"

@@ -5,7 +5,7 @@
 
 #include "engine/render/d3d7/texture_surface.h"
 #include "engine/render/image.h"
-#include "platform/testing_render.h"
+#include "platform/testing/render.h"
 #include "tests/support/device_fixture.h"
 #include "tests/support/test_images.h"
 

@@ -7,7 +7,7 @@
 #include "engine/render/image.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/texture.h"
-#include "platform/testing_render.h"
+#include "platform/testing/render.h"
 #include "tests/support/graphics_scene.h"
 #include "tests/support/test_images.h"
 

@@ -20,7 +20,7 @@
 
 #include "platform/dbghelp.h"
 #include "platform/signal_safe.h"
-#include "platform/testing_crash.h"
+#include "platform/testing/crash.h"
 #include "platform/win32_createprocess.h"
 #include "platform/win32_error.h"
 #include "platform/win32_exception.h"

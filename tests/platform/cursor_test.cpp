@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <SDL.h>
+#include <vector>
 
-#include "platform/sdl_events.h"
-#include "platform/testing_input.h"
+#include "platform/testing/input.h"
 #include "platform/win32_cursor.h"
 #include "platform/win32_error.h"
 #include "platform/win32_window.h"
@@ -35,33 +34,29 @@ TEST(Cursor, ConversionNeedsALiveWindow) {
 }  // namespace
 
 namespace {
-TEST(Cursor, ScreenPositionAddsTheWindowOrigin) {
-  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-  SDL_Window* w = SDL_CreateWindow("cursor", 100, 50, 320, 240, SDL_WINDOW_HIDDEN);
-  ASSERT_NE(w, nullptr) << SDL_GetError();
-  int x = 0, y = 0;
-  SDL_GetWindowPosition(w, &x, &y);
-  EXPECT_EQ(x, 100);
-  EXPECT_EQ(y, 50);
-  SDL_Event e{};
-  e.type = SDL_MOUSEMOTION;
-  e.motion.windowID = SDL_GetWindowID(w);
-  e.motion.x = -10;  // a captured mouse left of the window
-  e.motion.y = 20;
-  POINT p{};
-  ASSERT_TRUE(GetCursorPos(&p));  // starts listening
-  platform::DispatchSdlEvent(e);
-  ASSERT_TRUE(GetCursorPos(&p));
-  EXPECT_EQ(p.x, x - 10);
-  EXPECT_EQ(p.y, y + 20);
-  SDL_DestroyWindow(w);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-}
-}  // namespace
-
-namespace {
 LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
   return DefWindowProcA(hwnd, message, w, l);
+}
+
+TEST(Cursor, ScreenPositionAddsTheWindowOrigin) {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = &PlainProc;
+  wc.lpszClassName = "CursorOriginWindow";
+  ASSERT_NE(RegisterClassExA(&wc), 0);
+  HWND hwnd = CreateWindowExA(0, "CursorOriginWindow", "Cursor", WS_POPUP, 100, 50, 320, 240, nullptr, nullptr,
+                              nullptr, nullptr);
+  ASSERT_NE(hwnd, nullptr);
+  RECT r{};
+  ASSERT_TRUE(GetWindowRect(hwnd, &r));
+  EXPECT_EQ((std::vector<LONG>{r.left, r.top}), (std::vector<LONG>{100, 50}));
+  POINT p{};
+  ASSERT_TRUE(GetCursorPos(&p));  // starts listening
+  platform_testing::SetMousePosition(hwnd, -10, 20);  // a captured mouse left of the window
+  ASSERT_TRUE(GetCursorPos(&p));
+  EXPECT_EQ(p.x, r.left - 10);
+  EXPECT_EQ(p.y, r.top + 20);
+  DestroyWindow(hwnd);
 }
 
 TEST(Cursor, ClientPointsAreRelativeToTheWindowAndUnclamped) {

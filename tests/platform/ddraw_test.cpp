@@ -247,9 +247,8 @@ TEST_F(RenderWindowTest, ArmedFailuresHitTheNamedCallOnly) {
 TEST_F(WindowedDeviceTest, BlitOntoThePrimaryShowsTheBackBufferInTheWindow) {
   platform_testing::CapturePresents(true);
   ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF3366CC, 1.0f, 0), D3D_OK);
-  int wx = 0, wy = 0;
-  SDL_GetWindowPosition(window, &wx, &wy);
-  RECT screen{wx, wy, wx + width, wy + height};
+  RECT screen{};
+  ASSERT_TRUE(GetWindowRect(window, &screen));
   int before = platform_testing::PresentCount();
   ASSERT_EQ(primary->Blt(&screen, back, nullptr, 0, nullptr), DD_OK);
   EXPECT_EQ(platform_testing::PresentCount(), before + 1);

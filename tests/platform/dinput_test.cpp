@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "platform/dinput.h"
-#include "platform/dinput_keys.h"
-#include "platform/testing_input.h"
+#include "platform/testing/input.h"
+#include "platform/testing/window.h"
 #include "platform/win32_handle.h"
 #include "platform/win32_thread.h"
+#include "platform/win32_window.h"
 
 namespace {
 // A window handle for the cooperative level; no window of the layer stands behind it,
@@ -72,51 +73,78 @@ class DirectInputTest : public testing::Test {
   IDirectInputDevice7* m_mouse = nullptr;
 };
 
-TEST_F(DirectInputTest, ScancodesGiveTheirDirectInputCodes) {
-  struct Case {
-    SDL_Scancode scancode;
-    BYTE dik;
-  };
-  const Case cases[] = {
-      {SDL_SCANCODE_ESCAPE, 0x01},   {SDL_SCANCODE_1, 0x02},         {SDL_SCANCODE_5, 0x06},
-      {SDL_SCANCODE_Z, 0x2C},        {SDL_SCANCODE_X, 0x2D},         {SDL_SCANCODE_C, 0x2E},
-      {SDL_SCANCODE_F3, 0x3D},       {SDL_SCANCODE_F9, 0x43},        {SDL_SCANCODE_RETURN, 0x1C},
-      {SDL_SCANCODE_KP_ENTER, 0x9C}, {SDL_SCANCODE_LALT, 0x38},      {SDL_SCANCODE_RALT, 0xB8},
-      {SDL_SCANCODE_LCTRL, 0x1D},    {SDL_SCANCODE_RCTRL, 0x9D},     {SDL_SCANCODE_LSHIFT, 0x2A},
-      {SDL_SCANCODE_RSHIFT, 0x36},   {SDL_SCANCODE_HOME, 0xC7},      {SDL_SCANCODE_UP, 0xC8},
-      {SDL_SCANCODE_PAGEUP, 0xC9},   {SDL_SCANCODE_LEFT, 0xCB},      {SDL_SCANCODE_RIGHT, 0xCD},
-      {SDL_SCANCODE_END, 0xCF},      {SDL_SCANCODE_DOWN, 0xD0},      {SDL_SCANCODE_PAGEDOWN, 0xD1},
-      {SDL_SCANCODE_INSERT, 0xD2},   {SDL_SCANCODE_DELETE, 0xD3},    {SDL_SCANCODE_KP_DIVIDE, 0xB5},
-      {SDL_SCANCODE_LGUI, 0xDB},     {SDL_SCANCODE_KP_MULTIPLY, 0x37}, {SDL_SCANCODE_SPACE, 0x39},
-      {SDL_SCANCODE_F11, 0x57},      {SDL_SCANCODE_F12, 0x58},       {SDL_SCANCODE_KP_0, 0x52},
-  };
-  ASSERT_EQ(m_keyboard->Acquire(), DI_OK);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(SDL_GetScancodeName(c.scancode));
-    platform_testing::SendScancode(c.scancode, true);
-    std::vector<BYTE> keys = Keys();
-    for (int i = 0; i < 256; ++i) EXPECT_EQ(keys[i], i == c.dik ? 0x80 : 0) << "index " << i;
-    platform_testing::SendScancode(c.scancode, false);
-    EXPECT_EQ(Keys()[c.dik], 0);
-  }
+LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
+  return DefWindowProcA(hwnd, message, w, l);
 }
 
-TEST(DirectInputKeys, EveryKeyOfAPcKeyboardHasACode) {
-  // Letters through the keypad, and the eight modifiers.
-  for (int sc = SDL_SCANCODE_A; sc <= SDL_SCANCODE_KP_PERIOD; ++sc)
-    EXPECT_NE(platform::DikFromScancode(sc), 0) << SDL_GetScancodeName(static_cast<SDL_Scancode>(sc));
-  for (int sc = SDL_SCANCODE_LCTRL; sc <= SDL_SCANCODE_RGUI; ++sc)
-    EXPECT_NE(platform::DikFromScancode(sc), 0) << SDL_GetScancodeName(static_cast<SDL_Scancode>(sc));
-  // Each code leads back to a key that produces it.
-  for (int dik = 1; dik < 256; ++dik) {
-    int sc = platform::ScancodeFromDik(static_cast<BYTE>(dik));
-    if (sc) {
-      EXPECT_EQ(platform::DikFromScancode(sc), dik);
+// A key pressed on a window reaches DirectInput with its own code and the window with its
+// virtual key: the two tables of the layer agree on every key.
+TEST_F(DirectInputTest, EachKeyGivesItsCodeToDirectInputAndItsVirtualKeyToTheWindow) {
+  struct Case {
+    BYTE dik;
+    WPARAM vk;
+    bool extended;
+  };
+  const Case cases[] = {
+      {0x01, VK_ESCAPE, false},  {0x02, '1', false},          {0x06, '5', false},
+      {0x2C, 'Z', false},        {0x2D, 'X', false},          {0x2E, 'C', false},
+      {0x3D, VK_F3, false},      {0x43, VK_F9, false},        {0x1C, VK_RETURN, false},
+      {0x9C, VK_RETURN, true},   {0x38, VK_MENU, false},      {0xB8, VK_MENU, true},
+      {0x1D, VK_CONTROL, false}, {0x9D, VK_CONTROL, true},    {0x2A, VK_SHIFT, false},
+      {0x36, VK_SHIFT, false},   {0xC7, VK_HOME, true},       {0xC8, VK_UP, true},
+      {0xC9, VK_PRIOR, true},    {0xCB, VK_LEFT, true},       {0xCD, VK_RIGHT, true},
+      {0xCF, VK_END, true},      {0xD0, VK_DOWN, true},       {0xD1, VK_NEXT, true},
+      {0xD2, VK_INSERT, true},   {0xD3, VK_DELETE, true},     {0xB5, VK_DIVIDE, true},
+      {0xDB, VK_LWIN, true},     {0x37, VK_MULTIPLY, false},  {0x39, VK_SPACE, false},
+      {0x57, VK_F11, false},     {0x58, VK_F12, false},       {0x52, VK_NUMPAD0, false},
+  };
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = &PlainProc;
+  wc.lpszClassName = "KeyTableWindow";
+  ASSERT_NE(RegisterClassExA(&wc), 0);
+  HWND hwnd = CreateWindowExA(0, "KeyTableWindow", "Keys", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(hwnd, nullptr);
+  ASSERT_EQ(m_keyboard->Acquire(), DI_OK);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "DIK 0x" << std::hex << int(c.dik));
+    ASSERT_TRUE(platform_testing::PushKey(hwnd, c.dik, true));
+    MSG m{};
+    ASSERT_TRUE(PeekMessageA(&m, hwnd, WM_KEYDOWN, WM_SYSKEYDOWN, PM_REMOVE));
+    EXPECT_EQ(m.wParam, c.vk);
+    EXPECT_EQ((static_cast<DWORD>(m.lParam) & KF_EXTENDED_BIT) != 0, c.extended);
+    std::vector<BYTE> keys = Keys();
+    for (int i = 0; i < 256; ++i) EXPECT_EQ(keys[i], i == c.dik ? 0x80 : 0) << "index " << i;
+    platform_testing::PushKey(hwnd, c.dik, false);
+    while (PeekMessageA(&m, hwnd, 0, 0, PM_REMOVE)) {
     }
+    EXPECT_EQ(Keys()[c.dik], 0);
   }
-  EXPECT_EQ(platform::DikFromScancode(SDL_SCANCODE_UNKNOWN), 0);
-  EXPECT_EQ(platform::DikFromScancode(-1), 0);
-  EXPECT_EQ(platform::DikFromScancode(SDL_NUM_SCANCODES), 0);
+  DestroyWindow(hwnd);
+  UnregisterClassA("KeyTableWindow", nullptr);
+}
+
+TEST_F(DirectInputTest, EveryKeyOfAPcKeyboardHasACodeThatLeadsBackToIt) {
+  // The main block, the function keys and the keypad; then the extended keys.
+  std::vector<BYTE> pc_keys;
+  for (int dik = DIK_ESCAPE; dik <= DIK_DECIMAL; ++dik) pc_keys.push_back(static_cast<BYTE>(dik));
+  for (BYTE dik : {DIK_OEM_102, DIK_F11, DIK_F12, DIK_NUMPADENTER, DIK_RCONTROL, DIK_DIVIDE, DIK_SYSRQ, DIK_RMENU,
+                   DIK_PAUSE, DIK_HOME, DIK_UP, DIK_PRIOR, DIK_LEFT, DIK_RIGHT, DIK_END, DIK_DOWN, DIK_NEXT,
+                   DIK_INSERT, DIK_DELETE, DIK_LWIN, DIK_RWIN, DIK_APPS})
+    pc_keys.push_back(dik);
+  ASSERT_EQ(m_keyboard->Acquire(), DI_OK);
+  for (BYTE dik : pc_keys) EXPECT_TRUE(platform_testing::SendKey(dik, true)) << "DIK 0x" << std::hex << int(dik);
+  std::vector<BYTE> keys = Keys();
+  for (BYTE dik : pc_keys) EXPECT_EQ(keys[dik], 0x80) << "DIK 0x" << std::hex << int(dik);
+  for (BYTE dik : pc_keys) platform_testing::SendKey(dik, false);
+  // Any code that names a key at all gives back that code and no other.
+  for (int dik = 1; dik < 256; ++dik) {
+    if (!platform_testing::SendKey(static_cast<BYTE>(dik), true)) continue;
+    keys = Keys();
+    for (int i = 0; i < 256; ++i) EXPECT_EQ(keys[i], i == dik ? 0x80 : 0) << "DIK 0x" << std::hex << dik;
+    platform_testing::SendKey(static_cast<BYTE>(dik), false);
+  }
+  EXPECT_FALSE(platform_testing::SendKey(0, true));
 }
 
 TEST_F(DirectInputTest, MouseReportsDeltasSinceTheLastReadWheelNotchesAndButtons) {

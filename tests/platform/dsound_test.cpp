@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/testing_sound.h"
+#include "platform/testing/sound.h"
 #include "tests/support/pcm_format.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/mmsystem.h"
-#include "platform/testing_mmsystem.h"
+#include "platform/testing/mmsystem.h"
 
 namespace {
 TEST(MultimediaTimer, CapabilitiesOfferOneMillisecond) {

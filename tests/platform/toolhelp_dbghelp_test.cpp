@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "platform/dbghelp.h"
-#include "platform/testing_crash.h"
+#include "platform/testing/crash.h"
 #include "platform/tlhelp32.h"
 #include "platform/win32_createprocess.h"
 #include "platform/win32_error.h"

@@ -1,17 +1,17 @@
 #include "platform/win32_window.h"
 
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/program_icon.h"
-#include "platform/sdl_access.h"
-#include "platform/sdl_events.h"
-#include "platform/testing_window.h"
+#include "platform/dinput.h"
+#include "platform/testing/window.h"
+#include "platform/win32_cursor.h"
+#include "platform/win32_cursor_resource.h"
 #include "platform/win32_error.h"
 #include "platform/win32_process.h"
 
@@ -70,7 +70,7 @@ class WindowTest : public ::testing::Test {
     UnregisterClassA("TestWindow", nullptr);
   }
 
-  // Takes in SDL's events and dispatches every message, as a message loop does.
+  // Takes in the window system's events and dispatches every message, as a message loop does.
   void Drain() {
     MSG m;
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
@@ -83,7 +83,7 @@ class WindowTest : public ::testing::Test {
     }
   }
 
-  // Takes in SDL's events and returns what was queued, without dispatching.
+  // Takes in the window system's events and returns what was queued, without dispatching.
   std::vector<MSG> Queued() {
     std::vector<MSG> out;
     MSG m;
@@ -103,11 +103,10 @@ class WindowTest : public ::testing::Test {
 
 struct KeyCase {
   const char* name;
-  int sym;
-  int scancode;
-  uint16_t mod;
+  std::vector<BYTE> held;  // modifier keys pressed before, released after
+  BYTE dik;
   bool down;
-  bool repeat;
+  KeyOptions options;
   UINT message;
   WPARAM vk;
   DWORD flags;  // extended, Alt, previous-state and transition bits of lParam
@@ -119,61 +118,76 @@ class KeyTranslation : public WindowTest, public ::testing::WithParamInterface<K
 
 TEST_P(KeyTranslation, GivesTheWindowsMessageAndVirtualKey) {
   const KeyCase& c = GetParam();
-  PushKey(hwnd, c.sym, c.scancode, c.mod, c.down, c.repeat);
+  for (BYTE held : c.held) ASSERT_TRUE(PushKey(hwnd, held, true));
+  ASSERT_TRUE(PushKey(hwnd, c.dik, c.down, c.options));
   std::vector<MSG> q = Queued();
-  ASSERT_EQ(q.size(), 1u);
-  EXPECT_EQ(q[0].hwnd, hwnd);
-  EXPECT_EQ(q[0].message, c.message);
-  EXPECT_EQ(q[0].wParam, c.vk);
+  for (BYTE held : c.held) PushKey(hwnd, held, false);
+  Queued();
+  ASSERT_EQ(q.size(), c.held.size() + 1);
+  const MSG& m = q.back();
+  EXPECT_EQ(m.hwnd, hwnd);
+  EXPECT_EQ(m.message, c.message);
+  EXPECT_EQ(m.wParam, c.vk);
   const DWORD mask = KF_EXTENDED_BIT | KF_ALTDOWN_BIT | KF_REPEAT_BIT | KF_UP_BIT;
-  EXPECT_EQ(static_cast<DWORD>(q[0].lParam) & mask, c.flags);
-  EXPECT_EQ(q[0].lParam & 0xFFFF, 1) << "repeat count";
+  EXPECT_EQ(static_cast<DWORD>(m.lParam) & mask, c.flags);
+  EXPECT_EQ(m.lParam & 0xFFFF, 1) << "repeat count";
 }
 
 constexpr DWORD kExt = KF_EXTENDED_BIT, kAlt = KF_ALTDOWN_BIT, kRep = KF_REPEAT_BIT, kUp = KF_UP_BIT;
+constexpr KeyOptions kPlain{}, kRepeat{true};
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeyTranslation,
     ::testing::Values(
-        KeyCase{"Letter", 'a', SDL_SCANCODE_A, KMOD_NONE, true, false, WM_KEYDOWN, 'A', 0},
-        KeyCase{"ShiftedLetter", 'a', SDL_SCANCODE_A, KMOD_LSHIFT, true, false, WM_KEYDOWN, 'A', 0},
-        KeyCase{"Digit", '7', SDL_SCANCODE_7, KMOD_NONE, true, false, WM_KEYDOWN, '7', 0},
-        KeyCase{"Backspace", SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, KMOD_NONE, true, false, WM_KEYDOWN, VK_BACK, 0},
-        KeyCase{"Return", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE, true, false, WM_KEYDOWN, VK_RETURN, 0},
-        KeyCase{"Left", SDLK_LEFT, SDL_SCANCODE_LEFT, KMOD_NONE, true, false, WM_KEYDOWN, VK_LEFT, kExt},
-        KeyCase{"Right", SDLK_RIGHT, SDL_SCANCODE_RIGHT, KMOD_NONE, true, false, WM_KEYDOWN, VK_RIGHT, kExt},
-        KeyCase{"Home", SDLK_HOME, SDL_SCANCODE_HOME, KMOD_NONE, true, false, WM_KEYDOWN, VK_HOME, kExt},
-        KeyCase{"End", SDLK_END, SDL_SCANCODE_END, KMOD_NONE, true, false, WM_KEYDOWN, VK_END, kExt},
-        KeyCase{"Delete", SDLK_DELETE, SDL_SCANCODE_DELETE, KMOD_NONE, true, false, WM_KEYDOWN, VK_DELETE, kExt},
-        KeyCase{"Escape", SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE, true, false, WM_KEYDOWN, VK_ESCAPE, 0},
-        KeyCase{"KeypadEnter", SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, KMOD_NONE, true, false, WM_KEYDOWN, VK_RETURN, kExt},
-        KeyCase{"Shift", SDLK_RSHIFT, SDL_SCANCODE_RSHIFT, KMOD_RSHIFT, true, false, WM_KEYDOWN, VK_SHIFT, 0},
-        KeyCase{"OemBySCancode", ';', SDL_SCANCODE_SEMICOLON, KMOD_NONE, true, false, WM_KEYDOWN, VK_OEM_1, 0},
-        KeyCase{"NonLatinLayoutLetter", 0x0444, SDL_SCANCODE_A, KMOD_NONE, true, false, WM_KEYDOWN, 'A', 0},
-        KeyCase{"AutoRepeat", 'a', SDL_SCANCODE_A, KMOD_NONE, true, true, WM_KEYDOWN, 'A', kRep},
-        KeyCase{"Release", 'a', SDL_SCANCODE_A, KMOD_NONE, false, false, WM_KEYUP, 'A', kRep | kUp},
-        KeyCase{"AltF4", SDLK_F4, SDL_SCANCODE_F4, KMOD_LALT, true, false, WM_SYSKEYDOWN, VK_F4, kAlt},
-        KeyCase{"RightAltF4", SDLK_F4, SDL_SCANCODE_F4, KMOD_RALT, true, false, WM_SYSKEYDOWN, VK_F4, kAlt},
-        KeyCase{"AltLetter", 'x', SDL_SCANCODE_X, KMOD_LALT, true, false, WM_SYSKEYDOWN, 'X', kAlt},
-        KeyCase{"AltItself", SDLK_LALT, SDL_SCANCODE_LALT, KMOD_LALT, true, false, WM_SYSKEYDOWN, VK_MENU, kAlt},
-        KeyCase{"AltReleased", 'x', SDL_SCANCODE_X, KMOD_LALT, false, false, WM_SYSKEYUP, 'X', kAlt | kRep | kUp},
+        KeyCase{"Letter", {}, DIK_A, true, kPlain, WM_KEYDOWN, 'A', 0},
+        KeyCase{"ShiftedLetter", {DIK_LSHIFT}, DIK_A, true, kPlain, WM_KEYDOWN, 'A', 0},
+        KeyCase{"Digit", {}, DIK_7, true, kPlain, WM_KEYDOWN, '7', 0},
+        KeyCase{"Backspace", {}, DIK_BACK, true, kPlain, WM_KEYDOWN, VK_BACK, 0},
+        KeyCase{"Return", {}, DIK_RETURN, true, kPlain, WM_KEYDOWN, VK_RETURN, 0},
+        KeyCase{"Left", {}, DIK_LEFT, true, kPlain, WM_KEYDOWN, VK_LEFT, kExt},
+        KeyCase{"Right", {}, DIK_RIGHT, true, kPlain, WM_KEYDOWN, VK_RIGHT, kExt},
+        KeyCase{"Home", {}, DIK_HOME, true, kPlain, WM_KEYDOWN, VK_HOME, kExt},
+        KeyCase{"End", {}, DIK_END, true, kPlain, WM_KEYDOWN, VK_END, kExt},
+        KeyCase{"Delete", {}, DIK_DELETE, true, kPlain, WM_KEYDOWN, VK_DELETE, kExt},
+        KeyCase{"Escape", {}, DIK_ESCAPE, true, kPlain, WM_KEYDOWN, VK_ESCAPE, 0},
+        KeyCase{"KeypadEnter", {}, DIK_NUMPADENTER, true, kPlain, WM_KEYDOWN, VK_RETURN, kExt},
+        KeyCase{"Shift", {}, DIK_RSHIFT, true, kPlain, WM_KEYDOWN, VK_SHIFT, 0},
+        KeyCase{"OemByPosition", {}, DIK_SEMICOLON, true, kPlain, WM_KEYDOWN, VK_OEM_1, 0},
+        KeyCase{"NonLatinLayoutLetter", {}, DIK_A, true, KeyOptions{false, U'\u0444'}, WM_KEYDOWN, 'A', 0},
+        KeyCase{"AutoRepeat", {}, DIK_A, true, kRepeat, WM_KEYDOWN, 'A', kRep},
+        KeyCase{"Release", {}, DIK_A, false, kPlain, WM_KEYUP, 'A', kRep | kUp},
+        KeyCase{"AltF4", {DIK_LMENU}, DIK_F4, true, kPlain, WM_SYSKEYDOWN, VK_F4, kAlt},
+        KeyCase{"RightAltF4", {DIK_RMENU}, DIK_F4, true, kPlain, WM_SYSKEYDOWN, VK_F4, kAlt},
+        KeyCase{"AltLetter", {DIK_LMENU}, DIK_X, true, kPlain, WM_SYSKEYDOWN, 'X', kAlt},
+        KeyCase{"AltItself", {}, DIK_LMENU, true, kPlain, WM_SYSKEYDOWN, VK_MENU, kAlt},
+        KeyCase{"AltReleased", {DIK_LMENU}, DIK_X, false, kPlain, WM_SYSKEYUP, 'X', kAlt | kRep | kUp},
         // Ctrl+Alt is AltGr on many layouts: typing, not a system key.
-        KeyCase{"CtrlAltLetter", 'q', SDL_SCANCODE_Q, KMOD_LCTRL | KMOD_LALT, true, false, WM_KEYDOWN, 'Q', 0},
-        KeyCase{"F10IsASystemKey", SDLK_F10, SDL_SCANCODE_F10, KMOD_NONE, true, false, WM_SYSKEYDOWN, VK_F10, 0}),
+        KeyCase{"CtrlAltLetter", {DIK_LCONTROL, DIK_LMENU}, DIK_Q, true, kPlain, WM_KEYDOWN, 'Q', 0},
+        KeyCase{"F10IsASystemKey", {}, DIK_F10, true, kPlain, WM_SYSKEYDOWN, VK_F10, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(WindowTest, AReleasedModifierNoLongerCounts) {
+  PushKey(hwnd, DIK_LMENU, true);
+  PushKey(hwnd, DIK_LMENU, false);
+  PushKey(hwnd, DIK_X, true);
+  std::vector<std::pair<UINT, WPARAM>> got;
+  for (const MSG& m : Queued()) got.emplace_back(m.message, m.wParam);
+  EXPECT_EQ(got, (std::vector<std::pair<UINT, WPARAM>>{{WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYUP, VK_MENU}, {WM_KEYDOWN, 'X'}}));
+  EXPECT_FALSE(PushKey(hwnd, 0, true)) << "no key has code 0";
+}
+
 TEST_F(WindowTest, HeldKeyRepeatsKeyDown) {
-  PushKey(hwnd, 'a', SDL_SCANCODE_A, KMOD_NONE, true);
-  PushKey(hwnd, 'a', SDL_SCANCODE_A, KMOD_NONE, true, true);
-  PushKey(hwnd, 'a', SDL_SCANCODE_A, KMOD_NONE, true, true);
-  PushKey(hwnd, 'a', SDL_SCANCODE_A, KMOD_NONE, false);
+  PushKey(hwnd, DIK_A, true);
+  PushKey(hwnd, DIK_A, true, {.repeat = true});
+  PushKey(hwnd, DIK_A, true, {.repeat = true});
+  PushKey(hwnd, DIK_A, false);
   std::vector<UINT> messages;
   for (const MSG& m : Queued()) messages.push_back(m.message);
   EXPECT_EQ(messages, (std::vector<UINT>{WM_KEYDOWN, WM_KEYDOWN, WM_KEYDOWN, WM_KEYUP}));
 }
 
 TEST_F(WindowTest, TextInputBecomesUtf16CharactersInOrder) {
-  PushKey(hwnd, 'a', SDL_SCANCODE_A, KMOD_NONE, true);
+  PushKey(hwnd, DIK_A, true);
   PushText(hwnd, "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");  // a, e acute, euro, an emoji
   std::vector<std::pair<UINT, WPARAM>> got;
   for (const MSG& m : Queued()) got.emplace_back(m.message, m.wParam);
@@ -182,21 +196,24 @@ TEST_F(WindowTest, TextInputBecomesUtf16CharactersInOrder) {
 }
 
 TEST_F(WindowTest, TextOfAnAltCombinationIsNotTyped) {
-  PushKey(hwnd, 'x', SDL_SCANCODE_X, KMOD_LALT, true);
+  PushKey(hwnd, DIK_LMENU, true);
+  PushKey(hwnd, DIK_X, true);
   PushText(hwnd, "x");
-  PushKey(hwnd, 'y', SDL_SCANCODE_Y, KMOD_NONE, true);
+  PushKey(hwnd, DIK_LMENU, false);
+  PushKey(hwnd, DIK_Y, true);
   PushText(hwnd, "y");
   std::vector<std::pair<UINT, WPARAM>> got;
   for (const MSG& m : Queued()) got.emplace_back(m.message, m.wParam);
-  EXPECT_EQ(got, (std::vector<std::pair<UINT, WPARAM>>{{WM_SYSKEYDOWN, 'X'}, {WM_KEYDOWN, 'Y'}, {WM_CHAR, 'y'}}));
+  EXPECT_EQ(got, (std::vector<std::pair<UINT, WPARAM>>{
+                     {WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYDOWN, 'X'}, {WM_SYSKEYUP, VK_MENU}, {WM_KEYDOWN, 'Y'}, {WM_CHAR, 'y'}}));
 }
 
 TEST_F(WindowTest, TranslateMessageMakesTheControlCharactersBeforeLaterInput) {
-  PushKey(hwnd, SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, KMOD_NONE, true);
-  PushKey(hwnd, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE, true);
-  PushKey(hwnd, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE, true);
-  PushKey(hwnd, SDLK_TAB, SDL_SCANCODE_TAB, KMOD_NONE, true);
-  PushKey(hwnd, 'b', SDL_SCANCODE_B, KMOD_NONE, true);
+  PushKey(hwnd, DIK_BACK, true);
+  PushKey(hwnd, DIK_RETURN, true);
+  PushKey(hwnd, DIK_ESCAPE, true);
+  PushKey(hwnd, DIK_TAB, true);
+  PushKey(hwnd, DIK_B, true);
   Drain();
   std::vector<std::pair<UINT, WPARAM>> got;
   for (const Seen& s : g_seen) got.emplace_back(s.message, s.w);
@@ -226,16 +243,16 @@ TEST_F(WindowTest, FocusChangesAreSentAsActivateAppOnlyWhenTheyChange) {
 TEST_F(WindowTest, ShowingActivatesAndPaints) {
   HWND other = CreateWindowExA(0, "TestWindow", "Other", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(other, nullptr);
-  EXPECT_FALSE(QueryWindow(other).visible) << "hidden until shown";
-  SDL_Window* sdl = platform::SdlWindowOf(other);
-  ASSERT_NE(sdl, nullptr);
-  EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_HIDDEN);
-  EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_OPENGL);
+  WindowState made = QueryWindow(other);
+  EXPECT_FALSE(made.visible) << "hidden until shown";
+  EXPECT_FALSE(made.system_shown);
+  EXPECT_TRUE(made.takes_opengl);
   g_seen.clear();
   PushFocus(hwnd, false);
   Drain();
   EXPECT_FALSE(ShowWindow(other, SW_SHOWNORMAL));
   EXPECT_TRUE(QueryWindow(other).visible);
+  EXPECT_TRUE(QueryWindow(other).system_shown);
   EXPECT_TRUE(GetWindowLongA(other, GWL_STYLE) & WS_VISIBLE);
   UpdateWindow(other);
   std::vector<std::pair<HWND, UINT>> got;
@@ -253,14 +270,16 @@ TEST_F(WindowTest, CloseButtonBecomesSysCommandCloseAndDefaultsDestroyTheWindow)
   EXPECT_EQ(Messages(), (std::vector<UINT>{WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}));
   EXPECT_EQ(g_seen[0].w, SC_CLOSE);
   EXPECT_FALSE(IsWindow(hwnd));
-  EXPECT_EQ(platform::SdlWindowOf(hwnd), nullptr);
+  EXPECT_FALSE(QueryWindow(hwnd).exists);
   EXPECT_FALSE(quit_seen) << "only the program's window procedure posts the quit";
 }
 
 TEST_F(WindowTest, DefaultAltF4ClosesThroughTheSystemCommand) {
-  PushKey(hwnd, SDLK_F4, SDL_SCANCODE_F4, KMOD_LALT, true);
+  PushKey(hwnd, DIK_LMENU, true);
+  PushKey(hwnd, DIK_F4, true);
   Drain();
-  EXPECT_EQ(Messages(), (std::vector<UINT>{WM_SYSKEYDOWN, WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}));
+  PushKey(hwnd, DIK_LMENU, false);
+  EXPECT_EQ(Messages(), (std::vector<UINT>{WM_SYSKEYDOWN, WM_SYSKEYDOWN, WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}));
   EXPECT_FALSE(IsWindow(hwnd));
 }
 
@@ -272,7 +291,7 @@ TEST_F(WindowTest, DefaultSystemCommandIgnoresTheLowBits) {
 TEST_F(WindowTest, MouseMovesAskForTheCursorAndAreCoalesced) {
   PushMouseMotion(hwnd, 5, 6);
   PushMouseMotion(hwnd, 7, 8);
-  PushMouseButton(hwnd, SDL_BUTTON_LEFT, true, 7, 8);
+  PushMouseButton(hwnd, VK_LBUTTON, true, 7, 8);
   Drain();
   std::vector<std::pair<UINT, LPARAM>> got;
   for (const Seen& s : g_seen) got.emplace_back(s.message, s.l);
@@ -283,21 +302,30 @@ TEST_F(WindowTest, MouseMovesAskForTheCursorAndAreCoalesced) {
                                                         {WM_LBUTTONDOWN, MAKELONG(7, 8)}}));
 }
 
-void RecordSdl(const SDL_Event& e, void* context) { static_cast<std::vector<Uint32>*>(context)->push_back(e.type); }
-
-TEST_F(WindowTest, EveryPolledSdlEventReachesThePlatformListeners) {
-  std::vector<Uint32> types;
-  platform::AddSdlEventListener(&RecordSdl, &types);
-  PushKey(hwnd, 'a', SDL_SCANCODE_A, KMOD_NONE, true);
-  SDL_Event user{};
-  user.type = SDL_USEREVENT;
-  PushSdlEvent(user);
-  PushMouseMotion(hwnd, 1, 1, 1, 1);
-  PushFocus(hwnd, false);
+TEST_F(WindowTest, ThePumpFeedsTheCursorAndDirectInputBeforeTheMessagesAreRead) {
+  IDirectInputA* di = nullptr;
+  ASSERT_EQ(DirectInputCreateA(nullptr, DIRECTINPUT_VERSION, &di, nullptr), DI_OK);
+  IDirectInputDeviceA* keyboard = nullptr;
+  ASSERT_EQ(di->CreateDevice(GUID_SysKeyboard, &keyboard, nullptr), DI_OK);
+  ASSERT_EQ(keyboard->SetDataFormat(&c_dfDIKeyboard), DI_OK);
+  ASSERT_EQ(keyboard->SetCooperativeLevel(hwnd, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND), DI_OK);
+  ASSERT_EQ(keyboard->Acquire(), DI_OK);
+  POINT p{};
+  ASSERT_TRUE(GetCursorPos(&p));  // the cursor listens from its first use
+  PushKey(hwnd, DIK_A, true);
+  PushMouseMotion(hwnd, 12, 34, 1, 1);
   MSG m;
   PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE);
-  platform::RemoveSdlEventListener(&RecordSdl, &types);
-  EXPECT_EQ(types, (std::vector<Uint32>{SDL_KEYDOWN, SDL_USEREVENT, SDL_MOUSEMOTION, SDL_WINDOWEVENT}));
+  BYTE keys[256];
+  ASSERT_EQ(keyboard->GetDeviceState(sizeof keys, keys), DI_OK);
+  EXPECT_EQ(keys[DIK_A], 0x80);
+  ASSERT_TRUE(GetCursorPos(&p));
+  ASSERT_TRUE(ScreenToClient(hwnd, &p));
+  EXPECT_EQ((std::vector<LONG>{p.x, p.y}), (std::vector<LONG>{12, 34}));
+  PushKey(hwnd, DIK_A, false);
+  Queued();
+  keyboard->Release();
+  di->Release();
 }
 
 TEST_F(WindowTest, QueueOrderFiltersAndQuit) {
@@ -350,7 +378,7 @@ TEST_F(WindowTest, SetWindowPosGoesThroughPositionChangingAndAppliesTheAnswer) {
   SetWindowPos(hwnd, HWND_TOPMOST, 30, 40, 200, 100, SWP_SHOWWINDOW);
   ASSERT_EQ(Messages(), (std::vector<UINT>{WM_WINDOWPOSCHANGING}));
   auto s = QueryWindow(hwnd);
-  EXPECT_EQ((std::vector<int>{s.x, s.y, s.width, s.height, s.sdl_width, s.sdl_height}),
+  EXPECT_EQ((std::vector<int>{s.x, s.y, s.width, s.height, s.system_width, s.system_height}),
             (std::vector<int>{30, 40, 200, 100, 200, 100}));
   EXPECT_TRUE(s.topmost);
   SetWindowPos(hwnd, HWND_NOTOPMOST, 0, 0, 640, 480, SWP_NOMOVE);
@@ -445,8 +473,11 @@ TEST(GdiObjects, StockBrushesAreStableAndDistinct) {
 
 TEST(Cursors, NullHidesThePointerAndACursorShowsIt) {
   std::vector<uint8_t> pixels(8 * 8 * 4, 0x80);
-  HCURSOR cursor = platform::CreateIconFromRgba(8, 8, pixels.data(), 2, 3);
+  HCURSOR cursor = MakeIcon(8, 8, pixels.data(), 2, 3);
   ASSERT_NE(cursor, nullptr);
+  IconImage image = QueryIcon(cursor);
+  EXPECT_EQ((std::vector<int>{image.width, image.height, image.hot_x, image.hot_y}), (std::vector<int>{8, 8, 2, 3}));
+  EXPECT_EQ(image.rgba, pixels);
   EXPECT_EQ(SetCursor(nullptr), nullptr);
   EXPECT_FALSE(PointerShown());
   EXPECT_EQ(SetCursor(cursor), nullptr);
@@ -457,7 +488,8 @@ TEST(Cursors, NullHidesThePointerAndACursorShowsIt) {
   EXPECT_TRUE(DestroyCursor(cursor));
   EXPECT_EQ(GetCursor(), nullptr);
   EXPECT_FALSE(DestroyCursor(cursor));
-  EXPECT_EQ(platform::CreateIconFromRgba(0, 8, pixels.data(), 0, 0), nullptr);
+  EXPECT_FALSE(QueryIcon(cursor).exists);
+  EXPECT_EQ(MakeIcon(0, 8, pixels.data(), 0, 0), nullptr);
 }
 
 TEST(Icons, TheProgramFileHasItsIconAtIndexZero) {
@@ -465,14 +497,16 @@ TEST(Icons, TheProgramFileHasItsIconAtIndexZero) {
   ASSERT_GT(GetModuleFileNameA(nullptr, own, sizeof own), 0u);
   HICON icon = ExtractIconA(nullptr, own, 0);
   ASSERT_NE(icon, nullptr);
+  // The image is a real picture: some pixels opaque, the corners clear.
+  IconImage image = QueryIcon(icon);
+  ASSERT_EQ((std::vector<int>{image.width, image.height}), (std::vector<int>{32, 32}));
+  int opaque = 0;
+  for (size_t i = 3; i < image.rgba.size(); i += 4) opaque += image.rgba[i] == 0xFF;
+  EXPECT_GT(opaque, 200);
+  EXPECT_EQ(image.rgba[3], 0);
+  EXPECT_EQ(image.rgba.back(), 0);
   EXPECT_TRUE(DestroyIcon(icon));
   EXPECT_EQ(ExtractIconA(nullptr, own, 1), nullptr);
   EXPECT_EQ(ExtractIconA(nullptr, "\\usr\\bin\\env", 0), nullptr);
-  // The image is a real picture: some pixels opaque, the corners clear.
-  int opaque = 0;
-  for (int i = 0; i < platform::kProgramIconSize * platform::kProgramIconSize; ++i)
-    opaque += platform::kProgramIconRgba[i * 4 + 3] == 0xFF;
-  EXPECT_GT(opaque, 200);
-  EXPECT_EQ(platform::kProgramIconRgba[3], 0);
 }
 }  // namespace

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "platform/ddraw.h"
-#include "platform/sdl_access.h"
-#include "platform/testing_render.h"
+#include "platform/testing/render.h"
+#include "platform/testing/window.h"
 #include "platform/win32_process.h"
 #include "platform/win32_window.h"
 #include "tests/support/crash_child.h"
@@ -19,8 +19,6 @@
 #include "tests/support/xvfb_server.h"
 
 // Xlib last: its macros (None, Bool, Status...) would clash with the headers above.
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -93,13 +91,13 @@ void Pump(std::chrono::milliseconds time) {
   } while (std::chrono::steady_clock::now() < end);
 }
 
-// SDL's own connection to the server and the window's id on it.
+// The layer's own connection to the server and the window's id on it.
 bool X11Of(HWND hwnd, Display** display, Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(platform::SdlWindowOf(hwnd), &info) || info.subsystem != SDL_SYSWM_X11) return false;
-  *display = info.info.x11.display;
-  *window = info.info.x11.window;
+  void* connection = nullptr;
+  unsigned long id = 0;
+  if (!platform_testing::X11WindowOf(hwnd, &connection, &id)) return false;
+  *display = static_cast<Display*>(connection);
+  *window = id;
   return true;
 }
 

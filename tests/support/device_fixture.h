@@ -1,17 +1,19 @@
 // The engine fixture's lowest part, for the tests of the platform layer and of the device
 // objects: the DirectDraw/Direct3D objects a windowed start-up makes, made straight through
-// the layer without the engine, in an SDL window of the test's own: a windowed primary
-// surface, an off-screen back buffer with a Z buffer, and a device.
+// the layer without the engine, in a window of the test's own: a windowed primary surface,
+// an off-screen back buffer with a Z buffer, and a device.
 #pragma once
 
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "platform/d3d.h"
 #include "platform/ddraw.h"
-#include "platform/testing_render.h"
+#include "platform/testing/render.h"
+#include "platform/win32_error.h"
+#include "platform/win32_process.h"
+#include "platform/win32_window.h"
 
 namespace test_support {
 
@@ -26,24 +28,33 @@ inline DDSURFACEDESC2 Desc(DWORD flags, DWORD caps, DWORD width = 0, DWORD heigh
   return d;
 }
 
-// A fake window handle: the layer draws into the test's stand-in window for any handle.
-inline HWND TestHwnd() { return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1000)); }
+inline LRESULT CALLBACK RenderTestProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
+  return DefWindowProcA(hwnd, message, w, l);
+}
 
+// The test's window: a hidden pop-up of the given client size, the way the program's window
+// starts.
 class RenderWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    window = SDL_CreateWindow("render test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    platform_testing::SetRenderWindow(window);
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &RenderTestProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "RenderTest";
+    ASSERT_TRUE(RegisterClassExA(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS);
+    window = CreateWindowExA(0, "RenderTest", "render test", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
+                             GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
   }
   void TearDown() override {
     platform_testing::ResetRenderTesting();
-    // The window stays: closing the last GL window unloads the GL driver, which leaks on
-    // the way out. Each test runs in its own process.
+    DestroyWindow(window);
   }
 
-  SDL_Window* window = nullptr;
+  HWND TestHwnd() const { return window; }
+
+  HWND window = nullptr;
   int width = 64;
   int height = 48;
 };

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "engine/core/timer.h"
-#include "platform/testing_mmsystem.h"
+#include "platform/testing/mmsystem.h"
 
 namespace test_support {
 class FrameClock {

@@ -20,7 +20,7 @@
 #include "engine/render/image.h"
 #include "engine/render/image_codecs.h"
 #include "engine/render/render_manager.h"
-#include "platform/testing_render.h"
+#include "platform/testing/render.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/stream_bytes.h"
 #include "tools/formats/tga.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing_debug.h"
+#include "platform/testing/debug.h"
 
 namespace test_support {
 class LogCapture {

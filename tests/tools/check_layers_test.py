@@ -179,6 +179,22 @@ class BrokenRules(unittest.TestCase):
             "app/main.cpp": '#include "platform/testing/input.h"\n',
             "fuzz/xml_fuzz.cpp": '#include "platform/testing/recording.h"\n'},
          [("app/main.cpp:1", "testing interface"), ("fuzz/xml_fuzz.cpp:1", "testing interface")]),
+        # The platform's internals stay inside it; its testing library is part of it.
+        ("the engine, a test and a tool reach into the platform", {
+            "engine/render/d3d7/device.cpp": '#include "platform/internal/gl_context.h"\n',
+            "tests/support/window.h": '#pragma once\n#include "../../platform/internal/sdl_events.h"\n',
+            "tools/formats/tga.cpp": '#include <platform/internal/gl_context.h>\n',
+            "platform/internal/gl_context.h": "#pragma once\n",
+            "platform/internal/sdl_events.h": "#pragma once\n"},
+         [("engine/render/d3d7/device.cpp:1", "platform internals"), ("tests/support/window.h:2", "platform internals"),
+          ("tools/formats/tga.cpp:1", "platform internals")]),
+        ("the platform and its testing library use them", {
+            "platform/ddraw_surface.cpp": '#include "internal/gl_context.h"\n',
+            "platform/testing/render.cpp": '#include "platform/internal/gl_context.h"\n',
+            "platform/internal/gl_draw.cpp": '#include "gl_context.h"\n',
+            "platform/internal/gl_context.h": "#pragma once\n",
+            "tests/platform/render_test.cpp": '#include "platform/testing/render.h"\n',
+            "platform/testing/render.h": "#pragma once\n"}, []),
         # Only real directives count.
         ("commented and quoted directives", {"engine/core/c.cpp": textwrap.dedent('''\
             // #include <unistd.h>

@@ -1,6 +1,6 @@
 // The program icon: a 32 x 32 gem, RGBA, rows top to bottom. Drawn for this game; the
 // window shows it through the class icon.
-#include "platform/program_icon.h"
+#include "platform/internal/program_icon.h"
 
 namespace platform {
 const uint8_t kProgramIconRgba[kProgramIconSize * kProgramIconSize * 4] = {

@@ -2,42 +2,57 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/d3d.h"
 #include "platform/ddraw.h"
-#include "platform/ddraw_display.h"
-#include "platform/gl_context.h"
+#include "platform/internal/ddraw_display.h"
+#include "platform/internal/hooks.h"
+
+struct SDL_Window;
 
 namespace platform::ddraw {
 
 // The stand-in display of the tests when one is set, else what SDL reports.
 Display CurrentDisplay();
-// The tests' stand-in display, or null.
-const Display* StandInDisplay();
 D3DDEVICEDESC7 DeviceDesc(const GUID& guid, bool hardware, DWORD render_depths);
 
-// The SDL window behind hwnd (the window family's, or the tests' stand-in); may be null.
+// The SDL window behind hwnd; null when hwnd is no window of the window family.
 SDL_Window* WindowFor(HWND hwnd);
 
 // ---- Test hooks the objects consult ----------------------------------------------------
-bool RecordingOn();
-void Record(const char* method, std::vector<DWORD> args, std::vector<float> values = {});
+// A call on an object, for the record a test may keep; builds nothing when none is kept.
+inline void Record(const char* method, std::initializer_list<DWORD> args, const float* values, size_t value_count) {
+  if (const hooks::Render* h = hooks::g_render) h->record(method, args.begin(), args.size(), values, value_count);
+}
+inline void Record(const char* method, std::initializer_list<DWORD> args, std::initializer_list<float> values = {}) {
+  Record(method, args, values.begin(), values.size());
+}
 // S_OK, or the failure a test armed for this call.
-HRESULT Injected(const char* method);
+inline HRESULT Injected(const char* method) {
+  const hooks::Render* h = hooks::g_render;
+  return h ? h->injected_failure(method) : S_OK;
+}
+// The tests' stand-in display, or null.
+inline const Display* StandInDisplay() {
+  const hooks::Render* h = hooks::g_render;
+  return h ? h->stand_in_display() : nullptr;
+}
 // The desktop mode generation, advanced by each simulated desktop mode change.
-int DisplayGeneration();
+inline int DisplayGeneration() {
+  const hooks::Render* h = hooks::g_render;
+  return h ? h->display_generation() : 0;
+}
 // True (and one failure used up) while a simulated loss keeps the cooperative level away.
-bool CooperativeLevelAway();
-bool CapturingPresents();
-SDL_Window* StandInWindow();
-int PresentCounter();
-void LoseAll(int failing_tests);
-void ChangeMode();
-void StorePresentedPicture(int width, int height, std::vector<uint8_t> rgba_top_down);
+inline bool CooperativeLevelAway() {
+  const hooks::Render* h = hooks::g_render;
+  return h && h->cooperative_level_away();
+}
 
 // ---- Pixel formats ---------------------------------------------------------------------
 enum class Format { Unknown, ARGB8888, XRGB8888, RGB888, RGB565, ARGB1555, XRGB1555, ARGB4444, Z16, Z24S8 };
@@ -69,11 +84,13 @@ class SurfaceGroup {
   int total_refs = 0;
 
   // Texture chains: one GL texture for every level.
-  GLuint texture = 0;
+  uint32_t texture = 0;
   bool texture_complete = false;  // every level uploaded at least once
 
   void AddRef() { ++total_refs; }
   void Release();
+  // Deletes the texture of a chain (OpenGL stores: gl_surfaces.cpp).
+  void ReleaseGl();
 };
 
 class Surface final : public IDirectDrawSurface7 {
@@ -121,14 +138,15 @@ class Surface final : public IDirectDrawSurface7 {
   IDirectDrawClipper* clipper = nullptr;  // reference held
 
   // Render targets: framebuffer with a colour texture; Z buffers: a renderbuffer.
-  GLuint framebuffer = 0;
-  GLuint color_texture = 0;
-  GLuint depth_renderbuffer = 0;
+  uint32_t framebuffer = 0;
+  uint32_t color_texture = 0;
+  uint32_t depth_renderbuffer = 0;
   Surface* framebuffer_depth = nullptr;  // the Z buffer attached in the framebuffer
 
   bool CanBeLost() const;
   bool IsRenderTarget() const { return role == SurfaceRole::BackBuffer || role == SurfaceRole::RenderTarget; }
   Surface* NextInChain() const;
+  // The OpenGL stores (gl_surfaces.cpp).
   // Binds the framebuffer of a render target, creating it (and attaching the Z buffer) on
   // first use. False when OpenGL refuses.
   bool BindAsTarget();

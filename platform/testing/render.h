@@ -9,16 +9,9 @@
 
 #include "platform/d3d.h"
 #include "platform/ddraw.h"
-#include "platform/ddraw_display.h"
-
-struct SDL_Window;
+#include "platform/internal/ddraw_display.h"
 
 namespace platform_testing {
-
-// ---- Window ----
-// The window the layer draws into when an HWND has no window of the window family (tests
-// that make their own SDL window). Null clears it.
-void SetRenderWindow(SDL_Window* window);
 
 // ---- Stand-in display ----
 // The layer's own display records; the defaults describe a plain 1024 x 768 desktop.
@@ -27,8 +20,8 @@ using FakeRenderDevice = platform::ddraw::RenderDeviceInfo;
 using FakeDisplayDriver = platform::ddraw::DriverInfo;
 using FakeDisplay = platform::ddraw::Display;
 
-// Replaces what SDL reports (drivers, devices, modes and the desktop) until cleared. The
-// picture is still drawn with OpenGL in the real window.
+// Replaces what the system reports (drivers, devices, modes and the desktop) until cleared.
+// The picture is still drawn with OpenGL in the real window.
 void SetFakeDisplay(const FakeDisplay& display);
 void ClearFakeDisplay();
 // What the layer reports now (the stand-in when set), as a starting point for variations.
@@ -96,8 +89,7 @@ struct LiveObjects {
 };
 LiveObjects CountLiveObjects();
 
-// Forgets every hook above (the window, the stand-in display, failures, losses,
-// recording, captures).
+// Forgets every hook above (the stand-in display, failures, losses, recording, captures).
 void ResetRenderTesting();
 
 }  // namespace platform_testing

@@ -33,11 +33,3 @@ size_t LiveSoundBufferCount();
 // Whether a real audio device is open (false in manual mode).
 bool SoundDeviceOpen();
 }  // namespace platform_testing
-
-// Layer-internal: the switches above as the sound family reads them.
-namespace platform::sound_hooks {
-bool ManualMixing();
-HRESULT CreateFailure();
-HRESULT LockFailure();
-void Capture(const int16_t* samples, size_t count);
-}  // namespace platform::sound_hooks

@@ -1,6 +1,6 @@
-#include "platform/sdl_access.h"
+#include "platform/internal/sdl_access.h"
 
-#include "platform/win32_window_impl.h"
+#include "platform/internal/window_objects.h"
 
 namespace platform {
 SDL_Window* SdlWindowOf(HWND hwnd) {

@@ -13,4 +13,9 @@ void RemoveSdlEventListener(SdlEventListener listener, void* context);
 
 // Delivers one event to every listener, in the order they were added.
 void DispatchSdlEvent(const SDL_Event& event);
+
+// The listeners of the families: each registers once, from its own entry points (and from
+// the testing library, which sends events straight to the hub).
+void EnsureDirectInputListening();
+void EnsureCursorListening();
 }  // namespace platform

@@ -1,11 +1,10 @@
-#include "platform/testing_input.h"
+#include "platform/testing/input.h"
 
 #include <SDL.h>
 
-#include "platform/dinput_keys.h"
-#include "platform/sdl_access.h"
-#include "platform/sdl_events.h"
-#include "platform/win32_cursor.h"
+#include "platform/internal/dinput_keys.h"
+#include "platform/internal/sdl_access.h"
+#include "platform/internal/sdl_events.h"
 
 namespace {
 struct Pointer {
@@ -33,9 +32,9 @@ void Send(SDL_Event& e) {
 }  // namespace
 
 namespace platform_testing {
-void SendKey(BYTE dik, bool down) { SendScancode(platform::ScancodeFromDik(dik), down); }
-
-void SendScancode(int scancode, bool down) {
+bool SendKey(BYTE dik, bool down) {
+  int scancode = platform::ScancodeFromDik(dik);
+  if (scancode == 0) return false;
   SDL_Event e{};
   e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
   e.key.windowID = LastPointer().window_id;
@@ -43,6 +42,7 @@ void SendScancode(int scancode, bool down) {
   e.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
   e.key.keysym.sym = SDL_GetKeyFromScancode(e.key.keysym.scancode);
   Send(e);
+  return true;
 }
 
 void SendMouseButton(int button, bool down) {

@@ -1,10 +1,10 @@
-#include "platform/gl_context.h"
+#include "platform/internal/gl_functions.h"
 
 #include <cstring>
 #include <string>
 
 #include "platform/win32_debug.h"
-#include "platform/win32_window_x11.h"
+#include "platform/internal/window_x11.h"
 
 namespace platform::gl {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/win32_window_x11.h"
+#include "platform/internal/window_x11.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>

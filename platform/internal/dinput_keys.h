@@ -8,6 +8,4 @@ namespace platform {
 BYTE DikFromScancode(int scancode);
 // The SDL scancode that produces a DirectInput code; 0 (unknown) when none does.
 int ScancodeFromDik(BYTE dik);
-// Registers the layer's SDL event listener once; every entry point calls it.
-void EnsureDirectInputListening();
 }  // namespace platform

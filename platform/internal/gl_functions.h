@@ -1,6 +1,6 @@
-// The one OpenGL context of the process (compatibility profile) and its entry points,
-// loaded through SDL so that no particular GL library binding is assumed. Internal to the
-// DirectDraw/Direct3D layer.
+// The OpenGL entry points of the layer's one context, loaded through SDL so that no
+// particular GL library binding is assumed. Only the gl_* files of platform/internal/
+// include this: they make every OpenGL call of the layer.
 #pragma once
 
 // The Win32 type header first: it defines APIENTRY the way SDL's GL header accepts.
@@ -8,6 +8,8 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_opengl.h>
+
+#include "platform/internal/gl_context.h"
 
 namespace platform::gl {
 
@@ -95,27 +97,6 @@ struct Functions {
 
 // The entry points; valid once Ready() is true.
 const Functions& F();
-
-// True once the context exists (it is made on the first call of Activate).
-bool Ready();
-
-// Makes the context current on window, creating it on first use. window may be null:
-// the context stays where it is current (or goes to a hidden window of its own). False
-// when no context can be made or it cannot draw in window.
-bool Activate(SDL_Window* window);
-
-// True when the context exists and is current, so that GL objects can be deleted.
-bool Current();
-
-// The window the context is current on, or its own hidden window.
-SDL_Window* CurrentWindow();
-
-// Capabilities of the context (defaults before it exists).
-int MaxTextureSize();
-int MaxTextureUnits();
-bool HasAnisotropy();
-int MaxAnisotropy();
-bool HasBgraVertexColors();
 
 // Binds framebuffer id for drawing and reading, skipping the call when it is bound.
 void BindFramebuffer(GLuint id);

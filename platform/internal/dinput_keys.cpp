@@ -1,4 +1,4 @@
-#include "platform/dinput_keys.h"
+#include "platform/internal/dinput_keys.h"
 
 #include <SDL.h>
 

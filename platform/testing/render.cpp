@@ -1,22 +1,24 @@
-#include "platform/testing_render.h"
+#include "platform/testing/render.h"
 
 #include <map>
+#include <string_view>
 
-#include "platform/ddraw_internal.h"
+#include "platform/internal/ddraw_objects.h"
+#include "platform/internal/hooks.h"
 
-namespace platform::ddraw {
 namespace {
+using namespace platform::ddraw;
+
 struct Failure {
   HRESULT result;
   int count;
   int skip;
 };
 
-struct Hooks {
-  SDL_Window* window = nullptr;
+struct State {
   bool has_display = false;
   Display display;
-  std::map<std::string, Failure> failures;
+  std::map<std::string, Failure, std::less<>> failures;
   int generation = 0;
   int cooperative_failures = 0;
   bool recording = false;
@@ -27,61 +29,60 @@ struct Hooks {
 };
 
 // Never destroyed, like the objects' own registries: calls come in until the very end.
-Hooks& H() {
-  static auto* hooks = new Hooks;
-  return *hooks;
-}
-}  // namespace
-
-const Display* StandInDisplay() { return H().has_display ? &H().display : nullptr; }
-
-SDL_Window* StandInWindow() { return H().window; }
-
-bool RecordingOn() { return H().recording; }
-
-void Record(const char* method, std::vector<DWORD> args, std::vector<float> values) {
-  if (!H().recording) return;
-  H().calls.push_back({method, std::move(args), std::move(values)});
+State& S() {
+  static auto* state = new State;
+  return *state;
 }
 
-HRESULT Injected(const char* method) {
-  Hooks& h = H();
-  if (h.failures.empty()) return S_OK;
-  auto it = h.failures.find(method);
-  if (it == h.failures.end()) return S_OK;
+const Display* StandInDisplay() { return S().has_display ? &S().display : nullptr; }
+
+void Record(const char* method, const DWORD* args, size_t arg_count, const float* values, size_t value_count) {
+  State& s = S();
+  if (!s.recording) return;
+  s.calls.push_back(
+      {method, std::vector<DWORD>(args, args + arg_count), std::vector<float>(values, values + value_count)});
+}
+
+HRESULT InjectedFailure(const char* method) {
+  State& s = S();
+  if (s.failures.empty()) return S_OK;
+  auto it = s.failures.find(std::string_view(method));
+  if (it == s.failures.end()) return S_OK;
   Failure& f = it->second;
   if (f.skip > 0) {
     --f.skip;
     return S_OK;
   }
   HRESULT result = f.result;
-  if (--f.count <= 0) h.failures.erase(it);
+  if (--f.count <= 0) s.failures.erase(it);
   return result;
 }
 
-int DisplayGeneration() { return H().generation; }
+int DisplayGeneration() { return S().generation; }
 
 bool CooperativeLevelAway() {
-  Hooks& h = H();
-  if (h.cooperative_failures <= 0) return false;
-  --h.cooperative_failures;
+  State& s = S();
+  if (s.cooperative_failures <= 0) return false;
+  --s.cooperative_failures;
   return true;
 }
 
-bool CapturingPresents() { return H().capturing; }
+bool CapturingPresents() { return S().capturing; }
 
-void StorePresentedPicture(int width, int height, std::vector<uint8_t> rgba_top_down) {
-  Hooks& h = H();
-  ++h.presents;
-  if (!h.capturing) return;
-  h.last_picture.width = width;
-  h.last_picture.height = height;
-  h.last_picture.rgba = std::move(rgba_top_down);
+void Presented(int width, int height, const uint8_t* rgba) {
+  State& s = S();
+  ++s.presents;
+  if (!s.capturing || !rgba) return;
+  s.last_picture.width = width;
+  s.last_picture.height = height;
+  s.last_picture.rgba.assign(rgba, rgba + static_cast<size_t>(width) * height * 4);
 }
 
-int PresentCounter() { return H().presents; }
+constexpr platform::hooks::Render kHooks{
+    &StandInDisplay,    &Record,   &InjectedFailure, &DisplayGeneration, &CooperativeLevelAway,
+    &CapturingPresents, &Presented};
+[[maybe_unused]] const bool g_installed = (platform::hooks::g_render = &kHooks, true);
 
-namespace {
 void MarkLost(bool windowed_only) {
   for (DirectDraw* dd : LiveDirectDraws()) {
     if (windowed_only && dd->exclusive) continue;
@@ -92,31 +93,16 @@ void MarkLost(bool windowed_only) {
 }
 }  // namespace
 
-void LoseAll(int failing_tests) {
-  H().cooperative_failures = failing_tests;
-  MarkLost(false);
-}
-
-void ChangeMode() {
-  ++H().generation;
-  MarkLost(true);
-}
-
-}  // namespace platform::ddraw
-
 namespace platform_testing {
-using namespace platform::ddraw;
-
-void SetRenderWindow(SDL_Window* window) { H().window = window; }
 
 void SetFakeDisplay(const FakeDisplay& fake) {
-  H().display = fake;
-  H().has_display = true;
+  S().display = fake;
+  S().has_display = true;
 }
 
 void ClearFakeDisplay() {
-  H().has_display = false;
-  H().display = {};
+  S().has_display = false;
+  S().display = {};
 }
 
 FakeDisplay CurrentDisplay() { return platform::ddraw::CurrentDisplay(); }
@@ -126,23 +112,29 @@ D3DDEVICEDESC7 MakeDeviceDesc(const GUID& guid, bool hardware, DWORD render_dept
 }
 
 void FailCall(const std::string& method, HRESULT result, int count, int skip) {
-  H().failures[method] = {result, count, skip};
+  S().failures[method] = {result, count, skip};
 }
 
-void ClearFailures() { H().failures.clear(); }
+void ClearFailures() { S().failures.clear(); }
 
-void LoseDevice(int failing_tests) { LoseAll(failing_tests); }
+void LoseDevice(int failing_tests) {
+  S().cooperative_failures = failing_tests;
+  MarkLost(false);
+}
 
-void ChangeDesktopMode() { ChangeMode(); }
+void ChangeDesktopMode() {
+  ++S().generation;
+  MarkLost(true);
+}
 
-void StartRecording() { H().recording = true; }
-void StopRecording() { H().recording = false; }
-void ClearRecording() { H().calls.clear(); }
-std::vector<RecordedCall> RecordedCalls() { return H().calls; }
+void StartRecording() { S().recording = true; }
+void StopRecording() { S().recording = false; }
+void ClearRecording() { S().calls.clear(); }
+std::vector<RecordedCall> RecordedCalls() { return S().calls; }
 
 std::vector<RecordedCall> RecordedCalls(const std::string& method) {
   std::vector<RecordedCall> out;
-  for (const RecordedCall& c : H().calls)
+  for (const RecordedCall& c : S().calls)
     if (c.method == method) out.push_back(c);
   return out;
 }
@@ -153,9 +145,9 @@ uint32_t Picture::Argb(int x, int y) const {
   return (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
 }
 
-void CapturePresents(bool on) { H().capturing = on; }
-Picture LastPresentedPicture() { return H().last_picture; }
-int PresentCount() { return PresentCounter(); }
+void CapturePresents(bool on) { S().capturing = on; }
+Picture LastPresentedPicture() { return S().last_picture; }
+int PresentCount() { return S().presents; }
 
 Picture ReadSurface(IDirectDrawSurface7* surface) {
   Picture picture;
@@ -186,16 +178,15 @@ LiveObjects CountLiveObjects() {
 }
 
 void ResetRenderTesting() {
-  Hooks& h = H();
-  h.window = nullptr;
-  h.has_display = false;
-  h.display = {};
-  h.failures.clear();
-  h.cooperative_failures = 0;
-  h.recording = false;
-  h.calls.clear();
-  h.capturing = false;
-  h.last_picture = {};
+  State& s = S();
+  s.has_display = false;
+  s.display = {};
+  s.failures.clear();
+  s.cooperative_failures = 0;
+  s.recording = false;
+  s.calls.clear();
+  s.capturing = false;
+  s.last_picture = {};
 }
 
 }  // namespace platform_testing

@@ -1,13 +1,13 @@
-// Test input: synthetic SDL events sent through the same listener hub the message
-// pump feeds, so the keyboard, mouse, cursor and focus tracking see what a user did.
+// Test input for DirectInput and the cursor: what the keyboard and mouse report, handed
+// straight to the layer's input and cursor tracking (as the message pump hands them what it
+// takes in), without a window or its messages.
 #pragma once
 
 #include "platform/win32_types.h"
 
 namespace platform_testing {
-// Keys by DirectInput code (DIK_*) or by SDL scancode.
-void SendKey(BYTE dik, bool down);
-void SendScancode(int scancode, bool down);
+// Keys by DirectInput code (DIK_*). False when the code names no key.
+bool SendKey(BYTE dik, bool down);
 // Buttons 0 left, 1 right, 2 middle, 3 fourth.
 void SendMouseButton(int button, bool down);
 // Wheel notches, positive away from the user.

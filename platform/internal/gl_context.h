@@ -1,0 +1,31 @@
+// The one OpenGL context of the process (compatibility profile): made on first use, with
+// its capabilities. Internal to the DirectDraw/Direct3D layer; the OpenGL calls themselves
+// are made by the gl_* files only (gl_functions.h).
+#pragma once
+
+struct SDL_Window;
+
+namespace platform::gl {
+
+// True once the context exists (it is made on the first call of Activate).
+bool Ready();
+
+// Makes the context current on window, creating it on first use. window may be null:
+// the context stays where it is current (or goes to a hidden window of its own). False
+// when no context can be made or it cannot draw in window.
+bool Activate(SDL_Window* window);
+
+// True when the context exists and is current, so that GL objects can be deleted.
+bool Current();
+
+// The window the context is current on, or its own hidden window.
+SDL_Window* CurrentWindow();
+
+// Capabilities of the context (defaults before it exists).
+int MaxTextureSize();
+int MaxTextureUnits();
+bool HasAnisotropy();
+int MaxAnisotropy();
+bool HasBgraVertexColors();
+
+}  // namespace platform::gl
