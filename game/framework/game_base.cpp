@@ -34,7 +34,7 @@ void GameBase::Init(int) {
   gui->SetCameraSize(1024, 768);
   LanguageManager* languages = LanguageManager::Instance();
   {
-    XmlHandle init("game_init\\game_init");
+    XmlHandle init(startup_resource);
     if (init) {
       // The engine's reader makes the document element the root: the file's entries are
       // its children.

@@ -42,6 +42,8 @@ class GameBase {
   GameState* current_state = nullptr;  // not owned
   std::string engine_directory;
   std::string user_directory;  // the folder of the configuration file
+  // The start-up resource Init reads.
+  std::string startup_resource = "game_init\\game_init";
 };
 
 }  // namespace GameFramework

@@ -26,7 +26,8 @@ void GameHintManager::Update(float dt) {
     if (!w->visible || (enabled_only && !w->enabled)) continue;
     if (w->HitTest(segment)) {
       if (w == hovered) break;
-      if (hovered) CloseLast();
+      // The hint of the window left before goes, whichever of the two was tested first.
+      if (previous) CloseLast();
       hovered = w;
       countdown = delay;
       break;
