@@ -75,9 +75,7 @@ TEST_F(ProgramTest, TheBoardAndPanelWindowsAreRegisteredInDrawingOrder) {
   }
 }
 
-// Stands last: answering "yes" ends the program's loop for the rest of the process.
-TEST_F(ProgramTest, ClosingAsksTheExitQuestionAndYesEndsTheLoopAndSavesTheSettings) {
-  ASSERT_FALSE(Quitting());
+TEST_F(ProgramTest, ClosingAsksTheExitQuestionOnceAndNoKeepsTheGameRunning) {
   RequestClose();
   Frames();
   ASSERT_NE(YesNoBoxInstance(), nullptr) << "the close request asks";
@@ -106,14 +104,28 @@ TEST_F(ProgramTest, ClosingAsksTheExitQuestionAndYesEndsTheLoopAndSavesTheSettin
   PressAltF4();
   Frames();
   EXPECT_TRUE(box->visible) << "Alt+F4 asks too";
-  ASSERT_TRUE(FramesUntil([box] { return box->form_state == GameForm::kWorking; }));
+}
+
+// In a process of its own: the loop that "yes" ends stays ended.
+TEST_F(ProgramTest, YesEndsTheLoopAndTheSettingsAreSaved) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   std::string path = cConfig::Instance()->FilePath();
   std::replace(path.begin(), path.end(), '\\', '/');
   const std::filesystem::path settings = path;
-  std::filesystem::remove(settings);
-  Click(kYesX, kButtonY);
-  EXPECT_TRUE(Quitting());
-  EXPECT_EQ(program::RunAndShutDown(), 0) << "the loop ends at once";
-  EXPECT_TRUE(std::filesystem::exists(settings)) << settings;
+  EXPECT_EXIT(
+      {
+        std::filesystem::remove(settings);
+        RequestClose();
+        Frames();
+        GameYesNoBox* box = YesNoBoxInstance();
+        if (!box || !FramesUntil([box] { return box->form_state == GameForm::kWorking; })) std::exit(10);
+        Click(kYesX, kButtonY);
+        if (!Quitting()) std::exit(11);
+        if (std::filesystem::exists(settings)) std::exit(12);
+        if (program::RunAndShutDown() != 0) std::exit(13);
+        std::exit(std::filesystem::exists(settings) ? 0 : 14);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_FALSE(Quitting()) << "this process goes on";
 }
 }  // namespace

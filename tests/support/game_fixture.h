@@ -5,9 +5,9 @@
 // here.
 //
 // The program starts at the first test and lives until the process ends, as the program
-// does; each test starts with no box showing and the pointer released. A test that answers
-// the exit question ends the loop for the rest of the process: such tests check
-// Quitting() and stand last in their file (ctest runs every test in a process of its own).
+// does; each test starts with no box showing and the pointer released. Ending the loop
+// ("yes" to the exit question) cannot be undone, so a test does it inside EXPECT_EXIT, in a
+// process of its own.
 #pragma once
 
 #include <SDL.h>
@@ -58,8 +58,7 @@ class GameFixture : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(Process().started) << "the program did not start";
     ASSERT_TRUE(MountTestContent());
-    // Only when the whole executable runs in one process, not under ctest.
-    if (Quitting()) GTEST_SKIP() << "an earlier test of this process ended the program's loop";
+    ASSERT_FALSE(Quitting()) << "the program's loop was ended: end it only in a child process (EXPECT_EXIT)";
     Reset();
   }
   void TearDown() override { Reset(); }
