@@ -91,8 +91,8 @@ StartResult StartUp(int argc, char** argv, const StartOptions& options) {
   // The level kind, then the groups beside the program. "-pack" writes them as pack files
   // and ends here, before the game starts and without saving.
   RegisterLevelResourceKind();
-  const std::string content =
-      options.content_directory.empty() ? config->Get("exe_directory") : options.content_directory;
+  const std::string content = options.content_directory.empty() ? config->Get("exe_directory")
+                                                                : options.content_directory;
   if (!SetCurrentDir(content))
     LOG_ERROR("The program's folder \"%s\" cannot be entered; content is looked for in \"%s\"", content.c_str(),
               GetCurrentDir().c_str());
@@ -155,8 +155,8 @@ void OnCloseRequest(bool quitting) {
     return;
   }
   const std::u16string title = texts->GetText("EXIT_TITLE");
-  const std::u16string body =
-      texts->GetText("EXIT_TEXT_0") + u" " + texts->GetText("EXIT_TEXT_1") + u" " + texts->GetText("EXIT_TEXT_2");
+  const std::u16string body = texts->GetText("EXIT_TEXT_0") + u" " + texts->GetText("EXIT_TEXT_1") + u" " +
+                              texts->GetText("EXIT_TEXT_2");
   ShowYesNoBox(title, body, BoxHandler(new cStaticDelegate<GUIWindow*>(&OnExitConfirmed)), BoxHandler());
 }
 

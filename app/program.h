@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "game/play/flow/game.h"
 #include "engine/core/singleton.h"
+#include "game/play/flow/game.h"
 
 class GUIWindow;
 

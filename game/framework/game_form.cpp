@@ -6,9 +6,7 @@
 #include "engine/gui/gui_window_manager.h"
 
 namespace {
-GUIWindow* ParentOrUser(GUIWindow* parent) {
-  return parent ? parent : GUIWindowManager::Instance()->GetWindow("user");
-}
+GUIWindow* ParentOrUser(GUIWindow* parent) { return parent ? parent : GUIWindowManager::Instance()->GetWindow("user"); }
 
 float FrameTime() {
   cTimerManager* timers = cTimerManager::instance;
@@ -49,8 +47,7 @@ bool GameForm::Update() {
         return true;
       }
       break;
-    default:
-      return children;
+    default: return children;
   }
   skip_step_test = false;
   return children;
@@ -74,9 +71,7 @@ void GameForm::SetFormState(int state) {
   form_state = state;
   skip_step_test = false;
   switch (state) {
-    case kHidden:
-      SetVisible(false);
-      break;
+    case kHidden: SetVisible(false); break;
     case kAppearing:
       SetVisible(true);
       animation_found = PlayAnimation("appear");
@@ -96,8 +91,7 @@ void GameForm::SetFormState(int state) {
       if (animation_found) Update();
       skip_step_test = true;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -40,9 +40,7 @@ void EnterFadeState(GameForm* form, FormFade& fade, int state, bool full_alpha_w
       fade.working_started_early = false;
       form->Update();
       break;
-    default:
-      fade.working_started_early = false;
-      break;
+    default: fade.working_started_early = false; break;
   }
 }
 }  // namespace

@@ -24,8 +24,7 @@ void SetChildText(GUIWindow* box, const char* child, const std::u16string& text)
 bool IsControlOrSpace(char16_t c) { return c <= 32; }
 }  // namespace
 
-GameMessageBox::GameMessageBox(const std::string& name, const std::string& layout_name)
-    : GameMenuBase(name, nullptr) {
+GameMessageBox::GameMessageBox(const std::string& name, const std::string& layout_name) : GameMenuBase(name, nullptr) {
   LoadLayout(FormHandle(layout_name));
 }
 
@@ -40,8 +39,8 @@ void GameMessageBox::AddButton(const std::string& button, const std::string& eve
   GUIWindow* w = FindChild(button);
   if (!w) return;
   m_buttons.push_back({w, event, pass_button});
-  w->SetEventHandler("on_click", BoxHandler(new cMemberDelegate<GameMessageBox, GUIWindow*>(
-                                     this, &GameMessageBox::OnButtonClick)));
+  w->SetEventHandler("on_click",
+                     BoxHandler(new cMemberDelegate<GameMessageBox, GUIWindow*>(this, &GameMessageBox::OnButtonClick)));
 }
 
 void GameMessageBox::OnButtonClick(GUIWindow* button) { Press(button); }
@@ -85,8 +84,8 @@ GameEnterName::GameEnterName() : GameMessageBox("GameEnterName", "gui\\windows\\
   AddButton("ok_btn", "on_accept", false);
   AddButton("cancel_btn", "on_cancel", false);
   if (GUIWindow* edit = FindChild("edit_box_name"))
-    edit->SetEventHandler("on_change", BoxHandler(new cMemberDelegate<GameEnterName, GUIWindow*>(
-                                           this, &GameEnterName::OnNameChange)));
+    edit->SetEventHandler(
+        "on_change", BoxHandler(new cMemberDelegate<GameEnterName, GUIWindow*>(this, &GameEnterName::OnNameChange)));
   AddStringPropertyFunctions(properties, "edit_text",
                              DelegateHolder<std::string const&>(new cMemberDelegate<GameEnterName, std::string const&>(
                                  this, &GameEnterName::ReadEditText)),
@@ -117,7 +116,8 @@ bool GameEnterName::HandleInput() {
   // accept the name again.
   if (IsWorking()) {
     const KeyStateTable& keys = InputSystem::Instance()->GetTable(InputSystem::kKeySummary);
-    const bool enter_went_down = keys.current && keys.previous && keys.current[0] && keys.current[0] != keys.previous[0];
+    const bool enter_went_down = keys.current && keys.previous && keys.current[0] &&
+                                 keys.current[0] != keys.previous[0];
     GUIWindow* ok = FindChild("ok_btn");
     if (enter_went_down && ok && ok->enabled) {
       Press(ok);

@@ -46,7 +46,7 @@ TEST_F(FormsTest, TheShowCycleFollowsTheClipsOfTheForm) {
   } cases[] = {
       {"test\\forms\\finite", false},  // its working clip ends the working state
       {"test\\forms\\looping", true},
-      {"test\\forms\\still", true},  // no clips at all, a static mesh
+      {"test\\forms\\still", true},         // no clips at all, a static mesh
       {"test\\forms\\missing_font", true},  // a static whose font slot is empty
   };
   for (const Case& c : cases) {

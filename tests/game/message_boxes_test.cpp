@@ -23,11 +23,11 @@ struct Answers {
   void Yes(GUIWindow* w) { calls.emplace_back("yes", w); }
   void No(GUIWindow* w) { calls.emplace_back("no", w); }
   void Ok(GUIWindow* w) { calls.emplace_back("ok", w); }
-  void Accept(GUIWindow* w) {
-    calls.emplace_back("accept:" + *w->GetProperty("edit_text"), w);
-  }
+  void Accept(GUIWindow* w) { calls.emplace_back("accept:" + *w->GetProperty("edit_text"), w); }
   void Cancel(GUIWindow* w) { calls.emplace_back("cancel", w); }
-  BoxHandler Bind(void (Answers::*m)(GUIWindow*)) { return BoxHandler(new cMemberDelegate<Answers, GUIWindow*>(this, m)); }
+  BoxHandler Bind(void (Answers::*m)(GUIWindow*)) {
+    return BoxHandler(new cMemberDelegate<Answers, GUIWindow*>(this, m));
+  }
 };
 
 class MessageBoxesTest : public GameFixture {

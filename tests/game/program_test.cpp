@@ -65,9 +65,9 @@ TEST_F(ProgramTest, TheBoardAndPanelWindowsAreRegisteredInDrawingOrder) {
   ASSERT_NE(logic, nullptr);
   std::vector<std::string> board;
   for (GUIWindow* w : logic->children) board.push_back(w->name);
-  EXPECT_EQ(board, (std::vector<std::string>{"background_window", "connection_window", "cell_window",
-                                             "dust_window", "chip_window", "hint_window", "explosion_window",
-                                             "selector_window", "text_window"}));
+  EXPECT_EQ(board, (std::vector<std::string>{"background_window", "connection_window", "cell_window", "dust_window",
+                                             "chip_window", "hint_window", "explosion_window", "selector_window",
+                                             "text_window"}));
   for (const Game::FixedWindow& w : Game::FixedWindows()) {
     GUIWindow* window = Window(w.name);
     ASSERT_NE(window, nullptr) << w.name;
