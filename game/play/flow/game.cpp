@@ -1,0 +1,97 @@
+#include "game/play/flow/game.h"
+
+#include "engine/gui/gui_window.h"
+#include "engine/gui/gui_window_manager.h"
+
+const std::vector<Game::FixedWindow>& Game::FixedWindows() {
+  static const std::vector<FixedWindow> kWindows = {
+      {"game_logic_window", "user"},
+      {"background_window", "game_logic_window"},
+      {"connection_window", "game_logic_window"},
+      {"cell_window", "game_logic_window"},
+      {"dust_window", "game_logic_window"},
+      {"chip_window", "game_logic_window"},
+      {"hint_window", "game_logic_window"},
+      {"explosion_window", "game_logic_window"},
+      {"selector_window", "game_logic_window"},
+      {"text_window", "game_logic_window"},
+      {"game_panel_window", "user"},
+      {"game_panel_items_window", "user"},
+      {"particles_window", "user"},
+      {"blow_out_window", "user"},
+  };
+  return kWindows;
+}
+
+const std::vector<const char*>& Game::ResidentSounds() {
+  static const std::vector<const char*> kSounds = {
+      "audio\\music\\game_theme_1",    "audio\\music\\game_theme_2",
+      "audio\\music\\game_theme_3",    "audio\\music\\menu",
+      "audio\\music\\comics",          "audio\\music\\shop",
+      "audio\\game\\chip_ice_destroy", "audio\\game\\chip_score",
+      "audio\\game\\chip_score_key",   "audio\\game\\chip_select",
+      "audio\\game\\chip_swap",        "audio\\game\\chip_tough_destroy",
+      "audio\\game\\chip_unswap",      "audio\\game\\coin_finish",
+      "audio\\game\\coin_start",       "audio\\game\\combo",
+      "audio\\game\\combo_1",          "audio\\game\\combo_2",
+      "audio\\game\\combo_3",          "audio\\game\\combo_4",
+      "audio\\game\\combo_5",          "audio\\game\\combo_6",
+      "audio\\game\\combo_7",          "audio\\game\\combo_8",
+      "audio\\game\\crystal_finish",   "audio\\game\\crystal_start",
+      "audio\\game\\level_complete",   "audio\\game\\level_lose",
+      "audio\\game\\level_start",      "audio\\game\\mana",
+      "audio\\game\\no_more_moves",    "audio\\game\\powerup_discard",
+      "audio\\game\\powerup_linear",   "audio\\game\\powerup_simple",
+      "audio\\game\\time_ending",      "audio\\game\\totem_destroy",
+      "audio\\game\\totem_discard",    "audio\\game\\totem_explosion",
+      "audio\\game\\totem_ready_0",    "audio\\game\\totem_ready_1",
+      "audio\\game\\totem_ready_2",    "audio\\game\\totem_reshuffle",
+      "audio\\game\\totem_swap",
+  };
+  return kSounds;
+}
+
+const std::vector<const char*>& Game::ResidentChipForms() {
+  static const std::vector<const char*> kForms = {
+      "chips\\chips",
+      "chips\\chips_discard",
+      "chips\\chips_ice_explosive",
+      "chips\\chips_key_double_explosive",
+      "chips\\chips_keys_glow",
+      "chips\\chips_simple_explosive",
+      "chips\\chips_tough_explosive",
+      "chips\\chips_keys_flare",
+      "chips\\chip_linear",
+      "chips\\chips_2",
+  };
+  return kForms;
+}
+
+Game::Game() { Init(0); }
+
+Game::~Game() {
+  current_state = nullptr;
+  menu_state.Release();
+  sounds.clear();
+  chip_forms.clear();
+}
+
+void Game::Init(int argument) {
+  GameBase::Init(argument);
+
+  // A resident resource that is missing stays an empty handle; start-up goes on.
+  for (const char* name : ResidentSounds()) sounds.emplace_back(name);
+  for (const char* name : ResidentChipForms()) chip_forms.emplace_back(name);
+
+  GUIWindowManager* windows = GUIWindowManager::Instance();
+  for (const FixedWindow& w : FixedWindows()) {
+    auto* window = new GUIWindow(w.name, windows->GetWindow(w.parent));
+    windows->windows[w.name] = window;
+  }
+
+  // The main menu, added with its own screen, becomes this state's window.
+  menu_state.Reset(new GameWindowState(GameStateTarget(this), nullptr));
+  SetState(menu_state.Get());
+}
+
+void Game::Update(float dt) { GameBase::Update(dt); }
