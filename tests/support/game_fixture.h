@@ -10,7 +10,6 @@
 // process of its own.
 #pragma once
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -27,11 +26,11 @@
 #include "engine/gui/gui_window_manager.h"
 #include "game/framework/message_boxes.h"
 #include "platform/dinput.h"
-#include "platform/testing_input.h"
-#include "platform/testing_mmsystem.h"
-#include "platform/testing_render.h"
-#include "platform/testing_time.h"
-#include "platform/testing_window.h"
+#include "platform/testing/input.h"
+#include "platform/testing/mmsystem.h"
+#include "platform/testing/render.h"
+#include "platform/testing/time.h"
+#include "platform/testing/window.h"
 #include "platform/win32_window.h"
 #include "support/graphics_scene.h"
 #include "support/temp_dir.h"
@@ -117,10 +116,10 @@ class GameFixture : public ::testing::Test {
   static void RequestClose() { platform_testing::PushCloseButton(App()->GetWindow()); }
   static void PressAltF4() {
     HWND w = App()->GetWindow();
-    platform_testing::PushKey(w, SDLK_LALT, SDL_SCANCODE_LALT, KMOD_LALT, true);
-    platform_testing::PushKey(w, SDLK_F4, SDL_SCANCODE_F4, KMOD_LALT, true);
-    platform_testing::PushKey(w, SDLK_F4, SDL_SCANCODE_F4, KMOD_LALT, false);
-    platform_testing::PushKey(w, SDLK_LALT, SDL_SCANCODE_LALT, KMOD_NONE, false);
+    platform_testing::PushKey(w, DIK_LMENU, true);
+    platform_testing::PushKey(w, DIK_F4, true);
+    platform_testing::PushKey(w, DIK_F4, false);
+    platform_testing::PushKey(w, DIK_LMENU, false);
   }
 
   // What the last frame put in the window.
