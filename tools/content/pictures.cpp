@@ -62,7 +62,9 @@ void PaintPanel(Canvas& c, const PictureRecipe& r, float ox, float oy, int) {
     const float grain = Noise(x * 0.05f, y * 0.6f, 11) * 0.12f - 0.06f;
     return Shade(Mix(rim, rim_dark, (y - by) / bh), grain);
   });
-  c.Fill(Intersect(RoundRing(bx, by, bw, bh, radius, 2.0f), [=](float, float y) { return y < by + bh * 0.5f ? 1.0f : 0.0f; }),
+  // Its lit edge fades out towards the middle, so the light has no visible end.
+  c.Fill(Intersect(RoundRing(bx, by, bw, bh, radius, 2.0f),
+                   [=](float, float y) { return std::clamp(1.0f - (y - by) / (bh * 0.6f), 0.0f, 1.0f); }),
          Colour{1, 0.93f, 0.8f, 0.45f});
   // A gilded line inside the rim.
   const float gi = 6;
