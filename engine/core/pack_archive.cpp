@@ -74,7 +74,7 @@ void WritePackDirectory(cStream& out, const std::vector<std::string>& methods, c
   WriteU32(out, kPackMagic);
   cMemoryStream lists, packed;
   // Sized once for the lists (a count, then a length and the bytes of each text): grown
-  // text by text, a directory of many names was copied over again for every name.
+  // text by text, the buffer of a directory of many names would be copied for every name.
   uint64_t bytes = 0;
   for (const auto* list : {&methods, &types, &names}) {
     bytes += 4;
