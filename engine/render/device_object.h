@@ -25,8 +25,8 @@ class DeviceObject {
   size_t m_slot;  // where the object sits in the list, so that leaving it costs no search
 };
 
-// Every device object, in order of registration. The answer is a picture of the list at
-// the call: it does not change as objects come and go afterwards.
+// Every device object, in order of registration: the list as it stood at the call, brought
+// up to date by the next call rather than as objects come and go.
 const std::vector<DeviceObject*>& DeviceObjects();
 
 // Release (or Restore) on every device object in list order. The walk goes over the list
