@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   {
     cFileStream out(rewritten.string(), kFileCreateAlways, kFileReadWrite, kFileShareRead);
-    group.WritePack(out, kArchiveDefaultMethod);
+    // An entry whose blob does not unpack stops the writing: what was written is no pack.
+    if (!group.WritePack(out, kArchiveDefaultMethod)) return 0;
   }
   ResourceGroup again(rewritten.string());
   const auto& a = group.Resources();

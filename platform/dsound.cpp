@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -58,8 +59,8 @@ float GainOf(LONG volume) {
 
 class SoundBuffer final : public IDirectSoundBuffer {
  public:
-  SoundBuffer(std::shared_ptr<Mixer> mixer, DWORD flags, const WAVEFORMATEX& format, std::vector<uint8_t>&& ring)
-      : m_mixer(std::move(mixer)), m_flags(flags), m_format(format), m_ring(std::move(ring)) {
+  SoundBuffer(std::shared_ptr<Mixer> mixer, DWORD flags, const WAVEFORMATEX& format, DWORD size)
+      : m_mixer(std::move(mixer)), m_flags(flags), m_format(format), m_size(size) {
     if (!Primary()) {
       std::lock_guard<std::mutex> lock(m_mixer->mutex);
       m_mixer->buffers.push_back(this);
@@ -132,6 +133,9 @@ class SoundBuffer final : public IDirectSoundBuffer {
     if (flags & DSBLOCK_FROMWRITECURSOR) offset = WriteCursor();
     if (flags & DSBLOCK_ENTIREBUFFER) bytes = size;
     if (offset >= size || bytes == 0 || bytes > size) return DSERR_INVALIDPARAM;
+    // The ring is made, zeroed, when it is first locked: until then it plays silence.
+    if (!m_ring) m_ring.reset(static_cast<uint8_t*>(std::calloc(size, 1)));
+    if (!m_ring) return DSERR_OUTOFMEMORY;
 
     PendingLock pending;
     pending.offset = offset;
@@ -139,8 +143,8 @@ class SoundBuffer final : public IDirectSoundBuffer {
     pending.bytes2 = (ptr2 && bytes2) ? bytes - pending.bytes1 : 0;
     pending.memory.reset(new (std::nothrow) uint8_t[pending.bytes1 + pending.bytes2]);
     if (!pending.memory) return DSERR_OUTOFMEMORY;
-    std::memcpy(pending.memory.get(), m_ring.data() + offset, pending.bytes1);
-    std::memcpy(pending.memory.get() + pending.bytes1, m_ring.data(), pending.bytes2);
+    std::memcpy(pending.memory.get(), m_ring.get() + offset, pending.bytes1);
+    std::memcpy(pending.memory.get() + pending.bytes1, m_ring.get(), pending.bytes2);
 
     *ptr1 = pending.memory.get();
     *bytes1 = pending.bytes1;
@@ -204,8 +208,8 @@ class SoundBuffer final : public IDirectSoundBuffer {
     if (it == m_locks.end()) return DSERR_INVALIDPARAM;
     if (bytes1 > it->bytes1 || bytes2 > it->bytes2 || (bytes2 && ptr2 != it->memory.get() + it->bytes1))
       return DSERR_INVALIDPARAM;
-    std::memcpy(m_ring.data() + it->offset, it->memory.get(), bytes1);
-    std::memcpy(m_ring.data(), it->memory.get() + it->bytes1, bytes2);
+    std::memcpy(m_ring.get() + it->offset, it->memory.get(), bytes1);
+    std::memcpy(m_ring.get(), it->memory.get() + it->bytes1, bytes2);
     m_locks.erase(it);
     return DS_OK;
   }
@@ -217,8 +221,8 @@ class SoundBuffer final : public IDirectSoundBuffer {
     const bool stereo = m_format.nChannels == 2;
     const bool unity = m_gain == 1.0f;
     for (size_t i = 0; i < frames; ++i) {
-      int16_t s[2];
-      std::memcpy(s, m_ring.data() + m_cursor, block);
+      int16_t s[2] = {0, 0};
+      if (m_ring) std::memcpy(s, m_ring.get() + m_cursor, block);
       if (!stereo) s[1] = s[0];
       for (int c = 0; c < kOutputChannels; ++c)
         acc[i * 2 + c] += unity ? s[c] : static_cast<int32_t>(std::lrint(s[c] * m_gain));
@@ -244,7 +248,7 @@ class SoundBuffer final : public IDirectSoundBuffer {
   ~SoundBuffer() override = default;
 
   bool Primary() const { return (m_flags & DSBCAPS_PRIMARYBUFFER) != 0; }
-  DWORD Size() const { return static_cast<DWORD>(m_ring.size()); }
+  DWORD Size() const { return m_size; }
   // Where writing is safe: one device period ahead of the play cursor while playing.
   DWORD WriteCursor() const {
     if (!m_playing) return m_cursor;
@@ -255,7 +259,11 @@ class SoundBuffer final : public IDirectSoundBuffer {
   std::shared_ptr<Mixer> m_mixer;
   const DWORD m_flags;
   WAVEFORMATEX m_format;
-  std::vector<uint8_t> m_ring;  // the rest is guarded by the mixer's mutex
+  struct FreeBytes {
+    void operator()(uint8_t* bytes) const { std::free(bytes); }
+  };
+  const DWORD m_size;
+  std::unique_ptr<uint8_t[], FreeBytes> m_ring;  // this and the rest are guarded by the mixer's mutex
   std::vector<PendingLock> m_locks;
   DWORD m_cursor = 0;
   bool m_playing = false;
@@ -326,7 +334,7 @@ class Device final : public IDirectSound {
     if (desc->dwSize != sizeof(DSBUFFERDESC) && desc->dwSize != DSBUFFERDESC_SIZE_32BIT) return DSERR_INVALIDPARAM;
 
     WAVEFORMATEX format{WAVE_FORMAT_PCM, kOutputChannels, kOutputRate, kOutputRate * 4u, 4, 16, 0};
-    std::vector<uint8_t> ring;
+    DWORD size = 0;
     if (desc->dwFlags & DSBCAPS_PRIMARYBUFFER) {
       if (desc->dwBufferBytes != 0 || desc->lpwfxFormat) return DSERR_INVALIDPARAM;
     } else {
@@ -334,13 +342,9 @@ class Device final : public IDirectSound {
       format = *desc->lpwfxFormat;
       if (!SupportedFormat(format)) return DSERR_BADFORMAT;
       if (desc->dwBufferBytes < DSBSIZE_MIN || desc->dwBufferBytes > DSBSIZE_MAX) return DSERR_INVALIDPARAM;
-      try {
-        ring.assign(desc->dwBufferBytes - desc->dwBufferBytes % format.nBlockAlign, 0);
-      } catch (const std::bad_alloc&) {
-        return DSERR_OUTOFMEMORY;
-      }
+      size = desc->dwBufferBytes - desc->dwBufferBytes % format.nBlockAlign;
     }
-    *buffer = new SoundBuffer(m_mixer, desc->dwFlags, format, std::move(ring));
+    *buffer = new SoundBuffer(m_mixer, desc->dwFlags, format, size);
     return DS_OK;
   }
 

@@ -52,6 +52,24 @@ bool cZlibArchiver::Decompress(cStream& in, cStream& out) {
                      uint32_t(source[3]) << 24;
   const uint64_t packed = source.size() - 4;
   if (n > kMaxUnpackedSize || n > packed * kMaxRatio) return fail();
+  // Going on at the end of a memory stream (a resource's bytes, as a rule), the data are
+  // inflated straight into its buffer: they are not copied again after inflating.
+  auto* memory = dynamic_cast<cMemoryStream*>(&out);
+  const uint64_t end = memory ? uint64_t{memory->size} + n : 0;
+  if (n && memory && memory->position == memory->size && end <= 0xFFFFFFFFu) {
+    const uint32_t old_size = memory->size;
+    memory->SetSize(static_cast<uint32_t>(end));
+    if (memory->size == end) {
+      uLongf unpacked_size = n;
+      int rc = uncompress(memory->buffer + old_size, &unpacked_size, source.data() + 4, static_cast<uLong>(packed));
+      if (rc != Z_OK || unpacked_size != n) {
+        memory->SetSize(old_size);
+        return fail();
+      }
+      memory->position = static_cast<uint32_t>(end);
+      return true;
+    }
+  }
   std::vector<uint8_t> unpacked(n);
   uLongf unpacked_size = n;
   // uncompress needs a valid pointer even for an empty result.
@@ -114,6 +132,14 @@ bool cArchiver::Decompress(cStream& in, cStream& out, const std::string& method)
   auto it = m_methods.find(method);
   if (it == m_methods.end()) {
     LOG_ERROR_AT("source\\Archiver\\cArchiver", 70, "archiver method not found ");
+    return false;
+  }
+  // An empty memory stream is what a method is given to fill: a caller's own empty one is
+  // passed on as it is, so the unpacked bytes are not copied once more.
+  auto* memory = dynamic_cast<cMemoryStream*>(&out);
+  if (memory && memory->size == 0) {
+    if (it->second->Decompress(in, out)) return true;
+    memory->SetSize(0);
     return false;
   }
   cMemoryStream unpacked;

@@ -73,6 +73,14 @@ void WritePackDirectory(cStream& out, const std::vector<std::string>& methods, c
                         const std::vector<std::string>& names) {
   WriteU32(out, kPackMagic);
   cMemoryStream lists, packed;
+  // Sized once for the lists (a count, then a length and the bytes of each text): grown
+  // text by text, the buffer of a directory of many names would be copied for every name.
+  uint64_t bytes = 0;
+  for (const auto* list : {&methods, &types, &names}) {
+    bytes += 4;
+    for (const std::string& text : *list) bytes += 4 + text.size();
+  }
+  if (bytes <= 0xFFFFFFFFu) lists.SetSize(static_cast<uint32_t>(bytes));
   WriteVectorString(lists, methods);
   WriteVectorString(lists, types);
   WriteVectorString(lists, names);

@@ -1,6 +1,7 @@
 #include "engine/core/resource_group.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "engine/core/archiver.h"
 #include "engine/core/log.h"
@@ -12,7 +13,6 @@
 #include "engine/core/memory_stream.h"
 #include "engine/core/sub_stream.h"
 #include "engine/core/text.h"
-#include "engine/core/string_list.h"
 
 namespace {
 cResourceManager* Manager() { return Singletone<cResourceManager>::Instance(); }
@@ -149,9 +149,20 @@ bool ResourceGroup::WritePack(cStream& out, int mode) {
   cArchiver* archiver = Singletone<cArchiver>::Instance();
   std::vector<std::string> methods, types, names;
   archiver->GetMethodNames(methods);
-  for (cResource* resource : m_resources) {
-    if (IndexOfString(types, resource->GetTypeName()) < 0) types.push_back(resource->GetTypeName());
-    if (IndexOfString(names, resource->Name()) < 0) names.push_back(resource->Name());
+  // Each list's index of every text, the first place it appears: looked up once per
+  // resource, so a pack of many entries is written in time proportional to their number.
+  std::unordered_map<std::string, uint32_t> method_index, type_index, name_index;
+  for (size_t i = 0; i < methods.size(); ++i) method_index.emplace(methods[i], static_cast<uint32_t>(i));
+  std::vector<uint32_t> type_of(m_resources.size()), name_of(m_resources.size());
+  const auto index_in = [](std::unordered_map<std::string, uint32_t>& index, std::vector<std::string>& list,
+                           const std::string& text) {
+    const auto [it, added] = index.emplace(text, static_cast<uint32_t>(list.size()));
+    if (added) list.push_back(text);
+    return it->second;
+  };
+  for (size_t i = 0; i < m_resources.size(); ++i) {
+    type_of[i] = index_in(type_index, types, m_resources[i]->GetTypeName());
+    name_of[i] = index_in(name_index, names, m_resources[i]->Name());
   }
   WritePackDirectory(out, methods, types, names);
 
@@ -170,9 +181,11 @@ bool ResourceGroup::WritePack(cStream& out, int mode) {
     archiver->Compress(stored, packed, resource->IsCompressible() ? mode : kArchiveStored, method);
     entries[i].offset = out.Seek(0, 1);
     entries[i].size = packed.GetSize();
-    entries[i].type = static_cast<uint32_t>(IndexOfString(types, resource->GetTypeName()));
-    entries[i].name = static_cast<uint32_t>(IndexOfString(names, resource->Name()));
-    entries[i].method = static_cast<uint32_t>(IndexOfString(methods, method));
+    entries[i].type = type_of[i];
+    entries[i].name = name_of[i];
+    // Every method the archiver uses is in its list; one that were not would get index -1.
+    const auto known = method_index.find(method);
+    entries[i].method = known != method_index.end() ? known->second : 0xFFFFFFFFu;
     out.CopyFrom(packed, kCopyAll);
   }
   out.Seek(static_cast<int32_t>(table_position), 0);

@@ -2,7 +2,7 @@
 // that a full device reset can ask each to give them up and to make them again.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <vector>
 
 class DeviceObject {
@@ -21,11 +21,12 @@ class DeviceObject {
   virtual void Restore() {}
 
  private:
-  friend class DeviceObjectWalk;
-  uint64_t m_serial;
+  friend class DeviceObjectList;
+  size_t m_slot;  // where the object sits in the list, so that leaving it costs no search
 };
 
-// Every device object, in order of registration.
+// Every device object, in order of registration: the list as it stood at the call, brought
+// up to date by the next call rather than as objects come and go.
 const std::vector<DeviceObject*>& DeviceObjects();
 
 // Release (or Restore) on every device object in list order. The walk goes over the list

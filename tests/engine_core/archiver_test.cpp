@@ -143,6 +143,91 @@ TEST(ArchiverTest, DamagedBlobsFailWithTheirLogLine) {
   }
 }
 
+// Whatever stream the data go to, and wherever it stands, unpacking writes them at its
+// position (going on past its end) and a damaged blob leaves it as it was: an empty memory
+// stream (which the zlib method fills in place), one at its end, one in its middle, and
+// the zlib method called on its own.
+TEST(ArchiverTest, UnpackingWritesAtThePositionAndFailingLeavesTheStreamAlone) {
+  const std::string input(5000, 'z');
+  const std::string damaged = ByteWriter().U32(5000).Raw("garbage data").bytes();
+  struct Case {
+    const char* what;
+    std::string before;
+    uint32_t position;
+    bool method_alone;
+    std::string after;
+  } cases[] = {
+      {"empty", "", 0, false, input},
+      {"at its end", "prefix:", 7, false, "prefix:" + input},
+      {"in its middle", "0123456789", 3, false, "012" + input},
+      {"zlib alone, empty", "", 0, true, input},
+      {"zlib alone, at its end", "prefix:", 7, true, "prefix:" + input},
+      {"zlib alone, in its middle", "0123456789", 3, true, "012" + input},
+  };
+  cZlibArchiver zlib;
+  for (const Case& c : cases) {
+    for (bool good : {true, false}) {
+      LogCapture log;
+      BytesStream blob(good ? ZlibBlob(input) : damaged);
+      BytesStream out(c.before);
+      out.Seek(static_cast<int32_t>(c.position), kSeekBegin);
+      const bool done = c.method_alone ? zlib.Decompress(blob, out) : Archiver()->Decompress(blob, out, "Zlib");
+      EXPECT_EQ(done, good) << c.what;
+      EXPECT_EQ(out.position, good ? c.position + input.size() : c.position) << c.what;
+      EXPECT_EQ(BytesOf(out), good ? c.after : c.before) << c.what << (good ? "" : ", damaged");
+    }
+  }
+  // Unpacking over the middle of a stream longer than the data keeps its tail.
+  BytesStream blob(ZlibBlob("abc"));
+  BytesStream out("0123456789");
+  out.Seek(2, kSeekBegin);
+  ASSERT_TRUE(Archiver()->Decompress(blob, out, "Zlib"));
+  EXPECT_EQ(BytesOf(out), "01abc56789");
+}
+
+// A method fills the caller's own stream when that is an empty memory stream (no second
+// copy of what it unpacked), a stream of its own otherwise; and whatever a failing method
+// wrote is not left in the caller's stream.
+class RecordingMethod : public cArchiverBase {
+ public:
+  const char* GetName() override { return "Zlib"; }
+  bool Compress(cStream&, cStream&) override { return false; }
+  bool Decompress(cStream&, cStream& out) override {
+    given = &out;
+    out.Write("one", 3);
+    return succeed;
+  }
+  cStream* given = nullptr;
+  bool succeed = true;
+};
+
+TEST(ArchiverTest, AnEmptyMemoryStreamIsHandedToTheMethodItself) {
+  auto* method = new RecordingMethod;
+  Archiver()->Register(method);
+  struct Case {
+    const char* what;
+    std::string before;
+    bool succeed;
+    bool given_itself;
+    std::string after;
+  } cases[] = {
+      {"empty", "", true, true, "one"},
+      {"empty, failing", "", false, true, ""},
+      {"holding bytes", "prefix:", true, false, "prefix:one"},
+      {"holding bytes, failing", "prefix:", false, false, "prefix:"},
+  };
+  for (const Case& c : cases) {
+    method->succeed = c.succeed;
+    BytesStream in("packed");
+    BytesStream out(c.before);
+    out.Seek(0, kSeekEnd);
+    EXPECT_EQ(Archiver()->Decompress(in, out, "Zlib"), c.succeed) << c.what;
+    EXPECT_EQ(method->given == &out, c.given_itself) << c.what;
+    EXPECT_EQ(BytesOf(out), c.after) << c.what;
+  }
+  Archiver()->Register(new cZlibArchiver);  // the real method back for the tests after
+}
+
 TEST(ArchiverTest, UnknownMethodIsReported) {
   LogCapture log;
   BytesStream in("data");

@@ -291,6 +291,35 @@ TEST_F(PackTest, APackOfManyEntriesOpensInTimeLinearInTheirNumber) {
   EXPECT_LT(seconds, 20.0);
 }
 
+// Writing it again: 50000 entries of distinct names (each list searched once per entry
+// took minutes in this build); the pack written keeps every entry and name, in order.
+TEST_F(PackTest, APackOfManyEntriesIsWrittenInTimeLinearInTheirNumber) {
+  constexpr uint32_t kEntries = 50000;
+  PackSpec spec;
+  spec.types = {"data"};
+  for (uint32_t i = 0; i < kEntries; ++i) {
+    spec.names.push_back("many\\entry_" + std::to_string(i));
+    spec.table.push_back({0, 0, 0, i, 0});
+  }
+  spec.fill_offsets = false;
+  WriteWholeFile(dir / "data", BuildPack(spec));
+  ResourceGroup group("data");
+  ASSERT_EQ(group.Resources().size(), kEntries);
+  cMemoryStream out;
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(group.WritePack(out, kArchiveStored));
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 10.0);
+
+  PackContents pack;
+  std::string error;
+  ASSERT_TRUE(ReadPack(BytesOf(out), pack, error)) << error;
+  EXPECT_EQ(pack.types, spec.types);
+  EXPECT_EQ(pack.names, spec.names);
+  ASSERT_EQ(pack.table.size(), kEntries);
+  for (uint32_t i = 0; i < kEntries; ++i) ASSERT_EQ(pack.table[i].name, i);
+}
+
 TEST_F(PackTest, TwoThreadsReadTwoEntriesOfOnePackFile) {
   const std::string first = Noise(1 << 20, 11), second = Noise(1 << 20, 12);
   PackSpec spec;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -342,5 +343,51 @@ TEST_F(SoundChannelTest, EmptyDataStopsAtOnceEvenWhenLooping) {
   c.Start(false);
   EXPECT_EQ(c.GetState(), kSoundChannelStopped);
   EXPECT_FALSE(c.IsBufferPlaying());
+}
+// Pages of memory the process holds, from the kernel's own count.
+long ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  long total = 0, resident = 0;
+  statm >> total >> resident;
+  return resident * 4096;
+}
+
+// The pool's fifty 3-second buffers hold no memory until they are written: making the
+// device (at start-up) does not fill 26 MB with zeros. Whatever was never written plays
+// as silence: a buffer never locked, and the part of one beyond what was written.
+TEST(SoundPool, BuffersTakeMemoryWhenWrittenAndPlaySilenceWhereNothingWas) {
+  platform_testing::SetManualSoundMixing(true);
+  const long before = ResidentBytes();
+  auto device = std::make_unique<cDirectSound>(nullptr);
+  const long grown = ResidentBytes() - before;
+  ASSERT_TRUE(device->IsOpen());
+  ASSERT_EQ(device->FreeBufferCount(), cDirectSound::kPoolSize);
+  EXPECT_LT(grown, 4l << 20) << "the pool's " << cDirectSound::kPoolSize * cDirectSound::kBufferBytes << " bytes";
+
+  IDirectSoundBuffer* untouched = device->AcquireBuffer(nullptr, 0);
+  ASSERT_NE(untouched, nullptr);
+  ASSERT_EQ(untouched->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  EXPECT_EQ(MixSoundFrames(1000), std::vector<int16_t>(2000, 0));
+  DWORD play = 0;
+  ASSERT_EQ(untouched->GetCurrentPosition(&play, nullptr), DS_OK);
+  EXPECT_EQ(play, 4000u);  // it plays, silently
+  device->ReleaseBuffer(untouched);
+
+  IDirectSoundBuffer* written = device->AcquireBuffer(nullptr, 0);
+  ASSERT_NE(written, nullptr);
+  void* p = nullptr;
+  DWORD n = 0;
+  ASSERT_EQ(written->Lock(0, 8, &p, &n, nullptr, nullptr, 0), DS_OK);
+  ASSERT_EQ(n, 8u);
+  EXPECT_EQ(std::string(static_cast<char*>(p), 8), std::string(8, '\0'));
+  const int16_t frames[4] = {100, -100, 200, -200};
+  std::memcpy(p, frames, 8);
+  ASSERT_EQ(written->Unlock(p, 8, nullptr, 0), DS_OK);
+  ASSERT_EQ(written->Play(0, 0, 0), DS_OK);
+  EXPECT_EQ(MixSoundFrames(4), (std::vector<int16_t>{100, -100, 200, -200, 0, 0, 0, 0}));
+  device->ReleaseBuffer(written);
+
+  device.reset();
+  platform_testing::SetManualSoundMixing(false);
 }
 }  // namespace

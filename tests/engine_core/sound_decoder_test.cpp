@@ -10,6 +10,7 @@
 #include "engine/core/sound/wav_decoder.h"
 #include "tests/engine_core/sound_test_util.h"
 #include "tests/support/byte_writer.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 using namespace sound_test;
@@ -191,6 +192,56 @@ TEST_F(SoundOggDecoder, DecodesToTheLibrarySamplesCloseToTheSource) {
     signal += double(m_pcm[i]) * m_pcm[i];
   }
   EXPECT_GT(signal / error, 100.0) << "more than 20 dB from the source";
+}
+
+// Making the decoder reads the file as much as one open by the library does (the open
+// reads the headers and walks a seekable file to its end), not once to look at it and
+// again to keep it. What is no Ogg Vorbis is refused without a word, and its stream stays
+// the caller's for the next factory.
+struct ReadCountingStream : cMemoryStream {
+  explicit ReadCountingStream(const std::string& bytes) {
+    Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    Seek(0, 0);
+  }
+  uint32_t Read(void* buffer, uint32_t count) override {
+    const uint32_t got = cMemoryStream::Read(buffer, count);
+    bytes_read += got;
+    return got;
+  }
+  uint64_t bytes_read = 0;
+};
+
+TEST_F(SoundOggDecoder, OpeningReadsTheFileAsOneLibraryOpenDoesAndRefusesOtherDataQuietly) {
+  ReadCountingStream reference(m_ogg);
+  ov_callbacks callbacks{};
+  callbacks.read_func = [](void* p, size_t size, size_t n, void* s) -> size_t {
+    return static_cast<cStream*>(s)->Read(p, static_cast<uint32_t>(size * n));
+  };
+  callbacks.seek_func = [](void* s, ogg_int64_t offset, int whence) -> int {
+    static_cast<cStream*>(s)->Seek(static_cast<int32_t>(offset), whence);
+    return 0;
+  };
+  callbacks.tell_func = [](void* s) -> long { return static_cast<long>(static_cast<cStream*>(s)->Seek(0, 1)); };
+  OggVorbis_File vf;
+  ASSERT_EQ(ov_open_callbacks(&reference, &vf, nullptr, 0, callbacks), 0);
+  ov_clear(&vf);
+  ASSERT_GT(reference.bytes_read, 0u);
+
+  auto* ogg = new ReadCountingStream(m_ogg);
+  std::unique_ptr<cSoundDecoder> d(OpenOggDecoder(ogg));
+  ASSERT_NE(dynamic_cast<cOggDecoder*>(d.get()), nullptr);
+  EXPECT_EQ(ogg->bytes_read, reference.bytes_read);
+  SoundReadState s = Fresh(*d, false);
+  EXPECT_EQ(Samples(ReadAll(*d, s, static_cast<uint32_t>(m_reference.size() * 2))), m_reference);
+
+  ReadCountingStream other(Wav(kPcm));
+  test_support::LogCapture log;
+  EXPECT_EQ(OpenOggDecoder(&other), nullptr);
+  EXPECT_EQ(log.Text(), "");
+  other.Seek(0, 0);
+  std::string riff(4, '\0');
+  EXPECT_EQ(other.Read(riff.data(), 4), 4u);
+  EXPECT_EQ(riff, "RIFF");
 }
 
 TEST_F(SoundOggDecoder, LoopingRestartsAtTheFirstFrame) {

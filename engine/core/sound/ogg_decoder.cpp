@@ -43,22 +43,29 @@ const ov_callbacks kCallbacks = {ReadCallback, SeekCallback, CloseCallback, Tell
 
 cSoundDecoder* OpenOggDecoder(cStream* stream) {
   if (!stream) return nullptr;
-  const uint32_t position = stream->Seek(0, 1);
-  OggVorbis_File probe{};
-  if (ov_open_callbacks(stream, &probe, nullptr, 0, kCallbacks) < 0) return nullptr;
-  stream->Seek(static_cast<int32_t>(position), 0);
-  ov_clear(&probe);
-  return new cOggDecoder(stream);
+  // The library's open reads the headers and walks a seekable file to its end, so the
+  // file is opened once, by the decoder; a stream that is no Ogg Vorbis stays the caller's.
+  auto* decoder = new cOggDecoder(stream, cOggDecoder::kProbing);
+  if (!decoder->m_open) {
+    decoder->m_source = nullptr;
+    delete decoder;
+    return nullptr;
+  }
+  decoder->WarnIfSilent();
+  return decoder;
 }
 
-cOggDecoder::cOggDecoder(cStream* source) : m_source(source) {
+cOggDecoder::cOggDecoder(cStream* source) : cOggDecoder(source, kProbing) { WarnIfSilent(); }
+
+void cOggDecoder::WarnIfSilent() {
+  if (!m_open || !ov_info(&m_vorbis, -1)) LOG_WARNING("Ogg Vorbis sound could not be opened: it plays nothing");
+}
+
+cOggDecoder::cOggDecoder(cStream* source, Probing) : m_source(source) {
   m_data_start = 0;
   m_open = ov_open_callbacks(source, &m_vorbis, nullptr, 0, kCallbacks) >= 0;
   const vorbis_info* info = m_open ? ov_info(&m_vorbis, -1) : nullptr;
-  if (!info) {
-    LOG_WARNING("Ogg Vorbis sound could not be opened: it plays nothing");
-    return;
-  }
+  if (!info) return;
   m_format.wFormatTag = WAVE_FORMAT_PCM;
   m_format.nChannels = static_cast<WORD>(std::clamp(info->channels, 0, 0xFFFF));
   m_format.nSamplesPerSec = static_cast<DWORD>(std::max(info->rate, 0L));

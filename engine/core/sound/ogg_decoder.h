@@ -14,7 +14,7 @@
 
 class cOggDecoder : public cSoundDecoder {
  public:
-  // Takes ownership of `source`, which OpenOggDecoder has found to hold Ogg Vorbis.
+  // Takes ownership of `source`, which should hold Ogg Vorbis (else it plays nothing).
   explicit cOggDecoder(cStream* source);
   ~cOggDecoder() override;
 
@@ -27,6 +27,12 @@ class cOggDecoder : public cSoundDecoder {
   uint32_t Read(SoundReadState& state, void* destination, uint32_t bytes) override;
 
  private:
+  friend cSoundDecoder* OpenOggDecoder(cStream* stream);
+  // Opens the source without a word when it is no Ogg Vorbis (m_open stays false).
+  enum Probing { kProbing };
+  cOggDecoder(cStream* source, Probing);
+  void WarnIfSilent();
+
   // Moves the vorbis file to `frame` unless it is there already; false when it cannot.
   // A vorbis file that has reported a damaged stream is opened afresh first.
   bool SeekTo(int64_t frame);
