@@ -302,7 +302,7 @@ TEST_F(PackTest, APackOfManyEntriesIsWrittenInTimeLinearInTheirNumber) {
     spec.table.push_back({0, 0, 0, i, 0});
   }
   spec.fill_offsets = false;
-  WriteWholeFile(dir / "data", BuildPack(spec));
+  WriteWholeFile(dir / "data", formats::EncodePack(spec));
   ResourceGroup group("data");
   ASSERT_EQ(group.Resources().size(), kEntries);
   cMemoryStream out;
