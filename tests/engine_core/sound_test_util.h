@@ -2,9 +2,7 @@
 // encoded with the library's own encoder, plus a reference decode of Ogg bytes.
 #pragma once
 
-#include <dlfcn.h>
 #include <ogg/ogg.h>
-#include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -27,6 +25,7 @@
 #include "platform/testing/sound.h"
 #include "platform/testing/time.h"
 #include "tests/support/temp_dir.h"
+#include "tools/formats/ogg.h"
 
 namespace sound_test {
 inline std::vector<int16_t> Sine(size_t frames, int channels, double rate, double frequency, double amplitude = 8000) {
@@ -134,73 +133,13 @@ inline size_t FindFrames(const std::vector<int16_t>& whole, const std::vector<in
   return std::string::npos;
 }
 
-// Encodes interleaved PCM with the Vorbis encoder. The one encoder entry point lives in
-// libvorbisenc, which the engine does not link, so it is looked up at run time. Links of a
-// chained file need serial numbers of their own.
+// Encodes interleaved PCM with the Vorbis encoder. Links of a chained file need serial
+// numbers of their own.
 inline std::string EncodeOgg(const std::vector<int16_t>& pcm, int channels, long rate, float quality = 0.5f,
                              int serial = 1234) {
-  using InitVbr = int (*)(vorbis_info*, long, long, float);
-  void* lib = dlopen("libvorbisenc.so.2", RTLD_NOW | RTLD_LOCAL);
-  if (!lib) return {};
-  auto init_vbr = reinterpret_cast<InitVbr>(dlsym(lib, "vorbis_encode_init_vbr"));
-  std::string out;
-  vorbis_info vi;
-  vorbis_info_init(&vi);
-  if (!init_vbr || init_vbr(&vi, channels, rate, quality) != 0) {
-    vorbis_info_clear(&vi);
-    dlclose(lib);
-    return {};
-  }
-  vorbis_comment vc;
-  vorbis_comment_init(&vc);
-  vorbis_dsp_state vd;
-  vorbis_analysis_init(&vd, &vi);
-  vorbis_block vb;
-  vorbis_block_init(&vd, &vb);
-  ogg_stream_state os;
-  ogg_stream_init(&os, serial);
-  ogg_page og;
-  ogg_packet op;
-  auto page_out = [&] { out.append(reinterpret_cast<char*>(og.header), og.header_len).append(reinterpret_cast<char*>(og.body), og.body_len); };
-
-  ogg_packet header, comments, code;
-  vorbis_analysis_headerout(&vd, &vc, &header, &comments, &code);
-  ogg_stream_packetin(&os, &header);
-  ogg_stream_packetin(&os, &comments);
-  ogg_stream_packetin(&os, &code);
-  while (ogg_stream_flush(&os, &og)) page_out();
-
-  auto drain = [&] {
-    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-      vorbis_analysis(&vb, nullptr);
-      vorbis_bitrate_addblock(&vb);
-      while (vorbis_bitrate_flushpacket(&vd, &op)) {
-        ogg_stream_packetin(&os, &op);
-        while (ogg_stream_pageout(&os, &og)) page_out();
-      }
-    }
-  };
-  const size_t frames = pcm.size() / channels;
-  for (size_t done = 0; done < frames;) {
-    const size_t n = std::min<size_t>(1024, frames - done);
-    float** buffer = vorbis_analysis_buffer(&vd, static_cast<int>(n));
-    for (size_t i = 0; i < n; ++i)
-      for (int c = 0; c < channels; ++c) buffer[c][i] = pcm[(done + i) * channels + c] / 32768.0f;
-    vorbis_analysis_wrote(&vd, static_cast<int>(n));
-    drain();
-    done += n;
-  }
-  vorbis_analysis_wrote(&vd, 0);
-  drain();
-  while (ogg_stream_flush(&os, &og)) page_out();
-
-  ogg_stream_clear(&os);
-  vorbis_block_clear(&vb);
-  vorbis_dsp_clear(&vd);
-  vorbis_comment_clear(&vc);
-  vorbis_info_clear(&vi);
-  dlclose(lib);
-  return out;
+  const size_t n = static_cast<size_t>(channels);
+  return formats::EncodeOgg(pcm.size() / n, channels, rate, quality, serial,
+                            [&](size_t frame, int c) { return pcm[frame * n + c] / 32768.0f; });
 }
 
 // One link of a chained Ogg file: half a second of Sine(.., 440) in its own format.
