@@ -65,7 +65,7 @@ XmlString& XmlString::Assign(std::string_view text) {
     char* bytes = static_cast<char*>(m_arena->Root()->Allocate(size + 1, 1));
     std::memcpy(bytes, text.data(), size);
     m_data = bytes;
-    m_capacity = size;
+    m_capacity = size < kMostCapacity ? size : kMostCapacity;
   }
   m_data[size] = 0;
   m_size = size;
@@ -75,7 +75,9 @@ XmlString& XmlString::Assign(std::string_view text) {
 void XmlString::SwapWith(XmlString& other) {
   std::swap(m_data, other.m_data);
   std::swap(m_size, other.m_size);
-  std::swap(m_capacity, other.m_capacity);
+  const uint32_t capacity = m_capacity;
+  m_capacity = other.m_capacity;
+  other.m_capacity = capacity;
   std::swap(m_arena, other.m_arena);
 }
 
@@ -93,7 +95,7 @@ std::ostream& operator<<(std::ostream& out, const XmlString& text) { return out 
 XmlNode::XmlNode(const std::string& name_) : name(XmlArena::Create()), value(name.m_arena) { name = name_; }
 
 XmlNode::~XmlNode() {
-  if (m_in_arena) {
+  if (InArena()) {
     DestroyChildren();
   } else {
     DropChildren();
@@ -103,7 +105,7 @@ XmlNode::~XmlNode() {
 }
 
 void XmlNode::operator delete(XmlNode* node, std::destroying_delete_t) {
-  if (!node->m_in_arena) {
+  if (!node->InArena()) {
     node->~XmlNode();
     ::operator delete(node);
     return;
@@ -117,12 +119,13 @@ XmlArena* XmlNode::Arena() const { return name.m_arena->Root(); }
 
 void XmlNode::Unlink() {
   if (!parent) return;
-  XmlNode*& head = m_is_attribute ? parent->first_attribute : parent->first_child;
-  XmlNode*& tail = m_is_attribute ? parent->m_last_attribute : parent->m_last_child;
+  // The node is in its parent's children or attributes; the ends of both lists are known.
   if (previous) previous->next = next;
-  else head = next;
+  else if (parent->first_child == this) parent->first_child = next;
+  else parent->first_attribute = next;
   if (next) next->previous = previous;
-  else tail = previous;
+  else if (parent->m_last_child == this) parent->m_last_child = previous;
+  else parent->m_last_attribute = previous;
   parent = next = previous = nullptr;
 }
 
@@ -132,10 +135,9 @@ void XmlNode::AddChild(XmlNode* child) {
     if (a == child) return;  // would make a cycle
   // A node of another document's memory keeps that memory alive from now on; a node from
   // the heap keeps this tree from being freed without a visit.
-  if (child->m_in_arena) XmlArena::Merge(Arena(), child->Arena());
+  if (child->InArena()) XmlArena::Merge(Arena(), child->Arena());
   else Arena()->MarkMixed();
   child->Unlink();
-  child->m_is_attribute = false;
   Append(first_child, m_last_child, child);
 }
 
@@ -143,7 +145,6 @@ XmlNode* XmlNode::NewNode(std::string_view node_name, bool attribute) {
   XmlArena* arena = Arena();
   XmlNode* node = ::new (arena->AllocateNode<XmlNode>()) XmlNode(arena, Kind::kInArena);
   node->name = node_name;
-  node->m_is_attribute = attribute;
   if (attribute) Append(first_attribute, m_last_attribute, node);
   else Append(first_child, m_last_child, node);
   return node;
@@ -214,7 +215,7 @@ void XmlNode::Reset(XmlArena* arena) {
 }
 
 void XmlNode::ClearChildren() {
-  if (!m_in_arena && (first_child || first_attribute) && Arena()->IsSoleAndPure()) {
+  if (!InArena() && (first_child || first_attribute) && Arena()->IsSoleAndPure()) {
     // Everything in this node's memory hangs below it: keep the name and value in new
     // memory and let the old go whole, so that filling and clearing a node again and again
     // does not pile up.

@@ -54,7 +54,8 @@ class XmlArena {
       m_free_nodes = n->next;
       return n;
     }
-    return Allocate(sizeof(Node), alignof(Node));
+    // 16 bytes apart at least: a node's paired stores never straddle two cache lines.
+    return Allocate((sizeof(Node) + 15) & ~size_t{15}, 16);
   }
   void RecycleNode(void* node) {
     FreeNode* n = static_cast<FreeNode*>(node);

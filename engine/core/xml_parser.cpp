@@ -79,15 +79,31 @@ class Scanner {
     return m_p != m_end;
   }
 
+  // Next, when the token is "="; otherwise the token read, or AtEnd() when there was none.
+  // The "=" straight after an attribute name is taken without the general path.
+  bool NextIsEquals(Token& token) {
+    if (*m_p == '=') {
+      token = {m_p, 1};
+      ++m_p;
+      if (m_p != m_end) return true;
+      m_at_end = true;
+      return false;
+    }
+    m_at_end = !Next(token);
+    return !m_at_end && token.Is('=');
+  }
+  bool AtEnd() const { return m_at_end; }
+
   // Whether the next byte that is not white space is a single quote, which opens no value
   // in this dialect.
   bool AtSingleQuote() {
+    if (*m_p == '"') return false;
     SkipWhite();
     return m_p != m_end && *m_p == '\'';
   }
 
-  // Skips to a double quote, then takes everything up to the next one; after the closing
-  // quote the look-ahead is a 0 again. At the end the value holds what was there.
+  // Skips to a double quote, then takes everything up to the next one. At the end the
+  // value holds what was there.
   bool QuotedValue(Token& value) {
     char* open = m_p;
     while (*open != '"') ++open;
@@ -99,9 +115,14 @@ class Scanner {
     char* close = open + 1;
     while (*close != '"') ++close;
     value = {open + 1, static_cast<size_t>(close - (open + 1))};
-    m_p = close;
-    if (close == m_end) return false;
-    *close = 0;  // the value's end, and the look-ahead
+    if (close == m_end) {
+      m_p = m_end;
+      return false;
+    }
+    *close = 0;  // the value's end
+    // The look-ahead after a value is a 0, which every reader skips first as white space:
+    // they go on from the next byte.
+    m_p = close + 1;
     return true;
   }
 
@@ -164,6 +185,7 @@ class Scanner {
   char* m_p;
   char* m_end;
   char* m_pending = nullptr;
+  bool m_at_end = false;
 };
 
 bool StartsWithByteOrderMark(const Token& token) {
@@ -192,7 +214,6 @@ class XmlTreeBuilder {
   [[gnu::always_inline]] XmlNode* NewNode(XmlNode* parent, const Token& name, bool attribute) {
     XmlNode* node = ::new (m_arena->AllocateNode<XmlNode>()) XmlNode(m_arena, XmlNode::Kind::kInArena);
     SetText(node->name, name);
-    node->m_is_attribute = attribute;
     if (attribute) parent->Append(parent->first_attribute, parent->m_last_attribute, node);
     else parent->Append(parent->first_child, parent->m_last_child, node);
     return node;
@@ -295,8 +316,8 @@ bool ParseXmlText(char* text, size_t size, XmlNode& root) {
         break;
       }
       XmlNode* attribute = build.NewNode(current, token, true);
-      if (!in.Next(token)) return done(true);
-      if (!token.Is('=')) {
+      if (!in.NextIsEquals(token)) {
+        if (in.AtEnd()) return done(true);
         ReportError("Xml::Expected '=' but found %s\n", token.Text().c_str());
         return done(false);
       }
