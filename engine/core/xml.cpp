@@ -24,23 +24,6 @@ void SplitPath(std::string_view path, std::string_view& component, std::string_v
   }
 }
 
-// Destroys a detached list of nodes and everything under them without recursion, so a
-// document nested a million levels deep cannot exhaust the stack.
-void DestroyList(XmlNode* head) {
-  std::vector<XmlNode*> work;
-  for (XmlNode* n = head; n; n = n->next) work.push_back(n);
-  while (!work.empty()) {
-    XmlNode* n = work.back();
-    work.pop_back();
-    for (XmlNode* c = n->first_child; c; c = c->next) work.push_back(c);
-    for (XmlNode* a = n->first_attribute; a; a = a->next) work.push_back(a);
-    n->first_child = nullptr;
-    n->first_attribute = nullptr;
-    n->parent = nullptr;  // nothing left to unlink from
-    n->next = n->previous = nullptr;
-    delete n;
-  }
-}
 }  // namespace
 
 // ---- XmlString ----
@@ -184,6 +167,35 @@ XmlNode* XmlNode::AddByPath(const std::string& path) {
     if (!existing) existing = node->NewNode(component, false);
     if (rest.empty()) return existing;
     node = existing;
+  }
+}
+
+void XmlNode::DestroyList(XmlNode* head) {
+  // Without recursion, so that a document nested a million levels deep cannot exhaust the
+  // stack. A node that holds memory of its own goes only after everything below it, which
+  // may live in that memory.
+  struct Item {
+    XmlNode* node;
+    bool last_visit;
+  };
+  std::vector<Item> work;
+  for (XmlNode* n = head; n; n = n->next) work.push_back({n, false});
+  while (!work.empty()) {
+    const Item item = work.back();
+    work.pop_back();
+    XmlNode* n = item.node;
+    if (item.last_visit) {
+      delete n;
+      continue;
+    }
+    if (!n->InArena()) work.push_back({n, true});
+    for (XmlNode* c = n->first_child; c; c = c->next) work.push_back({c, false});
+    for (XmlNode* a = n->first_attribute; a; a = a->next) work.push_back({a, false});
+    n->first_child = n->m_last_child = nullptr;
+    n->first_attribute = n->m_last_attribute = nullptr;
+    n->parent = nullptr;  // nothing left to unlink from
+    n->next = n->previous = nullptr;
+    if (n->InArena()) delete n;
   }
 }
 

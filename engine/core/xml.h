@@ -91,6 +91,8 @@ class XmlNode {
   }
   // Visits and destroys every child and attribute.
   void DestroyChildren();
+  // Destroys a detached list of nodes and everything below them.
+  static void DestroyList(XmlNode* head);
   // For a holder: drops the children and attributes without visiting them when the group
   // can go whole, else destroys them one by one.
   void DropChildren();
