@@ -23,7 +23,6 @@ void SplitPath(std::string_view path, std::string_view& component, std::string_v
     rest = path.substr(slash + 1);
   }
 }
-
 }  // namespace
 
 // ---- XmlString ----
@@ -48,7 +47,7 @@ XmlString& XmlString::Assign(std::string_view text) {
     char* bytes = static_cast<char*>(m_arena->Root()->Allocate(size + 1, 1));
     std::memcpy(bytes, text.data(), size);
     m_data = bytes;
-    m_capacity = size < kMostCapacity ? size : kMostCapacity;
+    m_capacity = size;
   }
   m_data[size] = 0;
   m_size = size;
@@ -58,9 +57,7 @@ XmlString& XmlString::Assign(std::string_view text) {
 void XmlString::SwapWith(XmlString& other) {
   std::swap(m_data, other.m_data);
   std::swap(m_size, other.m_size);
-  const uint32_t capacity = m_capacity;
-  m_capacity = other.m_capacity;
-  other.m_capacity = capacity;
+  std::swap(m_capacity, other.m_capacity);
   std::swap(m_arena, other.m_arena);
 }
 

@@ -73,9 +73,9 @@ class XmlNode {
   enum class Kind : uint8_t { kHolder, kInArena };
 
   // A node in arena's memory (kInArena), or one that holds arena (kHolder).
-  XmlNode(XmlArena* arena, Kind kind) : name(arena), value(arena) { name.m_node_bit = kind == Kind::kInArena; }
+  XmlNode(XmlArena* arena, Kind kind) : name(arena), value(arena), m_in_arena(kind == Kind::kInArena) {}
   // Whether the node lives in its arena (else it holds it).
-  bool InArena() const { return name.m_node_bit; }
+  bool InArena() const { return m_in_arena; }
   // The root arena of the node's group.
   XmlArena* Arena() const;
   // A new node in this node's memory at the end of the children or attributes.
@@ -104,6 +104,7 @@ class XmlNode {
 
   XmlNode* m_last_child = nullptr;
   XmlNode* m_last_attribute = nullptr;
+  bool m_in_arena = false;
 };
 
 class XmlDocument {

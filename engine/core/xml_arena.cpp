@@ -10,8 +10,8 @@ struct XmlArenaBlock {
 };
 
 namespace {
-constexpr size_t kBlockHeader =
-    (sizeof(XmlArenaBlock) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+constexpr size_t kBlockHeader = (sizeof(XmlArenaBlock) + alignof(std::max_align_t) - 1) &
+                                ~(alignof(std::max_align_t) - 1);
 // Blocks double up to this size; larger single requests get a block of their own.
 constexpr size_t kLargestBlock = size_t{8} << 20;
 

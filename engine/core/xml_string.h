@@ -70,7 +70,7 @@ class XmlString {
   void SetOwned(char* data, uint32_t size) {
     m_data = data;
     m_size = size;
-    m_capacity = size < kMostCapacity ? size : kMostCapacity;
+    m_capacity = size;
   }
   void SetEmpty() {
     m_data = s_empty;
@@ -81,15 +81,12 @@ class XmlString {
   static std::string Join(std::string_view a, std::string_view b);
 
   static char s_empty[1];
-  static constexpr uint32_t kMostCapacity = 0x7FFFFFFF;
 
   char* m_data = s_empty;
   uint32_t m_size = 0;
   // Bytes that may be written at m_data, besides a 0 after them; 0 for shared bytes (the
-  // empty text). Longer texts use only the first kMostCapacity bytes again.
-  uint32_t m_capacity : 31 = 0;
-  // A bit the node keeps in its name for itself; it does not go with the text.
-  uint32_t m_node_bit : 1 = 0;
+  // empty text, the names of one byte).
+  uint32_t m_capacity = 0;
   // Where a longer text is copied to; any arena of the node's document.
   XmlArena* m_arena;
 };

@@ -252,12 +252,12 @@ TEST(XmlMemoryTest, AssignedTextsKeepTheirNeighbours) {
     std::string assigned;
   };
   const Step steps[] = {
-      {&x->value, "9"},          // shorter: in place
-      {&x->value, "12345678"},   // longer: copied elsewhere
-      {&x->value, "1234"},       // fits the copy
-      {&y->name, "yy"},          // a name in the loaded bytes
+      {&x->value, "9"},         // shorter: in place
+      {&x->value, "12345678"},  // longer: copied elsewhere
+      {&x->value, "1234"},      // fits the copy
+      {&y->name, "yy"},         // a name in the loaded bytes
       {&b->value, "a longer text than before"},
-      {&odd->name, ""},          // a one-byte name shared by every such element
+      {&odd->name, ""},  // a one-byte name shared by every such element
       {&odd->name, "<<<"},
       {&doc.root.name, "root"},
   };
@@ -266,11 +266,12 @@ TEST(XmlMemoryTest, AssignedTextsKeepTheirNeighbours) {
     EXPECT_EQ(*step.text, step.assigned);
     EXPECT_STREQ(step.text->c_str(), step.assigned.c_str());
   }
-  x->value = x->value;  // a text assigned from itself
+  x->value = x->value;                   // a text assigned from itself
   x->value = x->value.view().substr(1);  // and from a part of itself
   EXPECT_EQ(x->value, "234");
-  EXPECT_EQ(SaveText(doc), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root x=\"234\" yy=\"34\">\n"
-                           "\t<b>a longer text than before</b>\n\t<<<</>\n</root>");
+  EXPECT_EQ(SaveText(doc),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root x=\"234\" yy=\"34\">\n"
+            "\t<b>a longer text than before</b>\n\t<<<</>\n</root>");
 
   // Names are compared and copied whole, 0 bytes included.
   ASSERT_TRUE(LoadText(doc, std::string("<a\0b v=\"1\0\"/>", 12)).ok);
@@ -309,8 +310,9 @@ TEST(XmlMemoryTest, DocumentsAreReusedAfterClearAndLoad) {
     EXPECT_EQ(doc.root.value, "before the failure");
     EXPECT_EQ(doc.root.first_child, nullptr);
     doc.root.AddByPath("again")->AddAttribute("k")->value = "w";
-    EXPECT_EQ(SaveText(doc), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<z>before the failure\n"
-                             "\t<again k=\"w\"/>\n</z>");
+    EXPECT_EQ(SaveText(doc),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<z>before the failure\n"
+              "\t<again k=\"w\"/>\n</z>");
   }
   // Nodes destroyed one at a time make room for new ones without disturbing the lists.
   ASSERT_TRUE(LoadText(doc, "<r><a/><b/><c/></r>").ok);
