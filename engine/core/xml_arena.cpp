@@ -41,12 +41,14 @@ struct BlockCacheCleanup {
 };
 thread_local BlockCacheCleanup t_cleanup;
 
-// The smallest kept block of at least bytes, or null.
+// The smallest kept block of at least bytes, or null. A block much larger than asked for
+// stays for a document of its size: a small document may live long.
 XmlArenaBlock* TakeBlock(size_t bytes) {
+  const size_t most = 2 * bytes + 65536;
   int best = -1;
   for (int i = 0; i < BlockCache::kCount; ++i) {
     XmlArenaBlock* b = t_cache.blocks[i];
-    if (b && b->size >= bytes && (best < 0 || b->size < t_cache.blocks[best]->size)) best = i;
+    if (b && b->size >= bytes && b->size <= most && (best < 0 || b->size < t_cache.blocks[best]->size)) best = i;
   }
   if (best < 0) return nullptr;
   XmlArenaBlock* block = t_cache.blocks[best];
