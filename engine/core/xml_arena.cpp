@@ -59,8 +59,8 @@ XmlArenaBlock* TakeBlock(size_t bytes) {
 
 // Keeps the block when there is room, making room by freeing smaller ones.
 void ReleaseBlock(XmlArenaBlock* block) {
-  t_cleanup.registered = true;  // the first use registers the cleanup of this thread
   if (t_cache.closed || block->size > BlockCache::kMostBytes) return FreeBlock(block);
+  t_cleanup.registered = true;  // the first use registers the cleanup of this thread
   for (;;) {
     int empty = -1, smallest = -1;
     for (int i = 0; i < BlockCache::kCount; ++i) {
