@@ -7,15 +7,22 @@
 // sections and processing instructions other than the declaration are errors. A line break
 // directly after an element, attribute or closing-tag name becomes part of the name. A
 // second top-level element is merged into the first.
+//
+// A document's nodes and texts live in memory of its own (xml_arena.h): loading builds the
+// tree without an allocation per node or per text, and destroying it frees that memory at
+// once. Names and values are XmlString, which reads like a const std::string.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "engine/core/maths.h"
+#include "engine/core/xml_string.h"
 
 class cStream;
+class XmlArena;
 
 // One element or one attribute. An element owns its children and its attributes.
 class XmlNode {
@@ -25,6 +32,12 @@ class XmlNode {
   virtual ~XmlNode();
   XmlNode(const XmlNode&) = delete;
   XmlNode& operator=(const XmlNode&) = delete;
+
+  // Any node may be destroyed with delete; the nodes a document made itself go back to its
+  // memory, the others (made with new) to the heap.
+  static void* operator new(size_t size) { return ::operator new(size); }
+  static void operator delete(void* memory) { ::operator delete(memory); }
+  static void operator delete(XmlNode* node, std::destroying_delete_t);
 
   // Moves child from its old parent (if any) to the end of this element's children.
   // Adding this element or one of its ancestors under itself is refused.
@@ -45,8 +58,8 @@ class XmlNode {
   // sibling links stay).
   void Swap(XmlNode& other);
 
-  std::string name;
-  std::string value;
+  XmlString name;
+  XmlString value;
   XmlNode* parent = nullptr;
   XmlNode* next = nullptr;
   XmlNode* previous = nullptr;
@@ -55,15 +68,43 @@ class XmlNode {
 
  private:
   friend class XmlDocument;
+  friend class XmlTreeBuilder;
   friend XmlNode* ParseXml(const uint8_t* data, size_t size);
-  // A new element at the end of the children, without AddChild's ancestor walk.
-  XmlNode* AppendNewChild(const std::string& child_name);
+  enum class Kind : uint8_t { kHolder, kInArena };
+
+  // A node in arena's memory (kInArena), or one that holds arena (kHolder).
+  XmlNode(XmlArena* arena, Kind kind) : name(arena), value(arena), m_in_arena(kind == Kind::kInArena) {}
+  // Whether the node lives in its arena (else it holds it).
+  bool InArena() const { return m_in_arena; }
+  // The root arena of the node's group.
+  XmlArena* Arena() const;
+  // A new node in this node's memory at the end of the children or attributes.
+  XmlNode* NewNode(std::string_view node_name, bool attribute);
   void Unlink();
-  void Append(XmlNode*& head, XmlNode*& tail, XmlNode* node);
+  void Append(XmlNode*& head, XmlNode*& tail, XmlNode* node) {
+    node->parent = this;
+    node->next = nullptr;
+    node->previous = tail;
+    if (tail) tail->next = node;
+    else head = node;
+    tail = node;
+  }
+  // Visits and destroys every child and attribute.
+  void DestroyChildren();
+  // Destroys a detached list of nodes and everything below them.
+  static void DestroyList(XmlNode* head);
+  // For a holder: drops the children and attributes without visiting them when the group
+  // can go whole, else destroys them one by one.
+  void DropChildren();
+  // For a holder: drops everything and holds arena instead, with an empty name and value.
+  void Reset(XmlArena* arena);
+  // Exchanges name, value, children and attributes without joining the two groups: right
+  // between two holders only, whose group goes with their texts.
+  void SwapContents(XmlNode& other);
 
   XmlNode* m_last_child = nullptr;
   XmlNode* m_last_attribute = nullptr;
-  bool m_is_attribute = false;
+  bool m_in_arena = false;
 };
 
 class XmlDocument {

@@ -8,7 +8,7 @@ void XmlSectionDispatcher::Register(const std::string& name, const DelegateHolde
 
 void XmlSectionDispatcher::Dispatch(XmlNode* element) {
   if (!element) return;
-  auto it = handlers.find(element->name);
+  auto it = handlers.find(element->name.str());
   if (it != handlers.end()) it->second.Invoke(element);
 }
 

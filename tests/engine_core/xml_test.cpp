@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/memory_stream.h"
+#include "engine/core/xml_parser.h"
 
 namespace {
 std::vector<std::string> Names(const XmlNode* first) {
@@ -189,6 +193,230 @@ TEST(XmlLoadTest, VeryDeepNestingLoadsAndDies) {
   for (XmlNode* n = &doc.root; n; n = n->first_child) ++depth;
   EXPECT_EQ(depth, kDepth);
   EXPECT_NE(doc.root.FindByPath("n\\n\\n"), nullptr);
+}
+
+// The document's nodes and texts live in its own memory, which grows in blocks: a tree of
+// many small nodes, one of many attributes and a text larger than a block must come out
+// whole and stay editable at their ends.
+TEST(XmlMemoryTest, LargeDocumentsSpanManyBlocks) {
+  const int kElements = 100000;
+  std::string text = "<r>";
+  for (int i = 0; i < kElements; ++i) text += "<e i=\"" + std::to_string(i) + "\"/>";
+  text += "<wide";
+  const int kAttributes = 50000;
+  for (int i = 0; i < kAttributes; ++i) text += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+  const std::string big(3 << 20, 'x');
+  text += ">" + big + "</wide></r>";
+  XmlDocument doc;
+  ASSERT_TRUE(LoadText(doc, text).ok);
+
+  int count = 0;
+  const XmlNode* last = nullptr;
+  for (const XmlNode* e = doc.root.first_child; e && e->name == "e"; e = e->next, ++count) {
+    ASSERT_EQ(e->parent, &doc.root);
+    ASSERT_EQ(ReadStringAttribute(const_cast<XmlNode*>(e), "i", "?"), std::to_string(count));
+    last = e;
+  }
+  EXPECT_EQ(count, kElements);
+  XmlNode* wide = doc.root.FindByPath("wide");
+  ASSERT_NE(wide, nullptr);
+  EXPECT_EQ(wide->previous, last);
+  EXPECT_EQ(wide->value, big);
+  EXPECT_EQ(std::strlen(wide->value.c_str()), big.size());
+  EXPECT_EQ(Names(wide->first_attribute).size(), static_cast<size_t>(kAttributes));
+  EXPECT_EQ(ReadStringAttribute(wide, "a49999", "?"), "49999");
+
+  // The ends of the lists the parser built take new nodes in order.
+  doc.root.AddByPath("added");
+  wide->AddAttribute("extra")->value = big + big;  // a text larger than any block so far
+  EXPECT_EQ(doc.root.first_child->previous, nullptr);
+  EXPECT_EQ(Names(doc.root.FindByPath("added")->previous), std::vector<std::string>({"wide", "added"}));
+  EXPECT_EQ(wide->FindAttribute("a49999")->next, wide->FindAttribute("extra"));
+  EXPECT_EQ(wide->FindAttribute("extra")->value.size(), 2 * big.size());
+}
+
+// Parsed texts are cut out of the loaded bytes, next to each other: writing one must never
+// run into its neighbours, and each stays a terminated C string whatever is assigned.
+TEST(XmlMemoryTest, AssignedTextsKeepTheirNeighbours) {
+  XmlDocument doc;
+  ASSERT_TRUE(LoadText(doc, "<a x=\"12\" y=\"34\"><b>text</b><</></a>").ok);
+  XmlNode* x = doc.root.FindAttribute("x");
+  XmlNode* y = doc.root.FindAttribute("y");
+  XmlNode* b = doc.root.FindByPath("b");
+  XmlNode* odd = b->next;  // "<</>" is an element named "<"
+  ASSERT_NE(odd, nullptr);
+  EXPECT_EQ(odd->name, "<");
+
+  struct Step {
+    XmlString* text;
+    std::string assigned;
+  };
+  const Step steps[] = {
+      {&x->value, "9"},         // shorter: in place
+      {&x->value, "12345678"},  // longer: copied elsewhere
+      {&x->value, "1234"},      // fits the copy
+      {&y->name, "yy"},         // a name in the loaded bytes
+      {&b->value, "a longer text than before"},
+      {&odd->name, ""},  // a one-byte name shared by every such element
+      {&odd->name, "<<<"},
+      {&doc.root.name, "root"},
+  };
+  for (const Step& step : steps) {
+    *step.text = step.assigned;
+    EXPECT_EQ(*step.text, step.assigned);
+    EXPECT_STREQ(step.text->c_str(), step.assigned.c_str());
+  }
+  x->value = x->value;                   // a text assigned from itself
+  x->value = x->value.view().substr(1);  // and from a part of itself
+  EXPECT_EQ(x->value, "234");
+  EXPECT_EQ(SaveText(doc),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root x=\"234\" yy=\"34\">\n"
+            "\t<b>a longer text than before</b>\n\t<<<</>\n</root>");
+
+  // Names are compared and copied whole, 0 bytes included.
+  ASSERT_TRUE(LoadText(doc, std::string("<a\0b v=\"1\0\"/>", 12)).ok);
+  EXPECT_EQ(doc.root.name.size(), 3u);
+  EXPECT_EQ(doc.root.name, std::string("a\0b", 3));
+  EXPECT_NE(doc.root.name, "a");
+  EXPECT_STREQ(doc.root.name.c_str(), "a");
+  const std::string value = doc.root.FindAttribute(std::string("v"))->value;
+  EXPECT_EQ(value, std::string("1\0", 2));
+}
+
+// Loading again, clearing, and a failed load in between: each tree replaces the last one
+// whole and nothing of an earlier load shows.
+TEST(XmlMemoryTest, DocumentsAreReusedAfterClearAndLoad) {
+  XmlDocument doc("first");
+  doc.root.value = "kept value";
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(LoadText(doc, "<a n=\"1\"><b/><c>t</c></a>").ok);
+    EXPECT_EQ(Names(doc.root.first_child), (std::vector<std::string>{"b", "c"}));
+    ASSERT_TRUE(LoadText(doc, "<z/>").ok);
+    EXPECT_EQ(doc.root.name, "z");
+    EXPECT_EQ(doc.root.value, "");
+    EXPECT_EQ(doc.root.first_child, nullptr);
+    EXPECT_EQ(doc.root.first_attribute, nullptr);
+
+    doc.root.value = "before the failure";
+    doc.root.AddByPath("x\\y")->AddAttribute("k")->value = "v";
+    ASSERT_FALSE(LoadText(doc, "<a><b></a>").ok);
+    EXPECT_EQ(doc.root.name, "z");
+    EXPECT_EQ(doc.root.value, "before the failure");
+    EXPECT_EQ(doc.root.first_child, nullptr);
+
+    doc.root.AddByPath("p")->value = "q";
+    doc.root.ClearChildren();
+    EXPECT_EQ(doc.root.name, "z");
+    EXPECT_EQ(doc.root.value, "before the failure");
+    EXPECT_EQ(doc.root.first_child, nullptr);
+    doc.root.AddByPath("again")->AddAttribute("k")->value = "w";
+    EXPECT_EQ(SaveText(doc),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<z>before the failure\n"
+              "\t<again k=\"w\"/>\n</z>");
+  }
+  // Nodes destroyed one at a time make room for new ones without disturbing the lists.
+  ASSERT_TRUE(LoadText(doc, "<r><a/><b/><c/></r>").ok);
+  for (int i = 0; i < 1000; ++i) {
+    delete doc.root.FindByPath("b");
+    doc.root.AddByPath("b");
+    delete doc.root.first_child;
+    doc.root.AddByPath("a");
+    doc.root.AddChild(doc.root.FindByPath("c"));  // c to the end again
+  }
+  EXPECT_EQ(Names(doc.root.first_child), (std::vector<std::string>{"b", "a", "c"}));
+  EXPECT_EQ(doc.root.first_child->previous, nullptr);
+  EXPECT_EQ(doc.root.FindByPath("c")->next, nullptr);
+}
+
+// Nodes moved between documents stay valid when the document they came from goes, and
+// nodes made with new are destroyed by the tree that took them (the sanitizers of the
+// test build see any use after free or any leak).
+TEST(XmlMemoryTest, NodesMovedBetweenDocumentsOutliveTheirSource) {
+  auto source = std::make_unique<XmlDocument>();
+  ASSERT_TRUE(LoadText(*source, "<s><moved a=\"1\"><inner>deep text</inner></moved><swapped v=\"2\"/></s>").ok);
+  XmlDocument target;
+  ASSERT_TRUE(LoadText(target, "<t><old w=\"3\"><x/></old></t>").ok);
+  XmlNode* moved = source->root.FindByPath("moved");
+  target.root.AddChild(moved);
+  XmlNode* old = target.root.FindByPath("old");
+  old->Swap(*source->root.FindByPath("swapped"));
+  auto* loose = new XmlNode("loose");
+  loose->AddByPath("under")->value = "from the heap";
+  target.root.AddChild(loose);
+  source.reset();
+
+  EXPECT_EQ(Names(target.root.first_child), (std::vector<std::string>{"swapped", "moved", "loose"}));
+  EXPECT_EQ(ReadStringAttribute(old, "v", "?"), "2");
+  EXPECT_EQ(old->first_child, nullptr);
+  EXPECT_EQ(moved->parent, &target.root);
+  EXPECT_EQ(moved->FindByPath("inner")->value, "deep text");
+  moved->FindByPath("inner")->value = "a longer text than the one it replaces";
+  moved->AddAttribute("b")->value = "new";
+  EXPECT_EQ(ReadStringAttribute(moved, "b", "?"), "new");
+  EXPECT_EQ(loose->FindByPath("under")->value, "from the heap");
+
+  // A whole document's tree moved under a node of another, then both destroyed in turn.
+  auto donor = std::make_unique<XmlDocument>();
+  ASSERT_TRUE(LoadText(*donor, "<d><e1/><e2/></d>").ok);
+  XmlNode holder("holder");
+  holder.AddChild(donor->root.first_child);
+  ASSERT_TRUE(LoadText(*donor, "<d2/>").ok);  // the donor loads anew; e1 lives on
+  EXPECT_EQ(Names(holder.first_child), std::vector<std::string>{"e1"});
+  donor.reset();
+  EXPECT_EQ(holder.first_child->name, "e1");
+
+  // ParseXml's root owns its tree alone.
+  std::unique_ptr<XmlNode> parsed(ParseXml(reinterpret_cast<const uint8_t*>("<p><q/></p>"), 11));
+  ASSERT_NE(parsed, nullptr);
+  target.root.AddChild(parsed->first_child);
+  parsed.reset();
+  EXPECT_EQ(target.root.FindByPath("q")->parent, &target.root);
+}
+
+// Destroying a tree that took in nodes from elsewhere visits its nodes one by one; that
+// must not recurse either.
+TEST(XmlMemoryTest, DeepMixedTreeDiesWithoutRecursion) {
+  std::string text;
+  const int kDepth = 200000;
+  for (int i = 0; i < kDepth; ++i) text += "<n>";
+  auto doc = std::make_unique<XmlDocument>();
+  ASSERT_TRUE(LoadText(*doc, text).ok);
+  XmlNode* bottom = &doc->root;
+  while (bottom->first_child) bottom = bottom->first_child;
+  bottom->AddChild(new XmlNode("from the heap"));
+  XmlDocument other;
+  ASSERT_TRUE(LoadText(other, "<o/>").ok);
+  other.root.AddChild(doc->root.first_child);  // the deep tree now spans two documents
+  doc.reset();
+  int depth = 0;
+  for (XmlNode* n = &other.root; n; n = n->first_child) ++depth;
+  EXPECT_EQ(depth, kDepth + 1);
+  other.root.ClearChildren();
+  EXPECT_EQ(other.root.first_child, nullptr);
+}
+
+// Each thread keeps the memory of its own freed documents; documents on several threads at
+// once share nothing, and a document may die on another thread than the one that made it.
+TEST(XmlMemoryTest, DocumentsOnSeveralThreads) {
+  std::string text = "<r>";
+  for (int i = 0; i < 2000; ++i) text += "<e i=\"" + std::to_string(i) + "\">x</e>";
+  text += "</r>";
+  std::unique_ptr<XmlDocument> handed_over;
+  auto work = [&text](std::unique_ptr<XmlDocument>* keep) {
+    for (int round = 0; round < 20; ++round) {
+      cMemoryStream in;
+      in.Write(text.data(), static_cast<uint32_t>(text.size()));
+      auto doc = std::make_unique<XmlDocument>(in);
+      ASSERT_EQ(ReadStringAttribute(doc->root.first_child->next, "i", "?"), "1");
+      if (keep && round == 0) *keep = std::move(doc);
+    }
+  };
+  std::thread a(work, &handed_over), b(work, nullptr);
+  a.join();
+  b.join();
+  ASSERT_NE(handed_over, nullptr);
+  EXPECT_EQ(Names(handed_over->root.first_child).size(), 2000u);
+  handed_over.reset();
 }
 
 TEST(XmlSaveTest, DeepTreeSavesWithIndents) {
