@@ -34,7 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   {
     cFileStream out(rewritten.string(), kFileCreateAlways, kFileReadWrite, kFileShareRead);
-    group.WritePack(out, kArchiveDefaultMethod);
+    // An entry whose bytes cannot be unpacked stops the writing (with its log line); what
+    // was written by then is no pack to compare.
+    if (!group.WritePack(out, kArchiveDefaultMethod)) return 0;
   }
   ResourceGroup again(rewritten.string());
   const auto& a = group.Resources();
