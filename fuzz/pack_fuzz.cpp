@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   {
     cFileStream out(rewritten.string(), kFileCreateAlways, kFileReadWrite, kFileShareRead);
-    // An entry whose blob does not unpack stops the writing: what was written is no pack.
+    // An entry whose bytes cannot be unpacked stops the writing (with its log line); what
+    // was written by then is no pack to compare.
     if (!group.WritePack(out, kArchiveDefaultMethod)) return 0;
   }
   ResourceGroup again(rewritten.string());

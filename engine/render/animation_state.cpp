@@ -1,15 +1,23 @@
 #include "engine/render/animation_state.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/timer.h"
 
 const char* const kDefaultClip = "def";
 
 namespace {
-// Whole frames of a time; times below 0 count as frame 0.
-unsigned WholeFrames(float t) { return t > 0.0f ? static_cast<unsigned>(t) : 0u; }
+// Whole frames of a time; times below 0 count as frame 0, times past the unsigned range as
+// its last value.
+unsigned WholeFrames(float t) {
+  if (!(t > 0.0f)) return 0u;
+  if (t >= 4294967296.0f) return UINT_MAX;
+  return static_cast<unsigned>(t);
+}
 
 // Steps of `span` frames off the time until its whole frame is below span. A time far
 // beyond the clip (set directly by game code) is folded in one step.
@@ -17,6 +25,14 @@ void FoldTime(float& t, unsigned span) {
   const float s = static_cast<float>(span);
   if (t / s > 64.0f) t = std::fmod(t, s);
   while (WholeFrames(t) >= span) t -= s;
+}
+
+// Frames of a clip: end - start + 1, or 1 for a clip whose end lies before its start. In
+// 64 bits, since stored clips may span more than an int; held to the unsigned range.
+unsigned ClipLength(const AnimationDef& def) {
+  const int64_t n = int64_t{def.end} - def.start + 1;
+  if (n < 1) return 1u;
+  return n > UINT_MAX ? UINT_MAX : static_cast<unsigned>(n);
 }
 }  // namespace
 
@@ -33,10 +49,14 @@ void AnimationState::AddAnimation(const std::string& name, const AnimationDef& d
 bool AnimationState::SetAnimation(const std::string& name) {
   current = name;
   const AnimationDef& def = clips[name];  // callers look names up first; others get an empty clip
-  speed = def.duration != 0.0f ? static_cast<float>(def.end - def.start) / def.duration : 0.0f;
+  // A duration that is no finite number counts as none: the clip stands still. One of
+  // almost no duration plays at the fastest speed a float holds.
+  duration = std::isfinite(def.duration) ? def.duration : 0.0f;
+  const double span = static_cast<double>(int64_t{def.end} - def.start);
+  const double rate = duration != 0.0f ? span / static_cast<double>(duration) : 0.0;
+  speed = static_cast<float>(std::clamp(rate, -double{FLT_MAX}, double{FLT_MAX}));
   loop = def.loop;
   start_frame = def.start;
-  duration = def.duration;
   time = 0.0f;
   return loop;
 }
@@ -63,7 +83,7 @@ void AnimationState::SetTime(float f) {
 void AnimationState::Advance() {
   const AnimationDef& def = clips[current];
   // A clip whose end lies before its start still has its one frame.
-  const unsigned n = def.end >= def.start ? static_cast<unsigned>(def.end - def.start) + 1u : 1u;
+  const unsigned n = ClipLength(def);
   blend = 0.0f;
   loop = def.loop;
   frame = next_frame = 0;
@@ -92,6 +112,8 @@ void AnimationState::Advance() {
     time = static_cast<float>(n - 1);
     playing = false;
   } else {
+    // A time that ran past every number (a clip at the fastest speed) starts the clip again.
+    if (!std::isfinite(time)) time = 0.0f;
     // A looping clip runs over n - 1 intervals: its last frame coincides with its first.
     if (n > 1 && WholeFrames(time) >= n - 1) FoldTime(time, n - 1);
     frame = WholeFrames(time);

@@ -132,9 +132,11 @@ void cShaderResource::ReadXml(XmlNode* element) {
   const bool clamp = ReadBool(element, "clamp", false);
   delete m_description;
   if (XmlNode* animation = element->FindAttribute("animation")) {
+    const int kind = ParseShaderAnimation(animation->value);
     m_description = new ShaderDescriptor(
-        mipmap, ParseShaderAnimation(animation->value), ParseInt(ReadStringAttribute(element, "net_width", "0")),
-        ParseInt(ReadStringAttribute(element, "net_height", "0")), ParseInt(ReadStringAttribute(element, "fcount", "0")),
+        mipmap, kind, ParseInt(ReadStringAttribute(element, "net_width", "0")),
+        ParseInt(ReadStringAttribute(element, "net_height", "0")),
+        BoundedFrameCount(m_name, kind, ParseInt(ReadStringAttribute(element, "fcount", "0"))),
         ReadFloatAttribute(element, "speed", 0.0f), diffuse, opacity, clamp);
   } else {
     m_description = new ShaderDescriptor(mipmap, diffuse, opacity, clamp);

@@ -12,7 +12,7 @@ constexpr int kDynamicUsage = 1;
 
 uint32_t Channel(float x) {
   if (x >= 1.0f) return 255;
-  if (x <= 0.0f) return 0;
+  if (!(x > 0.0f)) return 0;  // NaN as well: a colour computed from damaged keys
   return static_cast<uint32_t>(x * 255.0f + 0.5f);
 }
 }  // namespace

@@ -91,7 +91,12 @@ void ParticleSystem::Update() {
     bool cycle_over = false;
     // A cycle of no length cannot repeat: such a system runs as if it did not loop.
     if (looping && p.duration > 0.0f) {
-      while (m_time >= p.duration) m_time -= p.duration;
+      // A cycle too short for the time to step back by it is folded in one step.
+      if (m_time / p.duration < 64.0f) {
+        while (m_time >= p.duration) m_time -= p.duration;
+      } else {
+        m_time = std::fmod(m_time, p.duration);
+      }
     } else if (m_time >= p.duration) {
       m_last_key = -1;
       m_time = 0.0f;

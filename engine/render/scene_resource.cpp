@@ -166,10 +166,11 @@ void cSceneResource::ReadShadersXml(XmlNode* shaders) {
     SceneShaderEntry entry;
     entry.name = name;
     if (e->FindAttribute("sanim")) {
-      entry.descriptor.Reset(new ShaderDescriptor(
-          mipmap, ParseShaderAnimation(ReadStringAttribute(e, "sanim", "")), ReadIntAttribute(e, "swidth"),
-          ReadIntAttribute(e, "sheight"), ReadIntAttribute(e, "sfcount"), ReadFloatAttribute(e, "sspeed", 0.0f),
-          diffuse, opacity, clamp));
+      const int kind = ParseShaderAnimation(ReadStringAttribute(e, "sanim", ""));
+      entry.descriptor.Reset(
+          new ShaderDescriptor(mipmap, kind, ReadIntAttribute(e, "swidth"), ReadIntAttribute(e, "sheight"),
+                               BoundedFrameCount(m_name + "\\" + name, kind, ReadIntAttribute(e, "sfcount")),
+                               ReadFloatAttribute(e, "sspeed", 0.0f), diffuse, opacity, clamp));
     } else {
       entry.descriptor.Reset(new ShaderDescriptor(mipmap, diffuse, opacity, clamp));
     }

@@ -89,6 +89,12 @@ std::string StripExtension(const std::string& name) {
   return name.substr(0, dot);
 }
 
+int BoundedFrameCount(const std::string& name, int animation, int frame_count) {
+  if (!IsRotatoryAnimation(animation) || frame_count <= kShaderMaxFrames) return frame_count;
+  LOG_ERROR("Shader \"%s\": a stage of %d frames is cut to %d", name.c_str(), frame_count, kShaderMaxFrames);
+  return kShaderMaxFrames;
+}
+
 ShaderDescriptor::ShaderDescriptor(int flags_) : flags(flags_) {}
 
 ShaderDescriptor::ShaderDescriptor(const ShaderDescriptor& other)
@@ -192,6 +198,7 @@ void ShaderDescriptor::Read(const std::string& name, cStream& in) {
     ShaderStage tail;
     bool ok = ReadValue(in, stage_flags) && ReadValue(in, animation);
     if (ok && animation != SSAT_NONE) ok = ReadValue(in, frame_count) && ReadValue(in, speed);
+    if (ok) frame_count = BoundedFrameCount(name, animation, frame_count);
     if (ok && (animation == SSAT_NET || animation == SSAT_SEQUENCE)) {
       ok = ReadValue(in, net_width) && ReadValue(in, net_height);
     }

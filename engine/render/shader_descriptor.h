@@ -32,6 +32,8 @@ constexpr int kStageNoTexture = 4;
 
 constexpr int kShaderMaxStages = 2;
 constexpr int kShaderFileVersion = 211;
+// The most frames a cycling stage goes through: its shader keeps a texture entry per frame.
+constexpr int kShaderMaxFrames = 4096;
 
 struct ShaderStage {
   ShaderStage();
@@ -92,6 +94,10 @@ class ShaderDescriptor {
  private:
   void Read(const std::string& name, cStream& in);
 };
+
+// The frame count a stage read from the resource `name` keeps: a cycling stage that asks
+// for more than kShaderMaxFrames gets that many, with an error line naming the resource.
+int BoundedFrameCount(const std::string& name, int animation, int frame_count);
 
 // A map name without its extension: the last "." of the last path component and what
 // follows it are removed.

@@ -1,6 +1,7 @@
 #include "engine/render/texture_animator.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "engine/core/random.h"
@@ -62,8 +63,9 @@ void TextureAnimator::StepStage(int index, float dt) {
   float& phase = phases[index];
   switch (s.animation) {
     case SSAT_NET: {
-      const int cells = s.net_width * s.net_height;
       if (s.net_width <= 0 || s.net_height <= 0) break;  // no grid: no animation
+      // Two stored sizes can make more cells than an int counts.
+      const int64_t cells = int64_t{s.net_width} * s.net_height;
       phase += s.speed * dt;
       Wrap(phase, static_cast<float>(cells));
       const int f = Whole(phase);
@@ -85,8 +87,9 @@ void TextureAnimator::StepStage(int index, float dt) {
         if (phase > s.speed) phase = std::fmod(phase, s.speed);
       }
       const int f = std::fabs(s.speed) < kStill ? Whole(phase) : Whole(s.frame_count * phase / s.speed);
-      s.offset_u = static_cast<float>(s.net_width * (f % columns)) / static_cast<float>(surface->width);
-      s.offset_v = -(static_cast<float>(s.net_height * (f / columns)) / static_cast<float>(surface->height));
+      // Texel positions in 64 bits: a cell height times a far row leaves the int range.
+      s.offset_u = static_cast<float>(int64_t{s.net_width} * (f % columns)) / static_cast<float>(surface->width);
+      s.offset_v = -(static_cast<float>(int64_t{s.net_height} * (f / columns)) / static_cast<float>(surface->height));
       s.current_frame = 0;
       return;
     }

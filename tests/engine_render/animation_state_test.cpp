@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+
 #include "engine/render/animation_state.h"
 #include "tests/support/frame_clock.h"
 
@@ -176,4 +179,64 @@ TEST(AnimationState, DamagedClipsNeitherHangNorCrash) {
   none.SetAnimation("missing");
   none.Advance();
   EXPECT_EQ(none.frame, 0u);
+}
+
+// Clips a stored scene may hold: frame numbers far apart, and durations too short for a
+// speed in frames per second.
+struct ExtremeClip {
+  const char* what;
+  AnimationDef def;
+  bool forward;
+};
+void PrintTo(const ExtremeClip& c, std::ostream* os) { *os << c.what; }
+
+class AnimationExtremes : public testing::TestWithParam<ExtremeClip> {};
+
+TEST_P(AnimationExtremes, StayInTheMeshWithFiniteTimes) {
+  test_support::FrameClock clock;
+  AnimationState a(64, 0);
+  a.AddAnimation("clip", GetParam().def);
+  a.SetAnimation("clip");
+  a.forward = GetParam().forward;
+  a.Play();
+  for (int i = 0; i < 4; ++i) {
+    clock.Step(0.1f);
+    a.Advance();
+    EXPECT_TRUE(std::isfinite(a.speed)) << a.speed;
+    EXPECT_TRUE(std::isfinite(a.time)) << a.time;
+    EXPECT_GE(a.blend, 0.0f);
+    EXPECT_LE(a.blend, 1.0f);
+    EXPECT_LT(a.frame, 64u);
+    EXPECT_LT(a.next_frame, 64u);
+  }
+  a.Stop();
+  EXPECT_TRUE(std::isfinite(a.time)) << a.time;
+}
+
+const ExtremeClip kExtremeClips[] = {
+    {"span_past_int", {2.0f, true, 1610612992, -1400110992}, true},
+    {"whole_int_range", {2.0f, true, INT_MIN, INT_MAX}, true},
+    {"length_past_int_without_duration", {0.0f, false, INT_MIN, 63}, true},
+    {"denormal_duration_looping", {1e-40f, true, 0, 63}, true},
+    {"denormal_duration_once", {1e-40f, false, 0, 63}, true},
+    {"denormal_duration_backwards", {1e-40f, true, 0, 63}, false},
+    {"short_duration_far_frames", {1e-30f, true, 0, 2000000000}, true},
+    {"no_number_duration", {std::nanf(""), true, 0, 63}, true},
+    {"endless_duration", {INFINITY, true, 0, 63}, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, AnimationExtremes, testing::ValuesIn(kExtremeClips),
+                         [](const testing::TestParamInfo<ExtremeClip>& info) { return std::string(info.param.what); });
+
+TEST(AnimationState, ClipOfAlmostNoDurationPlaysThroughAtOnce) {
+  test_support::FrameClock clock;
+  AnimationState a(64, 0);
+  a.AddAnimation("flash", AnimationDef{1e-40f, false, 0, 63});
+  a.SetAnimation("flash");
+  a.Play();
+  clock.Step(0.1f);
+  a.Advance();
+  EXPECT_FALSE(a.playing);
+  EXPECT_EQ(a.frame, 63u);
+  EXPECT_FLOAT_EQ(a.time, 63.0f);
 }

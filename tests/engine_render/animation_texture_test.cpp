@@ -103,6 +103,29 @@ TEST_F(TextureAnimatorTest, EmptyGridsAndFrameCountsStandStill) {
   }
 }
 
+TEST_F(TextureAnimatorTest, GridsBeyondTheIntRangeStepWithoutOverflow) {
+  // Sizes a stored description may hold: the cells of the grid, or a cell height times
+  // the row of a far frame, leave the int range.
+  struct Case {
+    const char* what;
+    int animation, net_width, net_height, frames;
+    float speed, seconds, offset_u, offset_v;
+  };
+  for (const Case& c : {
+           // 2^32 cells; after 1.5 s the second cell of the first row.
+           Case{"net", SSAT_NET, 1 << 16, 1 << 16, 4, 1.0f, 1.5f, 1.0f / 65536.0f, 0.0f},
+           // One column of cells 2^17 texels high; a cycle of -1 s puts the phase 0.5 s at
+           // frame -32768, whose row starts 2^32 texels from the top.
+           Case{"sequence", SSAT_SEQUENCE, 256, 1 << 17, (1 << 16) + 1, -1.0f, 0.5f, 0.0f, 16777216.0f},
+       }) {
+    SCOPED_TRACE(c.what);
+    Bind(c.animation, c.net_width, c.net_height, c.frames, c.speed);
+    Run(c.seconds);
+    EXPECT_FLOAT_EQ(Stage().offset_u, c.offset_u);
+    EXPECT_FLOAT_EQ(Stage().offset_v, c.offset_v);
+  }
+}
+
 TEST_F(TextureAnimatorTest, SequenceWithoutATextureIsSkipped) {
   auto* d = new ShaderDescriptor(0);
   d->AddStage(kStageNoTexture, SSAT_SEQUENCE, 64, 64, 16, 2.0f, "sheet", "", true);

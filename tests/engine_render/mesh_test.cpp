@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "engine/render/mesh.h"
@@ -10,6 +11,14 @@ TEST(PackColor, HoldsAndRoundsChannels) {
   EXPECT_EQ(PackColor(Color(1.2f, 0.5f, -0.1f, 1.0f)), 0xFFFF8000u);
   EXPECT_EQ(PackColor(Color(0, 0, 0, 0)), 0u);
   EXPECT_EQ(PackColor(Color(0.2f, 0.4f, 0.6f, 0.8f)), (204u << 24) | (51u << 16) | (102u << 8) | 153u);
+}
+
+TEST(PackColor, ChannelsThatAreNoNumberAreZero) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  EXPECT_EQ(PackColor(Color(nan, 0.5f, inf, -inf)), 0x000080FFu);
+  EXPECT_EQ(PackColor(Color(1.0f, 1.0f, 1.0f, nan)), 0x00FFFFFFu);
+  EXPECT_EQ(PackColor(Color(nan, nan, nan, nan)), 0u);
 }
 
 TEST(MeshBuilt, SizesItsBuffersAndPicksListOrStrip) {

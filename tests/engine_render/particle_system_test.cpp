@@ -123,6 +123,22 @@ TEST_F(ParticleSystemTest, LoopingWithoutDurationStopsInsteadOfHanging) {
   }
 }
 
+TEST_F(ParticleSystemTest, LoopingCycleTooShortToStepBackByIsFoldedAtOnce) {
+  // Subtracting such a cycle from a frame's time changes nothing: a denormal, and one
+  // below the precision of a tenth of a second.
+  for (float duration : {7e-41f, 1e-9f}) {
+    ParticleFile p = Still();
+    p.duration = duration;
+    for (float& rate : p.rate) rate = 1.0f;
+    auto system = Make(p);
+    system->emitting = true;
+    system->looping = true;
+    Run(*system, 3);
+    EXPECT_TRUE(system->emitting) << duration;
+    EXPECT_GE(system->live_count, 1) << duration;
+  }
+}
+
 TEST_F(ParticleSystemTest, LoopingRepeatsTheBursts) {
   ParticleFile p = Still();
   p.duration = 1.0f;

@@ -16,6 +16,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/model_instance.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/scene_resource.h"
 #include "engine/render/shader.h"
 #include "engine/render/shader_descriptor.h"
 #include "engine/render/texture.h"
@@ -27,6 +28,7 @@
 #include "tools/formats/model.h"
 #include "tools/formats/particle.h"
 #include "tools/formats/scene.h"
+#include "tools/formats/shader.h"
 #include "tools/formats/tga.h"
 
 namespace {
@@ -178,6 +180,91 @@ TEST(ShaderKind, XmlDescriptionOutlivesUnloads) {
   EXPECT_NE(xml->GetShader(), nullptr);
   xml->Release();
 }
+
+// A cycling stage's frame count sizes its shader's texture list, wherever it is read: a
+// pack's stored description, a resource list's attributes, a scene's material.
+enum class FramesFrom { kStored, kResourceList, kScene };
+
+struct FrameCountCase {
+  const char* what;
+  FramesFrom from;
+  const char* animation;
+  int frames;
+  int kept;
+};
+void PrintTo(const FrameCountCase& c, std::ostream* os) { *os << c.what; }
+
+class ShaderFrameCount : public testing::TestWithParam<FrameCountCase> {};
+
+TEST_P(ShaderFrameCount, IsBoundedBeforeTheTextureListIsMade) {
+  const FrameCountCase& c = GetParam();
+  const std::string frames = std::to_string(c.frames);
+  LogCapture log;
+  std::unique_ptr<cShaderResource> resource;
+  std::unique_ptr<cSceneResource> scene;
+  const ShaderDescriptor* read = nullptr;
+  std::string named;
+  switch (c.from) {
+    case FramesFrom::kStored: {
+      ShaderDescriptor d(false, ParseShaderAnimation(c.animation), 1, 1, c.frames, 2.0f, "fx\\glow", "", false);
+      ResourceSource source;
+      source.stream.Reset(new BytesStream(formats::EncodeShader(d)));
+      resource = std::make_unique<cShaderResource>("fx\\glow", source);
+      resource->AddRef();
+      read = resource->GetDescription();
+      named = "Shader \"fx\\glow\"";
+      break;
+    }
+    case FramesFrom::kResourceList:
+      resource = ShaderFromXml({{"diffuse", "fx\\glow"}, {"animation", c.animation}, {"fcount", frames}});
+      read = resource->GetDescription();
+      named = "Shader \"s\"";
+      break;
+    case FramesFrom::kScene: {
+      formats::SceneXml xml;
+      xml.name = "ui\\scene";
+      xml.models = {{"glow", std::nullopt, std::nullopt, {}}};
+      formats::SceneShaderXml glow;
+      glow.name = "glow";
+      glow.diffuse = "fx\\glow";
+      glow.sanim = c.animation;
+      glow.sfcount = frames;
+      xml.shaders = {glow};
+      BytesStream in(formats::XmlText(formats::SceneElement(xml)));
+      XmlDocument doc(in);
+      scene = std::make_unique<cSceneResource>(xml.name, ResourceSource());
+      scene->ReadXml(&doc.root);
+      ASSERT_EQ(scene->Models().size(), 1u);
+      read = scene->Models()[0].shader.Get();
+      named = "Shader \"ui\\scene\\glow\"";
+      break;
+    }
+  }
+  ASSERT_NE(read, nullptr);
+  ASSERT_EQ(read->stage_count, 1u);
+  EXPECT_EQ(read->stages[0].frame_count, c.kept);
+  Shader shader(new ShaderDescriptor(*read));
+  ASSERT_EQ(shader.stage_textures.size(), 1u);
+  EXPECT_EQ(shader.stage_textures[0].size(), IsRotatoryAnimation(read->stages[0].animation) ? size_t(c.kept) : 1u);
+  EXPECT_EQ(log.Contains(named + ": a stage of " + frames + " frames is cut to 4096"), c.kept != c.frames)
+      << log.Text();
+  if (c.from == FramesFrom::kStored) resource->Release();
+}
+
+const FrameCountCase kFrameCountCases[] = {
+    {"stored_cycle", FramesFrom::kStored, "SSAT_ROTATORY_DIFFUSE_MAP", 100000, 4096},
+    {"stored_cycle_of_a_thousand_million", FramesFrom::kStored, "SSAT_ROTATORY_DIFFUSE_AND_OPACITY_MAPS", 1000000000,
+     4096},
+    {"stored_cycle_at_the_limit", FramesFrom::kStored, "SSAT_ROTATORY_OPACITY_MAP", 4096, 4096},
+    {"stored_sequence_keeps_its_cells", FramesFrom::kStored, "SSAT_SEQUENCE", 100000, 100000},
+    {"resource_list_cycle", FramesFrom::kResourceList, "SSAT_ROTATORY_DIFFUSE_MAP", 100000, 4096},
+    {"resource_list_cycle_at_the_limit", FramesFrom::kResourceList, "SSAT_ROTATORY_DIFFUSE_MAP", 4096, 4096},
+    {"scene_cycle", FramesFrom::kScene, "SSAT_ROTATORY_OPACITY_MAP", 100000, 4096},
+    {"scene_net_keeps_its_frames", FramesFrom::kScene, "SSAT_NET", 100000, 100000},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ShaderFrameCount, testing::ValuesIn(kFrameCountCases),
+                         [](const testing::TestParamInfo<FrameCountCase>& info) { return std::string(info.param.what); });
 
 // A data tree with the graphics kinds registered, for tests through groups.
 class GraphicsGroup : public testing::Test {
