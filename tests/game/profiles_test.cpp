@@ -118,8 +118,11 @@ TEST_F(ProfileFilesTest, AddSelectRenameRemove) {
     ASSERT_TRUE(list->Select(u"B")) << "C's coins are saved as B becomes current";
     EXPECT_FALSE(list->Select(u"D"));
     EXPECT_EQ(CurrentName(*list), u"B");
-
-    // C is not current: its stored coins move with it to the new name.
+  }
+  {
+    // Read back: C is not current and holds defaults until its file is read; its stored
+    // coins move with it to the new name.
+    auto list = Open();
     EXPECT_TRUE(list->Rename(u"C", u"E"));
     EXPECT_FALSE(fs::exists(ProfilePath(u"C")));
     ASSERT_TRUE(fs::exists(ProfilePath(u"E")));
