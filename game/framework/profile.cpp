@@ -68,9 +68,7 @@ void KeepAside(const std::string& path, cMemoryStream& bytes) {
               kept.c_str());
 }
 
-bool ValidName(const std::u16string& name) {
-  return !name.empty() && name.size() <= ProfileList::kMaxNameLength;
-}
+bool ValidName(const std::u16string& name) { return !name.empty() && name.size() <= ProfileList::kMaxNameLength; }
 }  // namespace
 
 // ---------------------------------------------------------------------------- TopScore
@@ -253,12 +251,9 @@ bool ProfileList::Remove(const std::u16string& name) {
   ProfileBase* profile = found->second;
   if (profile == current) {
     auto next = std::next(found);
-    if (next != profiles.end())
-      Select(next->first);
-    else if (found != profiles.begin())
-      Select(std::prev(found)->first);
-    else
-      current = nullptr;
+    if (next != profiles.end()) Select(next->first);
+    else if (found != profiles.begin()) Select(std::prev(found)->first);
+    else current = nullptr;
   }
   profiles.erase(name);
   profile->DeleteFile();

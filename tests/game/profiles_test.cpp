@@ -174,8 +174,8 @@ TEST_F(ProfileFilesTest, NamesAreBoundedInLength) {
   struct Case {
     std::u16string name;
     bool accepted;
-  } cases[] = {{std::u16string(20, u'\u0416'), true}, {std::u16string(21, u'a'), false}, {cyrillic60, false},
-               {u"", false}};
+  } cases[] = {
+      {std::u16string(20, u'\u0416'), true}, {std::u16string(21, u'a'), false}, {cyrillic60, false}, {u"", false}};
   auto list = Open();
   ASSERT_NE(list->Add(u"Ann"), nullptr);
   for (const Case& c : cases) {
@@ -345,12 +345,30 @@ TEST(ProfileStreamsTest, ACountBeyondTheBytesLeftIsRefusedBeforeAllocating) {
   using namespace ProfileStreams;
   using Reader = bool (*)(cStream&);
   const Reader readers[] = {
-      [](cStream& s) { std::vector<int32_t> v{1}; return ReadVectorInt(s, v) || !v.empty(); },
-      [](cStream& s) { std::vector<std::pair<int32_t, int32_t>> v; return ReadVectorPair(s, v); },
-      [](cStream& s) { std::vector<bool> v; return ReadVectorBool(s, v); },
-      [](cStream& s) { std::map<int32_t, int32_t> m; return ReadMapIntInt(s, m); },
-      [](cStream& s) { std::map<std::string, bool> m; return ReadMapStringBool(s, m); },
-      [](cStream& s) { std::u16string t; return ReadWString(s, t); },
+      [](cStream& s) {
+        std::vector<int32_t> v{1};
+        return ReadVectorInt(s, v) || !v.empty();
+      },
+      [](cStream& s) {
+        std::vector<std::pair<int32_t, int32_t>> v;
+        return ReadVectorPair(s, v);
+      },
+      [](cStream& s) {
+        std::vector<bool> v;
+        return ReadVectorBool(s, v);
+      },
+      [](cStream& s) {
+        std::map<int32_t, int32_t> m;
+        return ReadMapIntInt(s, m);
+      },
+      [](cStream& s) {
+        std::map<std::string, bool> m;
+        return ReadMapStringBool(s, m);
+      },
+      [](cStream& s) {
+        std::u16string t;
+        return ReadWString(s, t);
+      },
   };
   for (uint32_t count : {0xFFFFFFFFu, 0x40000000u, 5u}) {
     for (size_t i = 0; i < std::size(readers); ++i) {
