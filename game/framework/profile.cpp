@@ -184,6 +184,11 @@ bool ProfileList::Load() {
 
   for (const std::u16string& name : names) {
     if (profiles.count(name)) continue;  // a repeated name is the same player
+    // An empty name would read back as "no current profile"; no player can choose it.
+    if (name.empty()) {
+      LOG_WARNING("The file %s lists a profile without a name; it is dropped", FilePath().c_str());
+      continue;
+    }
     ProfileBase* profile = creator->CreateProfile();
     profile->base_directory = creator->base_directory;
     profile->SetName(name);

@@ -264,16 +264,28 @@ TEST_F(ProfileFilesTest, ADamagedListIsKeptAsideAndReplacedByAnEmptyOne) {
   }
 }
 
-TEST_F(ProfileFilesTest, ARepeatedNameIsOnePlayer) {
-  Bytes twice = ListHeader();
-  PutU32(twice, 2);
-  PutWString(twice, u"Ann");
-  PutWString(twice, u"Ann");
-  PutWString(twice, u"Ann");
-  WriteFile(ListPath(), twice);
-  auto list = Open();
-  EXPECT_EQ(list->Count(), 1u);
-  EXPECT_EQ(CurrentName(*list), u"Ann");
+TEST_F(ProfileFilesTest, RepeatedAndEmptyNamesAreDropped) {
+  // An empty name would come back as the current profile, since "none" is stored empty.
+  struct Case {
+    const char* what;
+    std::vector<std::u16string> names;
+    std::u16string current;
+    std::u16string read_current;
+  } cases[] = {{"a repeated name", {u"Ann", u"Ann"}, u"Ann", u"Ann"},
+               {"an empty name", {u"Ann", u""}, u"Bob", u"(none)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes bytes = ListHeader();
+    PutU32(bytes, static_cast<uint32_t>(c.names.size()));
+    for (const auto& name : c.names) PutWString(bytes, name);
+    PutWString(bytes, c.current);
+    WriteFile(ListPath(), bytes);
+    for (int run = 0; run < 2; ++run) {
+      auto list = Open();
+      EXPECT_EQ(list->Count(), 1u);
+      EXPECT_EQ(CurrentName(*list), c.read_current) << "run " << run;
+    }
+  }
 }
 
 TEST_F(ProfileFilesTest, ScoreTablesAreWrittenAndADamagedFileIsKeptAside) {
