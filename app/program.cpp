@@ -24,6 +24,7 @@
 #include "engine/render/render_manager.h"
 #include "engine/render/render_system.h"
 #include "game/framework/message_boxes.h"
+#include "game/framework/profile.h"
 #include "platform/win32_process.h"
 #include "platform/win32_window.h"
 
@@ -118,6 +119,7 @@ StartResult StartUp(int argc, char** argv, const StartOptions& options) {
 
 int RunAndShutDown() {
   Singletone<cApplication>::Instance()->Run(&UpdateFrame, &RenderFrame);
+  if (ProfileManager::instance) ProfileManager::instance->SaveAll();
   Singletone<cConfig>::Instance()->Save();
   return 0;
 }

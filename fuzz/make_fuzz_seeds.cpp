@@ -555,6 +555,45 @@ Seeds GuiPackSeeds() {
   return {{"screen", formats::EncodePack(stored)}, {"screen_packed", formats::EncodePack(packed)}};
 }
 
+// The player files, behind the fuzz target's selector byte (even: list, odd: score tables).
+Seeds ProfileSeeds() {
+  auto u32 = [](std::string& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i)));
+  };
+  auto wide = [&](std::string& b, const std::u16string& text) {
+    u32(b, static_cast<uint32_t>(text.size()));
+    for (char16_t c : text) {
+      b.push_back(static_cast<char>(c & 0xFF));
+      b.push_back(static_cast<char>(c >> 8));
+    }
+  };
+  auto header = [&](char selector) {
+    std::string b(1, selector);
+    b += "KTPMF";
+    u32(b, 116);
+    return b;
+  };
+  std::string empty = header(0);
+  u32(empty, 0);
+  u32(empty, 0);
+  std::string players = header(0);
+  u32(players, 3);
+  for (const char16_t* name : {u"AAA", u"Ann", u"\u0290\u0235"}) wide(players, name);
+  wide(players, u"Ann");
+  std::string tables = header(1);
+  u32(tables, 2);
+  for (const char16_t* name : {u"", u"best"}) {
+    tables.append(8, '\0');
+    wide(tables, name);
+    u32(tables, 0x40200000u);  // 2.5f
+  }
+  return {{"list_empty", empty},
+          {"list_players", players},
+          {"list_truncated", players.substr(0, players.size() - 3)},
+          {"tables", tables},
+          {"tables_truncated", tables.substr(0, tables.size() - 5)}};
+}
+
 const std::map<std::string, std::function<Seeds()>>& Generators() {
   static const std::map<std::string, std::function<Seeds()>> generators = {
       {"zlib", ZlibSeeds},
@@ -576,6 +615,7 @@ const std::map<std::string, std::function<Seeds()>>& Generators() {
       {"tga", TgaSeeds},
       {"jpeg", JpegSeeds},
       {"gui_pack", GuiPackSeeds},
+      {"profile", ProfileSeeds},
   };
   return generators;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/gui/gui_window.h"
 #include "engine/gui/gui_window_manager.h"
+#include "game/framework/profile.h"
 
 const std::vector<Game::FixedWindow>& Game::FixedWindows() {
   static const std::vector<FixedWindow> kWindows = {
@@ -82,6 +83,9 @@ void Game::Init(int argument) {
   // A resident resource that is missing stays an empty handle; start-up goes on.
   for (const char* name : ResidentSounds()) sounds.emplace_back(name);
   for (const char* name : ResidentChipForms()) chip_forms.emplace_back(name);
+
+  // The score tables and the profile list; the stored current profile is read here.
+  ProfileManager::Instance()->Setup(new StockProfileCreator(user_directory));
 
   GUIWindowManager* windows = GUIWindowManager::Instance();
   for (const FixedWindow& w : FixedWindows()) {
