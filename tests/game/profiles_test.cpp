@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/memory_stream.h"
+#include "engine/core/string_readers.h"
 #include "game/framework/profile.h"
 #include "game/framework/profile_streams.h"
 #include "support/game_fixture.h"
