@@ -86,6 +86,10 @@ class SurfaceGroup {
   // Texture chains: one GL texture for every level.
   uint32_t texture = 0;
   bool texture_complete = false;  // every level uploaded at least once
+  // The sampler parameters last set on the texture (they belong to the texture object, not
+  // to a stage), valid while sampler_epoch is the GL draw-state epoch.
+  unsigned sampler_epoch = 0;
+  int sampler[7] = {};
 
   void AddRef() { ++total_refs; }
   void Release();
@@ -142,6 +146,7 @@ class Surface final : public IDirectDrawSurface7 {
   uint32_t color_texture = 0;
   uint32_t depth_renderbuffer = 0;
   Surface* framebuffer_depth = nullptr;  // the Z buffer attached in the framebuffer
+  bool framebuffer_complete = false;     // checked when the framebuffer was made or changed
 
   bool CanBeLost() const;
   bool IsRenderTarget() const { return role == SurfaceRole::BackBuffer || role == SurfaceRole::RenderTarget; }
@@ -158,6 +163,9 @@ class Surface final : public IDirectDrawSurface7 {
   // Uploads dirty levels of a texture chain; binds it to the active unit. False when no
   // GL texture can be made.
   bool BindTexture();
+  // True when the chain's GL texture exists with every level uploaded and none changed
+  // since, so that binding it needs no upload.
+  bool TextureUpToDate() const;
   void ReleaseGl();
 };
 
