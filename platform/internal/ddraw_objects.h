@@ -12,6 +12,7 @@
 #include "platform/d3d.h"
 #include "platform/ddraw.h"
 #include "platform/internal/ddraw_display.h"
+#include "platform/internal/present_pacing.h"
 #include "platform/internal/hooks.h"
 
 struct SDL_Window;
@@ -204,6 +205,7 @@ class DirectDraw final : public IDirectDraw7 {
   DisplayMode mode;
   bool primary_exists = false;
   bool vsync_requested = false;  // a WaitForVerticalBlank since the last present
+  PresentPacer pacer;
   std::vector<SurfaceGroup*> groups;
 
   DriverInfo Driver() const;
@@ -213,6 +215,9 @@ class DirectDraw final : public IDirectDraw7 {
   // Shows a render target (or memory surface) in the window: into dest (client pixels,
   // null for the letterboxed whole), then swaps with or without waiting for the blank.
   HRESULT PresentToWindow(Surface* source, const RECT* source_rect, const RECT* dest_client, bool vsync);
+  // The refresh rate presents are paced to: the exclusive mode's, else the display's (0:
+  // unknown).
+  unsigned RefreshRate(SDL_Window* window) const;
 
  private:
   HRESULT CreateSurfaceGroup(const DDSURFACEDESC2& desc, Surface** out);
