@@ -405,6 +405,7 @@ HRESULT DirectDraw::RestoreAllSurfaces() {
   if (WrongMode()) return DDERR_WRONGMODE;
   for (SurfaceGroup* group : groups)
     for (auto& member : group->members) member->lost = false;
+  gl::InvalidateDrawState();
   return DD_OK;
 }
 
