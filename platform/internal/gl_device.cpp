@@ -608,8 +608,8 @@ void ClearTarget(const DeviceState& state, DWORD count, const D3DRECT* rects, DW
   f.ClearColor(c[0], c[1], c[2], c[3]);
   f.ClearDepth(z);
   f.ClearStencil(GLint(stencil & 0xFF));
-  f.Enable(GL_SCISSOR_TEST);
-  // D3D clears the viewport, or the parts of the rectangles inside it.
+  // D3D clears the viewport, or the parts of the rectangles inside it. A clear of the whole
+  // target goes without the scissor, which lets the driver clear it at once.
   LONG vx0 = LONG(state.viewport.dwX), vy0 = LONG(state.viewport.dwY);
   LONG vx1 = vx0 + LONG(state.viewport.dwWidth), vy1 = vy0 + LONG(state.viewport.dwHeight);
   D3DRECT whole{vx0, vy0, vx1, vy1};
@@ -618,7 +618,13 @@ void ClearTarget(const DeviceState& state, DWORD count, const D3DRECT* rects, DW
     LONG x0 = std::max({r.x1, vx0, LONG(0)}), y0 = std::max({r.y1, vy0, LONG(0)});
     LONG x1 = std::min({r.x2, vx1, LONG(state.target->width)}), y1 = std::min({r.y2, vy1, LONG(state.target->height)});
     if (x1 <= x0 || y1 <= y0) continue;
-    f.Scissor(x0, state.target->height - y1, x1 - x0, y1 - y0);
+    bool whole = x0 == 0 && y0 == 0 && x1 == LONG(state.target->width) && y1 == LONG(state.target->height);
+    if (whole) {
+      f.Disable(GL_SCISSOR_TEST);
+    } else {
+      f.Enable(GL_SCISSOR_TEST);
+      f.Scissor(x0, state.target->height - y1, x1 - x0, y1 - y0);
+    }
     f.Clear(bits);
   }
   f.Disable(GL_SCISSOR_TEST);
