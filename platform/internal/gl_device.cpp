@@ -381,8 +381,12 @@ void ApplyStages(Sent& sent, const DeviceState& state, const VertexLayout& layou
       f.Enable(GL_TEXTURE_2D);
     }
 
-    const DWORD combiner[7] = {st[D3DTSS_COLOROP], st[D3DTSS_COLORARG1], st[D3DTSS_COLORARG2],
-                               st[D3DTSS_ALPHAOP], st[D3DTSS_ALPHAARG1], st[D3DTSS_ALPHAARG2],
+    const DWORD combiner[7] = {st[D3DTSS_COLOROP],
+                               st[D3DTSS_COLORARG1],
+                               st[D3DTSS_COLORARG2],
+                               st[D3DTSS_ALPHAOP],
+                               st[D3DTSS_ALPHAARG1],
+                               st[D3DTSS_ALPHAARG2],
                                state.render_states[D3DRENDERSTATE_TEXTUREFACTOR]};
     if (!u.known || !Same(combiner, u.combiner, sizeof combiner)) {
       ActiveUnit(sent, i);
@@ -443,8 +447,8 @@ void ApplyStates(const DeviceState& state, const VertexLayout& layout, const uin
   // Viewport: D3D counts y from the top of the target.
   const D3DVIEWPORT7& vp = state.viewport;
   if (sent.target_height != state.target->height || !Same(&vp, &sent.viewport, sizeof vp)) {
-    f.Viewport(GLint(vp.dwX), GLint(state.target->height) - GLint(vp.dwY) - GLint(vp.dwHeight),
-               GLsizei(vp.dwWidth), GLsizei(vp.dwHeight));
+    f.Viewport(GLint(vp.dwX), GLint(state.target->height) - GLint(vp.dwY) - GLint(vp.dwHeight), GLsizei(vp.dwWidth),
+               GLsizei(vp.dwHeight));
     f.DepthRange(vp.dvMinZ, vp.dvMaxZ);
     sent.viewport = vp;
     sent.target_height = state.target->height;
@@ -491,21 +495,24 @@ void ApplyStates(const DeviceState& state, const VertexLayout& layout, const uin
   bool depth = state.target->attached_z && rs[D3DRENDERSTATE_ZENABLE] != D3DZB_FALSE;
   DWORD cull = rs[D3DRENDERSTATE_CULLMODE];
   if (cull != D3DCULL_CW && cull != D3DCULL_CCW) cull = D3DCULL_NONE;
-  const GLenum fixed[16] = {
-      rs[D3DRENDERSTATE_NORMALIZENORMALS] ? 1u : 0u,
-      rs[D3DRENDERSTATE_SHADEMODE] == D3DSHADE_FLAT ? GLenum(GL_FLAT) : GLenum(GL_SMOOTH),
-      fill == D3DFILL_POINT ? GLenum(GL_POINT) : fill == D3DFILL_WIREFRAME ? GLenum(GL_LINE) : GLenum(GL_FILL),
-      blend ? 1u : 0u,
-      blend ? BlendOf(src) : 0u,
-      blend ? BlendOf(dst) : 0u,
-      alpha_test ? 1u : 0u,
-      alpha_test ? CompareOf(rs[D3DRENDERSTATE_ALPHAFUNC]) : 0u,
-      alpha_test ? GLenum(rs[D3DRENDERSTATE_ALPHAREF] & 0xFF) : 0u,
-      GLenum(cull),
-      depth ? 1u : 0u,
-      depth ? CompareOf(rs[D3DRENDERSTATE_ZFUNC]) : 0u,
-      rs[D3DRENDERSTATE_ZWRITEENABLE] ? 1u : 0u,
-      0, 0, 0};
+  const GLenum fixed[16] = {rs[D3DRENDERSTATE_NORMALIZENORMALS] ? 1u : 0u,
+                            rs[D3DRENDERSTATE_SHADEMODE] == D3DSHADE_FLAT ? GLenum(GL_FLAT) : GLenum(GL_SMOOTH),
+                            fill == D3DFILL_POINT       ? GLenum(GL_POINT)
+                            : fill == D3DFILL_WIREFRAME ? GLenum(GL_LINE)
+                                                        : GLenum(GL_FILL),
+                            blend ? 1u : 0u,
+                            blend ? BlendOf(src) : 0u,
+                            blend ? BlendOf(dst) : 0u,
+                            alpha_test ? 1u : 0u,
+                            alpha_test ? CompareOf(rs[D3DRENDERSTATE_ALPHAFUNC]) : 0u,
+                            alpha_test ? GLenum(rs[D3DRENDERSTATE_ALPHAREF] & 0xFF) : 0u,
+                            GLenum(cull),
+                            depth ? 1u : 0u,
+                            depth ? CompareOf(rs[D3DRENDERSTATE_ZFUNC]) : 0u,
+                            rs[D3DRENDERSTATE_ZWRITEENABLE] ? 1u : 0u,
+                            0,
+                            0,
+                            0};
   if (!sent.fixed_known || !Same(fixed, sent.fixed, sizeof fixed)) {
     const GLenum* was = sent.fixed_known ? sent.fixed : nullptr;
     auto changed = [&](std::initializer_list<int> slots) {

@@ -30,43 +30,43 @@ struct Vertex {
   float u, v;
 };
 
-#define DIRECT_GL(X)                                                                                        \
-  X(void, GetIntegerv, (GLenum, GLint*))                                                                    \
-  X(void, PushAttrib, (GLbitfield))                                                                         \
-  X(void, PopAttrib, (void))                                                                                \
-  X(void, PushClientAttrib, (GLbitfield))                                                                   \
-  X(void, PopClientAttrib, (void))                                                                          \
-  X(void, MatrixMode, (GLenum))                                                                             \
-  X(void, PushMatrix, (void))                                                                               \
-  X(void, PopMatrix, (void))                                                                                \
-  X(void, LoadIdentity, (void))                                                                             \
-  X(void, LoadMatrixf, (const GLfloat*))                                                                    \
-  X(void, ActiveTexture, (GLenum))                                                                          \
-  X(void, ClientActiveTexture, (GLenum))                                                                    \
-  X(void, Enable, (GLenum))                                                                                 \
-  X(void, Disable, (GLenum))                                                                                \
-  X(void, EnableClientState, (GLenum))                                                                      \
-  X(void, DisableClientState, (GLenum))                                                                     \
-  X(void, TexEnvi, (GLenum, GLenum, GLint))                                                                 \
-  X(void, BlendFunc, (GLenum, GLenum))                                                                      \
-  X(void, Viewport, (GLint, GLint, GLsizei, GLsizei))                                                       \
-  X(void, ClearColor, (GLfloat, GLfloat, GLfloat, GLfloat))                                                 \
-  X(void, Clear, (GLbitfield))                                                                              \
-  X(void, GenTextures, (GLsizei, GLuint*))                                                                  \
-  X(void, DeleteTextures, (GLsizei, const GLuint*))                                                         \
-  X(void, BindTexture, (GLenum, GLuint))                                                                    \
-  X(void, TexParameteri, (GLenum, GLenum, GLint))                                                           \
-  X(void, TexImage2D, (GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*))         \
-  X(void, PixelStorei, (GLenum, GLint))                                                                     \
-  X(void, ReadPixels, (GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*))                              \
-  X(void, VertexPointer, (GLint, GLenum, GLsizei, const void*))                                             \
-  X(void, ColorPointer, (GLint, GLenum, GLsizei, const void*))                                              \
-  X(void, TexCoordPointer, (GLint, GLenum, GLsizei, const void*))                                           \
-  X(void, DrawElements, (GLenum, GLsizei, GLenum, const void*))                                             \
-  X(void, GenFramebuffers, (GLsizei, GLuint*))                                                              \
-  X(void, DeleteFramebuffers, (GLsizei, const GLuint*))                                                     \
-  X(void, BindFramebuffer, (GLenum, GLuint))                                                                \
-  X(void, FramebufferTexture2D, (GLenum, GLenum, GLenum, GLuint, GLint))                                    \
+#define DIRECT_GL(X)                                                                                \
+  X(void, GetIntegerv, (GLenum, GLint*))                                                            \
+  X(void, PushAttrib, (GLbitfield))                                                                 \
+  X(void, PopAttrib, (void))                                                                        \
+  X(void, PushClientAttrib, (GLbitfield))                                                           \
+  X(void, PopClientAttrib, (void))                                                                  \
+  X(void, MatrixMode, (GLenum))                                                                     \
+  X(void, PushMatrix, (void))                                                                       \
+  X(void, PopMatrix, (void))                                                                        \
+  X(void, LoadIdentity, (void))                                                                     \
+  X(void, LoadMatrixf, (const GLfloat*))                                                            \
+  X(void, ActiveTexture, (GLenum))                                                                  \
+  X(void, ClientActiveTexture, (GLenum))                                                            \
+  X(void, Enable, (GLenum))                                                                         \
+  X(void, Disable, (GLenum))                                                                        \
+  X(void, EnableClientState, (GLenum))                                                              \
+  X(void, DisableClientState, (GLenum))                                                             \
+  X(void, TexEnvi, (GLenum, GLenum, GLint))                                                         \
+  X(void, BlendFunc, (GLenum, GLenum))                                                              \
+  X(void, Viewport, (GLint, GLint, GLsizei, GLsizei))                                               \
+  X(void, ClearColor, (GLfloat, GLfloat, GLfloat, GLfloat))                                         \
+  X(void, Clear, (GLbitfield))                                                                      \
+  X(void, GenTextures, (GLsizei, GLuint*))                                                          \
+  X(void, DeleteTextures, (GLsizei, const GLuint*))                                                 \
+  X(void, BindTexture, (GLenum, GLuint))                                                            \
+  X(void, TexParameteri, (GLenum, GLenum, GLint))                                                   \
+  X(void, TexImage2D, (GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)) \
+  X(void, PixelStorei, (GLenum, GLint))                                                             \
+  X(void, ReadPixels, (GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*))                      \
+  X(void, VertexPointer, (GLint, GLenum, GLsizei, const void*))                                     \
+  X(void, ColorPointer, (GLint, GLenum, GLsizei, const void*))                                      \
+  X(void, TexCoordPointer, (GLint, GLenum, GLsizei, const void*))                                   \
+  X(void, DrawElements, (GLenum, GLsizei, GLenum, const void*))                                     \
+  X(void, GenFramebuffers, (GLsizei, GLuint*))                                                      \
+  X(void, DeleteFramebuffers, (GLsizei, const GLuint*))                                             \
+  X(void, BindFramebuffer, (GLenum, GLuint))                                                        \
+  X(void, FramebufferTexture2D, (GLenum, GLenum, GLenum, GLuint, GLint))                            \
   X(GLenum, CheckFramebufferStatus, (GLenum))
 
 struct DirectGl {
@@ -75,7 +75,7 @@ struct DirectGl {
 #undef DIRECT_GL_MEMBER
   bool Load() {
     bool ok = true;
-#define DIRECT_GL_LOAD(ret, name, args)                                               \
+#define DIRECT_GL_LOAD(ret, name, args)                                            \
   name = reinterpret_cast<ret(APIENTRY*) args>(SDL_GL_GetProcAddress("gl" #name)); \
   ok = ok && name != nullptr;
     DIRECT_GL(DIRECT_GL_LOAD)
