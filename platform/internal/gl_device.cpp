@@ -605,8 +605,9 @@ void ClearTarget(const DeviceState& state, DWORD count, const D3DRECT* rects, DW
   if ((flags & D3DCLEAR_ZBUFFER) && zbuffer) bits |= GL_DEPTH_BUFFER_BIT;
   if ((flags & D3DCLEAR_STENCIL) && zbuffer && zbuffer->format == Format::Z24S8) bits |= GL_STENCIL_BUFFER_BIT;
   if (!bits) return;
-  // The clear sets masks and the scissor the draws keep track of.
-  Current().fixed_known = false;
+  // The clear opens the depth mask, which the draws keep track of; the colour mask and the
+  // scissor it leaves as the draws have them.
+  if (Sent& sent = Current(); sent.fixed_known) sent.fixed[12] = 1;
   float c[4];
   Unpack(color, c);
   f.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

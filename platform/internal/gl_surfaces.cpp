@@ -60,6 +60,7 @@ GLuint CaptureFramebuffer(int width, int height) {
   f.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
   made_width = width;
   made_height = height;
+  gl::InvalidateDrawState();  // a texture was bound on the draws' active unit
   return f.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE ? framebuffer : 0;
 }
 }  // namespace
@@ -236,7 +237,6 @@ bool BlitTargets(Surface& target, const RECT& dst, Surface& source, const RECT& 
                     target.height - dst.bottom, dst.right, target.height - dst.top, GL_COLOR_BUFFER_BIT,
                     same ? GL_NEAREST : GL_LINEAR);
   gl::InvalidateFramebufferCache();
-  gl::InvalidateDrawState();
   return true;
 }
 
@@ -305,9 +305,10 @@ HRESULT PresentSurface(SDL_Window* window, Surface& source, const RECT* source_r
     }
     h->presented(dw, dh, picture.empty() ? nullptr : picture.data());
   }
+  // The draws' states are as they were: the copy only switched the scissor off, as the
+  // draws keep it.
   f.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   gl::InvalidateFramebufferCache();
-  gl::InvalidateDrawState();
 
   int interval = vsync ? 1 : 0;
   if (interval != g_swap_interval) {
