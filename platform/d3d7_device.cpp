@@ -79,6 +79,8 @@ class Device final : public IDirect3DDevice7 {
 
 Device::Device(Direct3D* d3d, const RenderDeviceInfo& info, Surface* target) : m_d3d(d3d), m_info(info) {
   m_state.target = target;
+  // A new device (the engine's reset makes one) starts with nothing taken as sent.
+  gl::InvalidateDrawState();
   ++LiveCounts().devices;
   m_d3d->AddRef();
   m_state.target->AddRef();

@@ -405,6 +405,7 @@ HRESULT DirectDraw::RestoreAllSurfaces() {
   if (WrongMode()) return DDERR_WRONGMODE;
   for (SurfaceGroup* group : groups)
     for (auto& member : group->members) member->lost = false;
+  gl::InvalidateDrawState();
   return DD_OK;
 }
 
@@ -420,7 +421,19 @@ HRESULT DirectDraw::PresentToWindow(Surface* source, const RECT* source_rect, co
   SDL_Window* window = Window();
   if (!window) return DDERR_NOHWND;
   if (!source->IsRenderTarget()) return DDERR_UNSUPPORTED;
-  return PresentSurface(window, *source, source_rect, dest_client, vsync);
+  HRESULT hr = PresentSurface(window, *source, source_rect, dest_client, vsync);
+  if (hr == DD_OK) pacer.AfterPresent(vsync, RefreshRate(window));
+  return hr;
+}
+
+unsigned DirectDraw::RefreshRate(SDL_Window* window) const {
+  if (exclusive && mode_set) return mode.refresh;
+  if (const Display* stand_in = StandInDisplay()) return stand_in->desktop.refresh;
+  SDL_DisplayMode current{};
+  int index = SDL_GetWindowDisplayIndex(window);
+  if (index >= 0 && SDL_GetCurrentDisplayMode(index, &current) == 0 && current.refresh_rate > 0)
+    return unsigned(current.refresh_rate);
+  return 0;
 }
 
 // ---- Clipper ---------------------------------------------------------------------------

@@ -305,6 +305,7 @@ HRESULT Surface::Restore() {
   if (HRESULT hr = Injected("IDirectDrawSurface7::Restore")) return hr;
   if (group->owner->WrongMode()) return DDERR_WRONGMODE;
   lost = false;
+  gl::InvalidateDrawState();
   return DD_OK;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/d3d.h"
 #include "platform/ddraw.h"
 #include "platform/internal/ddraw_display.h"
+#include "platform/internal/present_pacing.h"
 #include "platform/internal/hooks.h"
 
 struct SDL_Window;
@@ -86,6 +87,10 @@ class SurfaceGroup {
   // Texture chains: one GL texture for every level.
   uint32_t texture = 0;
   bool texture_complete = false;  // every level uploaded at least once
+  // The sampler parameters last set on the texture (they belong to the texture object, not
+  // to a stage), valid while sampler_epoch is the GL draw-state epoch.
+  unsigned sampler_epoch = 0;
+  int sampler[7] = {};
 
   void AddRef() { ++total_refs; }
   void Release();
@@ -142,6 +147,7 @@ class Surface final : public IDirectDrawSurface7 {
   uint32_t color_texture = 0;
   uint32_t depth_renderbuffer = 0;
   Surface* framebuffer_depth = nullptr;  // the Z buffer attached in the framebuffer
+  bool framebuffer_complete = false;     // checked when the framebuffer was made or changed
 
   bool CanBeLost() const;
   bool IsRenderTarget() const { return role == SurfaceRole::BackBuffer || role == SurfaceRole::RenderTarget; }
@@ -158,6 +164,9 @@ class Surface final : public IDirectDrawSurface7 {
   // Uploads dirty levels of a texture chain; binds it to the active unit. False when no
   // GL texture can be made.
   bool BindTexture();
+  // True when the chain's GL texture exists with every level uploaded and none changed
+  // since, so that binding it needs no upload.
+  bool TextureUpToDate() const;
   void ReleaseGl();
 };
 
@@ -196,6 +205,7 @@ class DirectDraw final : public IDirectDraw7 {
   DisplayMode mode;
   bool primary_exists = false;
   bool vsync_requested = false;  // a WaitForVerticalBlank since the last present
+  PresentPacer pacer;
   std::vector<SurfaceGroup*> groups;
 
   DriverInfo Driver() const;
@@ -205,6 +215,9 @@ class DirectDraw final : public IDirectDraw7 {
   // Shows a render target (or memory surface) in the window: into dest (client pixels,
   // null for the letterboxed whole), then swaps with or without waiting for the blank.
   HRESULT PresentToWindow(Surface* source, const RECT* source_rect, const RECT* dest_client, bool vsync);
+  // The refresh rate presents are paced to: the exclusive mode's, else the display's (0:
+  // unknown).
+  unsigned RefreshRate(SDL_Window* window) const;
 
  private:
   HRESULT CreateSurfaceGroup(const DDSURFACEDESC2& desc, Surface** out);

@@ -20,6 +20,7 @@ struct State {
   bool bgra = false;
   GLuint bound_framebuffer = 0;
   bool framebuffer_known = false;
+  unsigned draw_state_epoch = 1;
 };
 
 State& S() {
@@ -107,6 +108,7 @@ bool Create() {
     s.bgra = major > 3 || (major == 3 && minor >= 2);
   }
   s.framebuffer_known = false;
+  ++s.draw_state_epoch;
   return true;
 }
 }  // namespace
@@ -154,5 +156,8 @@ void BindFramebuffer(GLuint id) {
 GLuint BoundFramebuffer() { return S().framebuffer_known ? S().bound_framebuffer : 0; }
 
 void InvalidateFramebufferCache() { S().framebuffer_known = false; }
+
+void InvalidateDrawState() { ++S().draw_state_epoch; }
+unsigned DrawStateEpoch() { return S().draw_state_epoch; }
 
 }  // namespace platform::gl

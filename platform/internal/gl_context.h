@@ -28,4 +28,11 @@ bool HasAnisotropy();
 int MaxAnisotropy();
 bool HasBgraVertexColors();
 
+// The device's drawing keeps what it last sent to the context and sends only changes. Code
+// that changes fixed-function state, texture bindings or GL objects behind its back (copies,
+// presents, uploads, deletions, a new context) calls InvalidateDrawState, and the next draw
+// sends everything again. DrawStateEpoch changes with each invalidation.
+void InvalidateDrawState();
+unsigned DrawStateEpoch();
+
 }  // namespace platform::gl

@@ -3,9 +3,12 @@
 #include "platform/internal/gl_device.h"
 
 #include <algorithm>
+#include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/internal/ddraw_objects.h"
+#include "platform/internal/gl_context.h"
 #include "platform/internal/gl_functions.h"
 
 namespace platform::ddraw {
@@ -78,6 +81,68 @@ GLint AddressOf(DWORD address) {
     case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
     default: return GL_REPEAT;
   }
+}
+
+// What the draws last sent to the context, so that a draw sends only what changed. It is
+// one context's state: the whole of it is dropped when the epoch moves on (gl_context.h).
+struct Sent {
+  unsigned epoch = 0;
+  D3DVIEWPORT7 viewport{};
+  int target_height = -1;
+  bool matrices_known = false;
+  D3DMATRIX projection{};
+  D3DMATRIX view{};
+  D3DMATRIX world{};
+  // Lighting: its render states, the material and whether vertices bring colours.
+  bool lighting_known = false;
+  DWORD lighting[6] = {};
+  D3DMATERIAL7 material{};
+  bool vertex_colours = false;
+  // The other fixed-function states, as they were sent.
+  bool fixed_known = false;
+  GLenum fixed[16] = {};
+  // Client arrays.
+  bool normal_array = false, colour_array = false, arrays_known = false;
+  int active_unit = -1, client_unit = -1;
+  struct Unit {
+    bool known = false;
+    bool enabled = false;
+    GLuint texture = 0;
+    DWORD combiner[7] = {};  // colour op, args, alpha op, args, texture factor
+    bool transform_on = false;
+    D3DMATRIX transform{};
+    bool coords = false;
+  } units[kStages];
+};
+
+Sent& S() {
+  static Sent sent;
+  return sent;
+}
+
+// Starts a draw: forgets everything when something else changed the context since.
+Sent& Current() {
+  Sent& s = S();
+  unsigned epoch = gl::DrawStateEpoch();
+  if (s.epoch != epoch) {
+    s = Sent{};
+    s.epoch = epoch;
+  }
+  return s;
+}
+
+bool Same(const void* a, const void* b, size_t size) { return std::memcmp(a, b, size) == 0; }
+
+void ActiveUnit(Sent& s, int unit) {
+  if (s.active_unit == unit) return;
+  gl::F().ActiveTexture(GLenum(GL_TEXTURE0 + unit));
+  s.active_unit = unit;
+}
+
+void ClientUnit(Sent& s, int unit) {
+  if (s.client_unit == unit) return;
+  gl::F().ClientActiveTexture(GLenum(GL_TEXTURE0 + unit));
+  s.client_unit = unit;
 }
 
 GLuint WhiteTexture() {
@@ -182,9 +247,22 @@ void Combiner(bool alpha, DWORD op, DWORD arg1, DWORD arg2) {
   f.TexEnvi(GL_TEXTURE_ENV, alpha ? GL_ALPHA_SCALE : GL_RGB_SCALE, scale);
 }
 
-void ApplyLighting(const DeviceState& state, bool vertex_colours) {
+void ApplyLighting(Sent& sent, const DeviceState& state, bool vertex_colours) {
   const gl::Functions& f = gl::F();
   const DWORD* rs = state.render_states;
+  const DWORD key[6] = {rs[D3DRENDERSTATE_LIGHTING],
+                        rs[D3DRENDERSTATE_AMBIENT],
+                        rs[D3DRENDERSTATE_COLORVERTEX],
+                        rs[D3DRENDERSTATE_DIFFUSEMATERIALSOURCE],
+                        rs[D3DRENDERSTATE_AMBIENTMATERIALSOURCE],
+                        rs[D3DRENDERSTATE_EMISSIVEMATERIALSOURCE]};
+  if (sent.lighting_known && Same(key, sent.lighting, sizeof key) && sent.vertex_colours == vertex_colours &&
+      (!key[0] || Same(&state.material, &sent.material, sizeof state.material)))
+    return;
+  std::memcpy(sent.lighting, key, sizeof key);
+  sent.material = state.material;
+  sent.vertex_colours = vertex_colours;
+  sent.lighting_known = true;
   if (!rs[D3DRENDERSTATE_LIGHTING]) {
     f.Disable(GL_LIGHTING);
     f.Disable(GL_COLOR_MATERIAL);
@@ -217,9 +295,10 @@ void ApplyLighting(const DeviceState& state, bool vertex_colours) {
   }
 }
 
-void ApplySampler(const DWORD* st, const Surface* texture) {
+// The sampler parameters belong to the texture object: they are remembered with it.
+void ApplySampler(Sent& sent, int unit, const DWORD* st, Surface* texture) {
   const gl::Functions& f = gl::F();
-  const SurfaceGroup& g = *texture->group;
+  SurfaceGroup& g = *texture->group;
   DWORD mag = st[D3DTSS_MAGFILTER], min = st[D3DTSS_MINFILTER], mip = st[D3DTSS_MIPFILTER];
   bool min_linear = min != D3DTFN_POINT;
   bool use_mips = mip != D3DTFP_NONE && g.members.size() > 1 && g.texture_complete;
@@ -227,164 +306,271 @@ void ApplySampler(const DWORD* st, const Surface* texture) {
   if (!use_mips) min_filter = min_linear ? GL_LINEAR : GL_NEAREST;
   else if (mip == D3DTFP_POINT) min_filter = min_linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
   else min_filter = min_linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-  f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min_filter);
-  f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag == D3DTFG_POINT ? GL_NEAREST : GL_LINEAR);
-  f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, AddressOf(st[D3DTSS_ADDRESSU]));
-  f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, AddressOf(st[D3DTSS_ADDRESSV]));
-  int base = int(std::min<DWORD>(st[D3DTSS_MAXMIPLEVEL], DWORD(g.members.size() - 1)));
-  f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, base);
+  int level = -1;
   if (gl::HasAnisotropy()) {
     bool anisotropic = mag == D3DTFG_ANISOTROPIC || min == D3DTFN_ANISOTROPIC;
-    DWORD level = anisotropic ? std::clamp<DWORD>(st[D3DTSS_MAXANISOTROPY], 1, DWORD(gl::MaxAnisotropy())) : 1;
-    f.TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, float(level));
+    level = int(anisotropic ? std::clamp<DWORD>(st[D3DTSS_MAXANISOTROPY], 1, DWORD(gl::MaxAnisotropy())) : 1);
   }
+  const int values[7] = {min_filter,
+                         mag == D3DTFG_POINT ? GL_NEAREST : GL_LINEAR,
+                         AddressOf(st[D3DTSS_ADDRESSU]),
+                         AddressOf(st[D3DTSS_ADDRESSV]),
+                         int(std::min<DWORD>(st[D3DTSS_MAXMIPLEVEL], DWORD(g.members.size() - 1))),
+                         level,
+                         0};
+  if (g.sampler_epoch == sent.epoch && Same(values, g.sampler, sizeof values)) return;
+  ActiveUnit(sent, unit);
+  f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, values[0]);
+  f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, values[1]);
+  f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, values[2]);
+  f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, values[3]);
+  f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, values[4]);
+  if (level >= 0) f.TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, float(level));
+  std::memcpy(g.sampler, values, sizeof values);
+  g.sampler_epoch = sent.epoch;
 }
 
-void ApplyStages(const DeviceState& state, const VertexLayout& layout, const uint8_t* base) {
+void ApplyStages(Sent& sent, const DeviceState& state, const VertexLayout& layout, const uint8_t* base) {
   const gl::Functions& f = gl::F();
   int units = std::min(kStages, gl::MaxTextureUnits());
   bool enabled = true;
-  float factor[4];
-  Unpack(state.render_states[D3DRENDERSTATE_TEXTUREFACTOR], factor);
   for (int i = 0; i < units; ++i) {
-    f.ActiveTexture(GL_TEXTURE0 + i);
-    f.ClientActiveTexture(GL_TEXTURE0 + i);
+    Sent::Unit& u = sent.units[i];
     const DWORD* st = state.stage_states[i];
     enabled = enabled && st[D3DTSS_COLOROP] != D3DTOP_DISABLE;
     if (!enabled) {
-      f.Disable(GL_TEXTURE_2D);
-      f.DisableClientState(GL_TEXTURE_COORD_ARRAY);
+      if (!u.known || u.enabled) {
+        ActiveUnit(sent, i);
+        f.Disable(GL_TEXTURE_2D);
+      }
+      if (!u.known || u.coords) {
+        ClientUnit(sent, i);
+        f.DisableClientState(GL_TEXTURE_COORD_ARRAY);
+      }
+      u.known = true;
+      u.enabled = u.coords = false;
       continue;
     }
     Surface* texture = state.textures[i];
     // A stage without a texture reads its texture argument as opaque white.
-    bool bound = texture && texture->BindTexture();
-    if (bound) ApplySampler(st, texture);
-    else f.BindTexture(GL_TEXTURE_2D, WhiteTexture());
-    f.Enable(GL_TEXTURE_2D);
+    GLuint name = 0;
+    bool bound = false;
+    if (texture && texture->TextureUpToDate()) {
+      bound = true;
+      name = texture->group->texture;
+    } else if (texture) {
+      ActiveUnit(sent, i);
+      bound = texture->BindTexture();
+      if (bound) {
+        name = texture->group->texture;
+        u.texture = name;  // BindTexture bound it
+      }
+    }
+    if (!bound) {
+      ActiveUnit(sent, i);
+      name = WhiteTexture();
+    }
+    if (!u.known || u.texture != name) {
+      ActiveUnit(sent, i);
+      f.BindTexture(GL_TEXTURE_2D, name);
+      u.texture = name;
+    }
+    if (bound) ApplySampler(sent, i, st, texture);
+    if (!u.known || !u.enabled) {
+      ActiveUnit(sent, i);
+      f.Enable(GL_TEXTURE_2D);
+    }
 
-    f.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-    f.TexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
-    Combiner(false, st[D3DTSS_COLOROP], st[D3DTSS_COLORARG1], st[D3DTSS_COLORARG2]);
-    Combiner(true, st[D3DTSS_ALPHAOP], st[D3DTSS_ALPHAARG1], st[D3DTSS_ALPHAARG2]);
+    const DWORD combiner[7] = {st[D3DTSS_COLOROP],
+                               st[D3DTSS_COLORARG1],
+                               st[D3DTSS_COLORARG2],
+                               st[D3DTSS_ALPHAOP],
+                               st[D3DTSS_ALPHAARG1],
+                               st[D3DTSS_ALPHAARG2],
+                               state.render_states[D3DRENDERSTATE_TEXTUREFACTOR]};
+    if (!u.known || !Same(combiner, u.combiner, sizeof combiner)) {
+      ActiveUnit(sent, i);
+      float factor[4];
+      Unpack(combiner[6], factor);
+      f.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+      f.TexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
+      Combiner(false, combiner[0], combiner[1], combiner[2]);
+      Combiner(true, combiner[3], combiner[4], combiner[5]);
+      std::memcpy(u.combiner, combiner, sizeof combiner);
+    }
 
     // Texture transform. Two-dimensional coordinates act as (u, v, 1), so the third row
     // of the matrix is the offset; GL's (s, t, 0, 1) finds it in the fourth.
-    f.MatrixMode(GL_TEXTURE);
-    if ((st[D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFF) == D3DTTFF_DISABLE) {
-      f.LoadIdentity();
-    } else {
-      D3DMATRIX m = state.texture[i];
-      for (int c = 0; c < 3; ++c) m.m[3][c] = m.m[2][c];
-      m.m[0][3] = m.m[1][3] = m.m[2][3] = 0.0f;
-      m.m[3][3] = 1.0f;
-      f.LoadMatrixf(&m.m[0][0]);
+    bool transform_on = (st[D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFF) != D3DTTFF_DISABLE;
+    if (!u.known || transform_on != u.transform_on ||
+        (transform_on && !Same(&state.texture[i], &u.transform, sizeof u.transform))) {
+      ActiveUnit(sent, i);
+      f.MatrixMode(GL_TEXTURE);
+      if (!transform_on) {
+        f.LoadIdentity();
+      } else {
+        D3DMATRIX m = state.texture[i];
+        for (int c = 0; c < 3; ++c) m.m[3][c] = m.m[2][c];
+        m.m[0][3] = m.m[1][3] = m.m[2][3] = 0.0f;
+        m.m[3][3] = 1.0f;
+        f.LoadMatrixf(&m.m[0][0]);
+      }
+      f.MatrixMode(GL_MODELVIEW);
+      u.transform_on = transform_on;
+      u.transform = state.texture[i];
     }
-    f.MatrixMode(GL_MODELVIEW);
 
     int set = int(st[D3DTSS_TEXCOORDINDEX] & 0xFFFF);
     if (set < layout.tex_count) {
-      f.EnableClientState(GL_TEXTURE_COORD_ARRAY);
+      ClientUnit(sent, i);
+      if (!u.known || !u.coords) f.EnableClientState(GL_TEXTURE_COORD_ARRAY);
       f.TexCoordPointer(2, GL_FLOAT, layout.stride, base + layout.tex + 8 * set);
+      u.coords = true;
     } else {
-      f.DisableClientState(GL_TEXTURE_COORD_ARRAY);
+      if (!u.known || u.coords) {
+        ClientUnit(sent, i);
+        f.DisableClientState(GL_TEXTURE_COORD_ARRAY);
+      }
+      u.coords = false;
     }
+    u.known = true;
+    u.enabled = true;
   }
-  f.ActiveTexture(GL_TEXTURE0);
-  f.ClientActiveTexture(GL_TEXTURE0);
 }
 
 void ApplyStates(const DeviceState& state, const VertexLayout& layout, const uint8_t* base, DWORD vertex_count,
                  std::vector<uint8_t>& colour_scratch) {
   const gl::Functions& f = gl::F();
+  Sent& sent = Current();
   const DWORD* rs = state.render_states;
-  f.Disable(GL_SCISSOR_TEST);
-  f.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
   // Viewport: D3D counts y from the top of the target.
   const D3DVIEWPORT7& vp = state.viewport;
-  f.Viewport(GLint(vp.dwX), GLint(state.target->height) - GLint(vp.dwY) - GLint(vp.dwHeight), GLsizei(vp.dwWidth),
-             GLsizei(vp.dwHeight));
-  f.DepthRange(vp.dvMinZ, vp.dvMaxZ);
+  if (sent.target_height != state.target->height || !Same(&vp, &sent.viewport, sizeof vp)) {
+    f.Viewport(GLint(vp.dwX), GLint(state.target->height) - GLint(vp.dwY) - GLint(vp.dwHeight), GLsizei(vp.dwWidth),
+               GLsizei(vp.dwHeight));
+    f.DepthRange(vp.dvMinZ, vp.dvMaxZ);
+    sent.viewport = vp;
+    sent.target_height = state.target->height;
+  }
 
   // Projection: D3D clip depth runs 0..w, GL's -w..w. Pixel centres are left where GL
   // puts them (half-integers): edges on whole pixels cover the same pixels as in D3D, and
-  // 1:1 textured quads sample texel centres instead of texel edges.
-  D3DMATRIX correction = Identity();
-  correction.m[2][2] = 2.0f;
-  correction.m[3][2] = -1.0f;
-  D3DMATRIX projection = Multiply(state.projection, correction);
-  f.MatrixMode(GL_PROJECTION);
-  f.LoadMatrixf(&projection.m[0][0]);
+  // 1:1 textured quads sample texel centres instead of texel edges. The matrix mode is
+  // left at the model view between draws.
+  bool fresh = !sent.matrices_known;
+  sent.matrices_known = true;
+  if (fresh || !Same(&state.projection, &sent.projection, sizeof state.projection)) {
+    D3DMATRIX correction = Identity();
+    correction.m[2][2] = 2.0f;
+    correction.m[3][2] = -1.0f;
+    D3DMATRIX projection = Multiply(state.projection, correction);
+    f.MatrixMode(GL_PROJECTION);
+    f.LoadMatrixf(&projection.m[0][0]);
+    f.MatrixMode(GL_MODELVIEW);
+    sent.projection = state.projection;
+  }
   // A row-vector matrix has the memory layout of GL's column-major one.
-  f.MatrixMode(GL_MODELVIEW);
-  f.LoadMatrixf(&state.view.m[0][0]);
-  f.MultMatrixf(&state.world.m[0][0]);
+  if (fresh || !Same(&state.view, &sent.view, sizeof state.view) ||
+      !Same(&state.world, &sent.world, sizeof state.world)) {
+    f.LoadMatrixf(&state.view.m[0][0]);
+    f.MultMatrixf(&state.world.m[0][0]);
+    sent.view = state.view;
+    sent.world = state.world;
+  }
 
-  ApplyLighting(state, layout.diffuse >= 0);
-  if (rs[D3DRENDERSTATE_NORMALIZENORMALS]) f.Enable(GL_NORMALIZE);
-  else f.Disable(GL_NORMALIZE);
-  f.ShadeModel(rs[D3DRENDERSTATE_SHADEMODE] == D3DSHADE_FLAT ? GL_FLAT : GL_SMOOTH);
+  ApplyLighting(sent, state, layout.diffuse >= 0);
+
+  DWORD src = rs[D3DRENDERSTATE_SRCBLEND], dst = rs[D3DRENDERSTATE_DESTBLEND];
+  if (src == D3DBLEND_BOTHSRCALPHA) {
+    src = D3DBLEND_SRCALPHA;
+    dst = D3DBLEND_INVSRCALPHA;
+  } else if (src == D3DBLEND_BOTHINVSRCALPHA) {
+    src = D3DBLEND_INVSRCALPHA;
+    dst = D3DBLEND_SRCALPHA;
+  }
   DWORD fill = rs[D3DRENDERSTATE_FILLMODE];
-  f.PolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
-
-  if (rs[D3DRENDERSTATE_ALPHABLENDENABLE]) {
-    DWORD src = rs[D3DRENDERSTATE_SRCBLEND], dst = rs[D3DRENDERSTATE_DESTBLEND];
-    if (src == D3DBLEND_BOTHSRCALPHA) {
-      src = D3DBLEND_SRCALPHA;
-      dst = D3DBLEND_INVSRCALPHA;
-    } else if (src == D3DBLEND_BOTHINVSRCALPHA) {
-      src = D3DBLEND_INVSRCALPHA;
-      dst = D3DBLEND_SRCALPHA;
+  bool blend = rs[D3DRENDERSTATE_ALPHABLENDENABLE] != 0;
+  bool alpha_test = rs[D3DRENDERSTATE_ALPHATESTENABLE] != 0;
+  bool depth = state.target->attached_z && rs[D3DRENDERSTATE_ZENABLE] != D3DZB_FALSE;
+  DWORD cull = rs[D3DRENDERSTATE_CULLMODE];
+  if (cull != D3DCULL_CW && cull != D3DCULL_CCW) cull = D3DCULL_NONE;
+  const GLenum fixed[16] = {rs[D3DRENDERSTATE_NORMALIZENORMALS] ? 1u : 0u,
+                            rs[D3DRENDERSTATE_SHADEMODE] == D3DSHADE_FLAT ? GLenum(GL_FLAT) : GLenum(GL_SMOOTH),
+                            fill == D3DFILL_POINT       ? GLenum(GL_POINT)
+                            : fill == D3DFILL_WIREFRAME ? GLenum(GL_LINE)
+                                                        : GLenum(GL_FILL),
+                            blend ? 1u : 0u,
+                            blend ? BlendOf(src) : 0u,
+                            blend ? BlendOf(dst) : 0u,
+                            alpha_test ? 1u : 0u,
+                            alpha_test ? CompareOf(rs[D3DRENDERSTATE_ALPHAFUNC]) : 0u,
+                            alpha_test ? GLenum(rs[D3DRENDERSTATE_ALPHAREF] & 0xFF) : 0u,
+                            GLenum(cull),
+                            depth ? 1u : 0u,
+                            depth ? CompareOf(rs[D3DRENDERSTATE_ZFUNC]) : 0u,
+                            rs[D3DRENDERSTATE_ZWRITEENABLE] ? 1u : 0u,
+                            0,
+                            0,
+                            0};
+  if (!sent.fixed_known || !Same(fixed, sent.fixed, sizeof fixed)) {
+    const GLenum* was = sent.fixed_known ? sent.fixed : nullptr;
+    auto changed = [&](std::initializer_list<int> slots) {
+      if (!was) return true;
+      for (int i : slots)
+        if (was[i] != fixed[i]) return true;
+      return false;
+    };
+    if (!was) {
+      f.Disable(GL_SCISSOR_TEST);
+      f.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      f.Disable(GL_STENCIL_TEST);
+      f.Disable(GL_FOG);
     }
-    f.Enable(GL_BLEND);
-    f.BlendFunc(BlendOf(src), BlendOf(dst));
-  } else {
-    f.Disable(GL_BLEND);
+    if (changed({0})) fixed[0] ? f.Enable(GL_NORMALIZE) : f.Disable(GL_NORMALIZE);
+    if (changed({1})) f.ShadeModel(fixed[1]);
+    if (changed({2})) f.PolygonMode(GL_FRONT_AND_BACK, fixed[2]);
+    if (changed({3})) blend ? f.Enable(GL_BLEND) : f.Disable(GL_BLEND);
+    if (blend && changed({3, 4, 5})) f.BlendFunc(fixed[4], fixed[5]);
+    if (changed({6})) alpha_test ? f.Enable(GL_ALPHA_TEST) : f.Disable(GL_ALPHA_TEST);
+    if (alpha_test && changed({6, 7, 8})) f.AlphaFunc(fixed[7], float(fixed[8]) / 255.0f);
+    // The picture is not mirrored on its way to GL, so screen winding is GL's winding:
+    // D3DCULL_CW removes clockwise triangles, which GL calls back faces when CCW is front.
+    if (changed({9})) {
+      switch (cull) {
+        case D3DCULL_CW:
+          f.Enable(GL_CULL_FACE);
+          f.FrontFace(GL_CCW);
+          f.CullFace(GL_BACK);
+          break;
+        case D3DCULL_CCW:
+          f.Enable(GL_CULL_FACE);
+          f.FrontFace(GL_CW);
+          f.CullFace(GL_BACK);
+          break;
+        default: f.Disable(GL_CULL_FACE); break;
+      }
+    }
+    if (changed({10})) depth ? f.Enable(GL_DEPTH_TEST) : f.Disable(GL_DEPTH_TEST);
+    if (depth && changed({10, 11})) f.DepthFunc(fixed[11]);
+    if (changed({12})) f.DepthMask(fixed[12] ? GL_TRUE : GL_FALSE);
+    std::memcpy(sent.fixed, fixed, sizeof fixed);
+    sent.fixed_known = true;
   }
-  if (rs[D3DRENDERSTATE_ALPHATESTENABLE]) {
-    f.Enable(GL_ALPHA_TEST);
-    f.AlphaFunc(CompareOf(rs[D3DRENDERSTATE_ALPHAFUNC]), float(rs[D3DRENDERSTATE_ALPHAREF] & 0xFF) / 255.0f);
-  } else {
-    f.Disable(GL_ALPHA_TEST);
-  }
-  // The picture is not mirrored on its way to GL, so screen winding is GL's winding:
-  // D3DCULL_CW removes clockwise triangles, which GL calls back faces when CCW is front.
-  switch (rs[D3DRENDERSTATE_CULLMODE]) {
-    case D3DCULL_CW:
-      f.Enable(GL_CULL_FACE);
-      f.FrontFace(GL_CCW);
-      f.CullFace(GL_BACK);
-      break;
-    case D3DCULL_CCW:
-      f.Enable(GL_CULL_FACE);
-      f.FrontFace(GL_CW);
-      f.CullFace(GL_BACK);
-      break;
-    default: f.Disable(GL_CULL_FACE); break;
-  }
-  if (state.target->attached_z && rs[D3DRENDERSTATE_ZENABLE] != D3DZB_FALSE) {
-    f.Enable(GL_DEPTH_TEST);
-    f.DepthFunc(CompareOf(rs[D3DRENDERSTATE_ZFUNC]));
-  } else {
-    f.Disable(GL_DEPTH_TEST);
-  }
-  f.DepthMask(rs[D3DRENDERSTATE_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-  f.Disable(GL_STENCIL_TEST);
-  f.Disable(GL_FOG);
 
-  // Vertex arrays.
-  f.EnableClientState(GL_VERTEX_ARRAY);
+  // Vertex arrays: the pointers change with every draw, their switches rarely.
+  if (!sent.arrays_known) f.EnableClientState(GL_VERTEX_ARRAY);
   f.VertexPointer(3, GL_FLOAT, layout.stride, base);
   if (layout.normal >= 0) {
-    f.EnableClientState(GL_NORMAL_ARRAY);
+    if (!sent.arrays_known || !sent.normal_array) f.EnableClientState(GL_NORMAL_ARRAY);
     f.NormalPointer(GL_FLOAT, layout.stride, base + layout.normal);
-  } else {
+  } else if (!sent.arrays_known || sent.normal_array) {
     f.DisableClientState(GL_NORMAL_ARRAY);
     f.Normal3f(0, 0, 1);
   }
+  sent.normal_array = layout.normal >= 0;
   if (layout.diffuse >= 0) {
-    f.EnableClientState(GL_COLOR_ARRAY);
+    if (!sent.arrays_known || !sent.colour_array) f.EnableClientState(GL_COLOR_ARRAY);
     if (gl::HasBgraVertexColors()) {
       // ARGB in a little-endian word is B, G, R, A in memory.
       f.ColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, layout.stride, base + layout.diffuse);
@@ -400,11 +586,13 @@ void ApplyStates(const DeviceState& state, const VertexLayout& layout, const uin
       }
       f.ColorPointer(4, GL_UNSIGNED_BYTE, 0, colour_scratch.data());
     }
-  } else {
+  } else if (!sent.arrays_known || sent.colour_array) {
     f.DisableClientState(GL_COLOR_ARRAY);
     f.Color4f(1, 1, 1, 1);
   }
-  ApplyStages(state, layout, base);
+  sent.colour_array = layout.diffuse >= 0;
+  sent.arrays_known = true;
+  ApplyStages(sent, state, layout, base);
 }
 }  // namespace
 
@@ -417,6 +605,9 @@ void ClearTarget(const DeviceState& state, DWORD count, const D3DRECT* rects, DW
   if ((flags & D3DCLEAR_ZBUFFER) && zbuffer) bits |= GL_DEPTH_BUFFER_BIT;
   if ((flags & D3DCLEAR_STENCIL) && zbuffer && zbuffer->format == Format::Z24S8) bits |= GL_STENCIL_BUFFER_BIT;
   if (!bits) return;
+  // The clear opens the depth mask, which the draws keep track of; the colour mask and the
+  // scissor it leaves as the draws have them.
+  if (Sent& sent = Current(); sent.fixed_known) sent.fixed[12] = 1;
   float c[4];
   Unpack(color, c);
   f.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -425,8 +616,8 @@ void ClearTarget(const DeviceState& state, DWORD count, const D3DRECT* rects, DW
   f.ClearColor(c[0], c[1], c[2], c[3]);
   f.ClearDepth(z);
   f.ClearStencil(GLint(stencil & 0xFF));
-  f.Enable(GL_SCISSOR_TEST);
-  // D3D clears the viewport, or the parts of the rectangles inside it.
+  // D3D clears the viewport, or the parts of the rectangles inside it. A clear of the whole
+  // target goes without the scissor, which lets the driver clear it at once.
   LONG vx0 = LONG(state.viewport.dwX), vy0 = LONG(state.viewport.dwY);
   LONG vx1 = vx0 + LONG(state.viewport.dwWidth), vy1 = vy0 + LONG(state.viewport.dwHeight);
   D3DRECT whole{vx0, vy0, vx1, vy1};
@@ -435,7 +626,13 @@ void ClearTarget(const DeviceState& state, DWORD count, const D3DRECT* rects, DW
     LONG x0 = std::max({r.x1, vx0, LONG(0)}), y0 = std::max({r.y1, vy0, LONG(0)});
     LONG x1 = std::min({r.x2, vx1, LONG(state.target->width)}), y1 = std::min({r.y2, vy1, LONG(state.target->height)});
     if (x1 <= x0 || y1 <= y0) continue;
-    f.Scissor(x0, state.target->height - y1, x1 - x0, y1 - y0);
+    bool whole = x0 == 0 && y0 == 0 && x1 == LONG(state.target->width) && y1 == LONG(state.target->height);
+    if (whole) {
+      f.Disable(GL_SCISSOR_TEST);
+    } else {
+      f.Enable(GL_SCISSOR_TEST);
+      f.Scissor(x0, state.target->height - y1, x1 - x0, y1 - y0);
+    }
     f.Clear(bits);
   }
   f.Disable(GL_SCISSOR_TEST);

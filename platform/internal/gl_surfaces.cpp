@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/internal/ddraw_objects.h"
+#include "platform/internal/gl_context.h"
 #include "platform/internal/gl_functions.h"
 
 namespace platform::ddraw {
@@ -37,8 +38,10 @@ bool HasAlpha(Format format) {
 
 int g_swap_interval = -1;
 
-// The framebuffer a present composes its picture in, kept at the window's size.
-GLuint ComposeFramebuffer(int width, int height) {
+// Where a present composes its picture when a test captures it, kept at the window's size:
+// what the window system backs a window with (a pbuffer of another size under the offscreen
+// driver) does not then change the copy the test reads.
+GLuint CaptureFramebuffer(int width, int height) {
   static GLuint framebuffer = 0, texture = 0;
   static int made_width = 0, made_height = 0;
   const gl::Functions& f = gl::F();
@@ -57,13 +60,17 @@ GLuint ComposeFramebuffer(int width, int height) {
   f.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
   made_width = width;
   made_height = height;
+  gl::InvalidateDrawState();  // a texture was bound on the draws' active unit
   return f.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE ? framebuffer : 0;
 }
 }  // namespace
 
 void SurfaceGroup::ReleaseGl() {
   if (texture && gl::Current()) gl::F().DeleteTextures(1, &texture);
+  // A new texture may get the same name: nothing the draws remember of this one holds.
+  if (texture) gl::InvalidateDrawState();
   texture = 0;
+  sampler_epoch = 0;
 }
 
 void Surface::ReleaseGl() {
@@ -77,6 +84,9 @@ void Surface::ReleaseGl() {
   if (color_texture) f.DeleteTextures(1, &color_texture);
   if (depth_renderbuffer) f.DeleteRenderbuffers(1, &depth_renderbuffer);
   framebuffer = color_texture = depth_renderbuffer = 0;
+  framebuffer_complete = false;
+  framebuffer_depth = nullptr;
+  gl::InvalidateDrawState();
 }
 
 bool Surface::EnsureDepthStore() {
@@ -112,9 +122,13 @@ bool Surface::BindAsTarget() {
     f.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     f.ClearColor(0, 0, 0, 0);
     f.Clear(GL_COLOR_BUFFER_BIT);
+    gl::InvalidateDrawState();
+    framebuffer_depth = nullptr;
+    framebuffer_complete = f.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   } else {
     gl::BindFramebuffer(framebuffer);
   }
+  // The framebuffer is checked when it is made or its attachments change, not per draw.
   if (framebuffer_depth != attached_z) {
     GLuint rb = 0;
     bool stencil = false;
@@ -128,8 +142,9 @@ bool Surface::BindAsTarget() {
       f.FramebufferRenderbuffer(GL_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
                                 GL_RENDERBUFFER, rb);
     framebuffer_depth = attached_z;
+    framebuffer_complete = f.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   }
-  return f.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  return framebuffer_complete;
 }
 
 void Surface::ReadBackPixels() {
@@ -173,6 +188,14 @@ void Surface::WriteBackPixels() {
   f.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   f.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
   f.BindTexture(GL_TEXTURE_2D, 0);
+  gl::InvalidateDrawState();
+}
+
+bool Surface::TextureUpToDate() const {
+  if (role != SurfaceRole::Texture || !group->texture || !group->texture_complete) return false;
+  for (const auto& member : group->members)
+    if (member->level_dirty || !member->level_defined) return false;
+  return true;
 }
 
 bool Surface::BindTexture() {
@@ -198,6 +221,7 @@ bool Surface::BindTexture() {
     for (auto& member : g.members) g.texture_complete = g.texture_complete && member->level_defined;
     f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, int(g.members.size()) - 1);
+    g.sampler_epoch = 0;
   }
   return true;
 }
@@ -247,25 +271,28 @@ HRESULT PresentSurface(SDL_Window* window, Surface& source, const RECT* source_r
     dy1 = dy0 + h;
   }
 
-  // The picture is composed in a framebuffer of the window's size, then copied into the
-  // window: the copy kept for the tests is read from it, which does not depend on how the
-  // window system backs the window.
-  GLuint composed = ComposeFramebuffer(dw, dh);
-  if (!composed) return DDERR_GENERIC;
+  // The picture goes straight into the window's back buffer; only where it does not cover
+  // the whole drawable (letterboxing, a smaller destination) is the rest cleared to black.
+  // A test that captures presents has it composed in a framebuffer of its own first.
+  const hooks::Render* h = hooks::g_render;
+  bool capturing = h && h->capturing_presents();
+  GLuint composed = capturing ? CaptureFramebuffer(dw, dh) : 0;
+  if (capturing && !composed) return DDERR_GENERIC;
   f.BindFramebuffer(GL_DRAW_FRAMEBUFFER, composed);
   f.Disable(GL_SCISSOR_TEST);
-  f.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  f.Viewport(0, 0, dw, dh);
-  f.ClearColor(0, 0, 0, 1);
-  f.Clear(GL_COLOR_BUFFER_BIT);
+  if (dx0 > 0 || dy0 > 0 || dx1 < dw || dy1 < dh) {
+    f.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    f.ClearColor(0, 0, 0, 1);
+    f.Clear(GL_COLOR_BUFFER_BIT);
+  }
   f.BindFramebuffer(GL_READ_FRAMEBUFFER, source.framebuffer);
   bool same_size = (dx1 - dx0) == sw && (dy1 - dy0) == sh;
   f.BlitFramebuffer(src.left, source.height - src.bottom, src.right, source.height - src.top, dx0, dh - dy1, dx1,
                     dh - dy0, GL_COLOR_BUFFER_BIT, same_size ? GL_NEAREST : GL_LINEAR);
 
-  if (const hooks::Render* h = hooks::g_render) {
+  if (h) {
     std::vector<uint8_t> picture;
-    if (h->capturing_presents()) {
+    if (capturing) {
       f.BindFramebuffer(GL_READ_FRAMEBUFFER, composed);
       std::vector<uint8_t> rows(size_t(dw) * dh * 4);
       f.PixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -273,13 +300,13 @@ HRESULT PresentSurface(SDL_Window* window, Surface& source, const RECT* source_r
       picture.resize(rows.size());
       size_t stride = size_t(dw) * 4;
       for (int y = 0; y < dh; ++y) std::memcpy(&picture[y * stride], &rows[(dh - 1 - y) * stride], stride);
+      f.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      f.BlitFramebuffer(0, 0, dw, dh, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     h->presented(dw, dh, picture.empty() ? nullptr : picture.data());
   }
-
-  f.BindFramebuffer(GL_READ_FRAMEBUFFER, composed);
-  f.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  f.BlitFramebuffer(0, 0, dw, dh, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  // The draws' states are as they were: the copy only switched the scissor off, as the
+  // draws keep it.
   f.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   gl::InvalidateFramebufferCache();
 

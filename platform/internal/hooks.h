@@ -71,6 +71,9 @@ struct Render {
   // Each present: the window's drawable size and, when capturing, its picture (rows top to
   // bottom, bytes red, green, blue, alpha), else null.
   void (*presented)(int width, int height, const uint8_t* rgba);
+  // Whether a present that waits for the vertical blank is paced to the display's rate
+  // where the swap does not wait (tests pace only when they ask to).
+  bool (*paced_presents)();
 };
 
 struct Crash {

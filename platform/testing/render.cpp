@@ -26,6 +26,7 @@ struct State {
   bool capturing = false;
   platform_testing::Picture last_picture;
   int presents = 0;
+  bool pacing = false;
 };
 
 // Never destroyed, like the objects' own registries: calls come in until the very end.
@@ -68,6 +69,7 @@ bool CooperativeLevelAway() {
 }
 
 bool CapturingPresents() { return S().capturing; }
+bool PacedPresents() { return S().pacing; }
 
 void Presented(int width, int height, const uint8_t* rgba) {
   State& s = S();
@@ -80,7 +82,7 @@ void Presented(int width, int height, const uint8_t* rgba) {
 
 constexpr platform::hooks::Render kHooks{
     &StandInDisplay,    &Record,   &InjectedFailure, &DisplayGeneration, &CooperativeLevelAway,
-    &CapturingPresents, &Presented};
+    &CapturingPresents, &Presented, &PacedPresents};
 [[maybe_unused]] const bool g_installed = (platform::hooks::g_render = &kHooks, true);
 
 void MarkLost(bool windowed_only) {
@@ -146,6 +148,7 @@ uint32_t Picture::Argb(int x, int y) const {
 }
 
 void CapturePresents(bool on) { S().capturing = on; }
+void PacePresents(bool on) { S().pacing = on; }
 Picture LastPresentedPicture() { return S().last_picture; }
 int PresentCount() { return S().presents; }
 
@@ -187,6 +190,7 @@ void ResetRenderTesting() {
   s.calls.clear();
   s.capturing = false;
   s.last_picture = {};
+  s.pacing = false;
 }
 
 }  // namespace platform_testing

@@ -75,6 +75,9 @@ struct Picture {
 void CapturePresents(bool on);
 Picture LastPresentedPicture();
 int PresentCount();
+// Presents that wait for the vertical blank are paced to the display's refresh rate, as in
+// the program, while on (off by default in the tests; a held clock turns pacing off).
+void PacePresents(bool on);
 // The current content of a surface (a render target, a texture level, a plain surface).
 Picture ReadSurface(IDirectDrawSurface7* surface);
 

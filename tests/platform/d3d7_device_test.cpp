@@ -259,6 +259,111 @@ TEST_F(DeviceDrawTest, OneToOneQuadsHitWholePixels) {
   EXPECT_EQ(p.Argb(10, 38), 0xFF000000u);
 }
 
+// Draws in a row that change one state each: every change reaches the picture, and what
+// a draw switched on (blending, a second stage) is off again when the next turns it off.
+TEST_F(DeviceDrawTest, StatesChangedBetweenDrawsTakeEffect) {
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  IDirectDrawSurface7* red = MakeTexture(1, 1, {0xFFFF0000}, true);
+  IDirectDrawSurface7* green = MakeTexture(1, 1, {0xFF00FF00}, true);
+  IDirectDrawSurface7* blue = MakeTexture(1, 1, {0xFF0000FF}, true);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+  device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
+  device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  // y up: the top half of the picture is y 24..48.
+  device->SetTexture(0, red);
+  Quad(0, 0, 16, 48, 0xFFFFFFFF);
+  device->SetTexture(0, green);
+  Quad(16, 0, 32, 48, 0xFFFFFFFF);
+  device->SetTexture(0, nullptr);
+  device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
+  Quad(0, 24, 32, 48, 0x80FFFFFF);  // half white over the top halves
+  device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, FALSE);
+  Quad(32, 0, 48, 48, 0x80FFFFFF);  // no blending: plain white
+  device->SetTexture(0, red);
+  device->SetTexture(1, blue);
+  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
+  device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+  Quad(48, 24, 64, 48, 0xFFFFFFFF);  // red + blue
+  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+  Quad(48, 0, 64, 24, 0xFFFFFFFF);  // red alone again
+  Picture p = Frame();
+  EXPECT_TRUE(NearArgb(p.Argb(8, 40), 0xFFFF0000u));
+  EXPECT_TRUE(NearArgb(p.Argb(24, 40), 0xFF00FF00u));
+  EXPECT_TRUE(NearArgb(p.Argb(8, 5), 0xFFFF8080u));
+  EXPECT_TRUE(NearArgb(p.Argb(24, 5), 0xFF80FF80u));
+  EXPECT_TRUE(NearArgb(p.Argb(40, 20), 0xFFFFFFFFu));
+  EXPECT_TRUE(NearArgb(p.Argb(56, 5), 0xFFFF00FFu));
+  EXPECT_TRUE(NearArgb(p.Argb(56, 40), 0xFFFF0000u));
+  device->SetTexture(0, nullptr);
+  device->SetTexture(1, nullptr);
+  red->Release();
+  green->Release();
+  blue->Release();
+}
+
+// Filters belong to the texture, not to the stage: a texture drawn with another stage's or
+// another texture's filter in between still gets the one asked for.
+TEST_F(DeviceDrawTest, EachTextureGetsTheFilterOfItsOwnDraw) {
+  IDirectDrawSurface7* a = MakeTexture(2, 1, {0xFFFF0000, 0xFF0000FF}, true);
+  IDirectDrawSurface7* b = MakeTexture(2, 1, {0xFFFF0000, 0xFF0000FF}, true);
+  struct Step {
+    IDirectDrawSurface7* texture;
+    DWORD filter;
+    bool sharp;  // the pixel left of the middle is pure red
+  };
+  // Stretched over 64 pixels, a linear filter mixes the two texels near the middle.
+  for (Step step : {Step{a, D3DTFG_LINEAR, false}, Step{b, D3DTFG_POINT, true}, Step{a, D3DTFG_POINT, true},
+                    Step{b, D3DTFG_LINEAR, false}, Step{a, D3DTFG_LINEAR, false}}) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device->SetTexture(0, step.texture);
+    device->SetTextureStageState(0, D3DTSS_MAGFILTER, step.filter);
+    device->SetTextureStageState(0, D3DTSS_MINFILTER, step.filter == D3DTFG_POINT ? D3DTFN_POINT : D3DTFN_LINEAR);
+    device->SetTextureStageState(0, D3DTSS_ADDRESS, D3DTADDRESS_CLAMP);
+    Quad(0, 0, 64, 48, 0xFFFFFFFF);
+    EXPECT_EQ(Frame().Argb(30, 20) == 0xFFFF0000u, step.sharp)
+        << (step.texture == a ? "a" : "b") << " filter " << step.filter;
+  }
+  device->SetTexture(0, nullptr);
+  a->Release();
+  b->Release();
+}
+
+// After a reset the engine makes its textures and device again: the new ones are drawn
+// with their own pictures and states, whatever the old ones left behind.
+TEST_F(DeviceDrawTest, ALossAndNewObjectsAfterItDrawAfresh) {
+  IDirectDrawSurface7* old_texture = MakeTexture(1, 1, {0xFFFF0000}, true);
+  device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
+  device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ZERO);
+  device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
+  device->SetTexture(1, old_texture);
+  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+  Quad(0, 0, 64, 48, 0xFFFFFFFF);
+
+  platform_testing::LoseDevice();
+  EXPECT_EQ(dd->TestCooperativeLevel(), DDERR_EXCLUSIVEMODEALREADYSET);
+  ASSERT_EQ(dd->TestCooperativeLevel(), DD_OK);
+  ASSERT_EQ(dd->RestoreAllSurfaces(), DD_OK);
+  device->SetTexture(1, nullptr);
+  old_texture->Release();
+  device->Release();
+  ASSERT_EQ(d3d->CreateDevice(IID_IDirect3DTnLHalDevice, back, &device), DD_OK);
+  D3DMATRIX id = Identity(), proj = PixelProjection(width, height);
+  device->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &proj);
+  device->SetTransform(D3DTRANSFORMSTATE_VIEW, &id);
+  device->SetRenderState(D3DRENDERSTATE_LIGHTING, FALSE);
+  device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+  device->SetRenderState(D3DRENDERSTATE_ZENABLE, FALSE);
+  IDirectDrawSurface7* new_texture = MakeTexture(1, 1, {0xFF00FF00}, true);
+  device->SetTexture(0, new_texture);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+  Quad(0, 0, 64, 48, 0xFFFFFFFF);  // the new device's defaults: stage 0 only, no blending
+  EXPECT_TRUE(NearArgb(Frame().Argb(30, 20), 0xFF00FF00u));
+  device->SetTexture(0, nullptr);
+  new_texture->Release();
+}
+
 TEST_F(DeviceDrawTest, IndicesPastTheVerticesAreRefused) {
   Vertex v[3] = {};
   WORD idx[3] = {0, 1, 3};
