@@ -86,8 +86,8 @@ std::string Describe(const Measurement& m) {
 }  // namespace
 
 Sampler BenchmarkSampler(const std::string& name, Body body, Clock clock, int64_t bytes) {
-  benchmark::internal::Benchmark* b =
-      benchmark::RegisterBenchmark(name.c_str(), [body, bytes](benchmark::State& state) {
+  benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(
+      name.c_str(), [body, bytes](benchmark::State& state) {
         body(state);
         if (bytes) state.SetBytesProcessed(state.iterations() * bytes);
       });
@@ -172,7 +172,8 @@ std::string FormatRows(const std::vector<RowResult>& rows) {
   out.precision(17);
   for (const RowResult& row : rows) {
     out << "row\t" << row.name << '\t' << row.unit << '\t';
-    if (row.goal.set) out << row.goal.value; else out << '-';
+    if (row.goal.set) out << row.goal.value;
+    else out << '-';
     out << '\t' << (row.error.empty() ? "-" : row.error) << '\t';
     for (size_t i = 0; i < row.values.size(); ++i) out << (i ? " " : "") << row.values[i];
     out << '\n';

@@ -41,8 +41,14 @@ Options TakeOptions(int* argc, char** argv) {
 }
 
 std::vector<bench::RowResult> RunProbe(const Options& options, bool under_x) {
-  std::vector<std::string> argv{bench::ProbeProgram(), "--quads", "--repetitions", std::to_string(options.repetitions),
-                                "--filter", options.filter, "--suffix", under_x ? ", under X" : ", offscreen"};
+  std::vector<std::string> argv{bench::ProbeProgram(),
+                                "--quads",
+                                "--repetitions",
+                                std::to_string(options.repetitions),
+                                "--filter",
+                                options.filter,
+                                "--suffix",
+                                under_x ? ", under X" : ", offscreen"};
   argv.insert(argv.end(), options.benchmark_flags.begin(), options.benchmark_flags.end());
   bench::EnvChanges env{{"SDL_AUDIODRIVER", "dummy"}, {"LD_PRELOAD", std::nullopt}};
   const char* display = std::getenv("BENCH_X_DISPLAY");

@@ -48,9 +48,9 @@ struct Row {
 };
 
 struct Pair {
-  std::string name;     // short id, matched by the filter
+  std::string name;  // short id, matched by the filter
   Sampler engine;
-  Sampler peer;         // may be empty: a row of the engine alone
+  Sampler peer;  // may be empty: a row of the engine alone
   std::vector<Row> rows;
   int repetitions = 0;  // 0: the run's count
 };

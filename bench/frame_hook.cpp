@@ -74,8 +74,8 @@ Owner OwnerOfModule(const char* name, int index, const dl_phdr_info* info) {
     if (self >= begin && self < begin + p.p_memsz) return Owner::kHook;
   }
   if (index == 0) return Owner::kProgram;  // the executable comes first
-  static const char* const kRuntimes[] = {"/libc.so", "/libstdc++.so", "/libgcc_s.so", "/libm.so", "/ld-linux",
-                                          "linux-vdso", "/libpthread.so", "/libdl.so"};
+  static const char* const kRuntimes[] = {"/libc.so",  "/libstdc++.so", "/libgcc_s.so",   "/libm.so",
+                                          "/ld-linux", "linux-vdso",    "/libpthread.so", "/libdl.so"};
   for (const char* runtime : kRuntimes)
     if (Contains(name, runtime)) return Owner::kRuntime;
   return Owner::kLibrary;

@@ -117,8 +117,8 @@ const bench::PairRegistration registration([] {
   objects.name = "device_objects";
   objects.engine = [] { return ReleaseRestore(100000); };
   objects.peer = [] { return ReleaseRestore(10000); };
-  objects.rows.push_back({"device objects release+restore, per object at 100,000 vs 10,000", "x",
-                          bench::Goal::AtMost(1.3), PerItemRatio});
+  objects.rows.push_back(
+      {"device objects release+restore, per object at 100,000 vs 10,000", "x", bench::Goal::AtMost(1.3), PerItemRatio});
   bench::AddPair(std::move(objects));
 
   bench::Pair pack;

@@ -54,44 +54,44 @@ static_assert(sizeof(Vertex) == 36);
 const WORD kIndices[6] = {0, 1, 2, 2, 1, 3};
 
 struct GlFunctions {
-#define BENCH_GL(X)                                                                                \
-  X(void, PushAttrib, (GLbitfield))                                                                \
-  X(void, PopAttrib, (void))                                                                       \
-  X(void, PushClientAttrib, (GLbitfield))                                                          \
-  X(void, PopClientAttrib, (void))                                                                 \
-  X(void, GetIntegerv, (GLenum, GLint*))                                                           \
-  X(void, BindFramebuffer, (GLenum, GLuint))                                                       \
-  X(void, Viewport, (GLint, GLint, GLsizei, GLsizei))                                              \
-  X(void, Enable, (GLenum))                                                                        \
-  X(void, Disable, (GLenum))                                                                       \
-  X(void, ColorMask, (GLboolean, GLboolean, GLboolean, GLboolean))                                 \
-  X(void, DepthMask, (GLboolean))                                                                  \
-  X(void, ClearColor, (GLfloat, GLfloat, GLfloat, GLfloat))                                        \
-  X(void, ClearDepth, (GLdouble))                                                                  \
-  X(void, Clear, (GLbitfield))                                                                     \
-  X(void, MatrixMode, (GLenum))                                                                    \
-  X(void, PushMatrix, (void))                                                                      \
-  X(void, PopMatrix, (void))                                                                       \
-  X(void, LoadMatrixf, (const GLfloat*))                                                           \
-  X(void, LoadIdentity, (void))                                                                    \
-  X(void, ActiveTexture, (GLenum))                                                                 \
-  X(void, ClientActiveTexture, (GLenum))                                                           \
-  X(void, TexEnvi, (GLenum, GLenum, GLint))                                                        \
-  X(void, BlendFunc, (GLenum, GLenum))                                                             \
-  X(void, EnableClientState, (GLenum))                                                             \
-  X(void, DisableClientState, (GLenum))                                                            \
-  X(void, VertexPointer, (GLint, GLenum, GLsizei, const void*))                                    \
-  X(void, ColorPointer, (GLint, GLenum, GLsizei, const void*))                                     \
-  X(void, TexCoordPointer, (GLint, GLenum, GLsizei, const void*))                                  \
-  X(void, DrawElements, (GLenum, GLsizei, GLenum, const void*))                                    \
-  X(void, GenTextures, (GLsizei, GLuint*))                                                         \
-  X(void, BindTexture, (GLenum, GLuint))                                                           \
+#define BENCH_GL(X)                                                                                 \
+  X(void, PushAttrib, (GLbitfield))                                                                 \
+  X(void, PopAttrib, (void))                                                                        \
+  X(void, PushClientAttrib, (GLbitfield))                                                           \
+  X(void, PopClientAttrib, (void))                                                                  \
+  X(void, GetIntegerv, (GLenum, GLint*))                                                            \
+  X(void, BindFramebuffer, (GLenum, GLuint))                                                        \
+  X(void, Viewport, (GLint, GLint, GLsizei, GLsizei))                                               \
+  X(void, Enable, (GLenum))                                                                         \
+  X(void, Disable, (GLenum))                                                                        \
+  X(void, ColorMask, (GLboolean, GLboolean, GLboolean, GLboolean))                                  \
+  X(void, DepthMask, (GLboolean))                                                                   \
+  X(void, ClearColor, (GLfloat, GLfloat, GLfloat, GLfloat))                                         \
+  X(void, ClearDepth, (GLdouble))                                                                   \
+  X(void, Clear, (GLbitfield))                                                                      \
+  X(void, MatrixMode, (GLenum))                                                                     \
+  X(void, PushMatrix, (void))                                                                       \
+  X(void, PopMatrix, (void))                                                                        \
+  X(void, LoadMatrixf, (const GLfloat*))                                                            \
+  X(void, LoadIdentity, (void))                                                                     \
+  X(void, ActiveTexture, (GLenum))                                                                  \
+  X(void, ClientActiveTexture, (GLenum))                                                            \
+  X(void, TexEnvi, (GLenum, GLenum, GLint))                                                         \
+  X(void, BlendFunc, (GLenum, GLenum))                                                              \
+  X(void, EnableClientState, (GLenum))                                                              \
+  X(void, DisableClientState, (GLenum))                                                             \
+  X(void, VertexPointer, (GLint, GLenum, GLsizei, const void*))                                     \
+  X(void, ColorPointer, (GLint, GLenum, GLsizei, const void*))                                      \
+  X(void, TexCoordPointer, (GLint, GLenum, GLsizei, const void*))                                   \
+  X(void, DrawElements, (GLenum, GLsizei, GLenum, const void*))                                     \
+  X(void, GenTextures, (GLsizei, GLuint*))                                                          \
+  X(void, BindTexture, (GLenum, GLuint))                                                            \
   X(void, TexImage2D, (GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)) \
-  X(void, TexParameteri, (GLenum, GLenum, GLint))                                                  \
-  X(void, UseProgram, (GLuint))                                                                    \
-  X(void, Finish, (void))                                                                          \
-  X(void, ReadBuffer, (GLenum))                                                                    \
-  X(void, PixelStorei, (GLenum, GLint))                                                            \
+  X(void, TexParameteri, (GLenum, GLenum, GLint))                                                   \
+  X(void, UseProgram, (GLuint))                                                                     \
+  X(void, Finish, (void))                                                                           \
+  X(void, ReadBuffer, (GLenum))                                                                     \
+  X(void, PixelStorei, (GLenum, GLint))                                                             \
   X(void, ReadPixels, (GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*))
 #define BENCH_GL_DECLARE(ret, name, args) ret(APIENTRY* name) args = nullptr;
   BENCH_GL(BENCH_GL_DECLARE)
@@ -99,8 +99,8 @@ struct GlFunctions {
 
   bool Load() {
     bool ok = true;
-#define BENCH_GL_LOAD(ret, name, args)                                                   \
-  name = reinterpret_cast<ret(APIENTRY*) args>(SDL_GL_GetProcAddress("gl" #name));       \
+#define BENCH_GL_LOAD(ret, name, args)                                             \
+  name = reinterpret_cast<ret(APIENTRY*) args>(SDL_GL_GetProcAddress("gl" #name)); \
   ok = ok && name != nullptr;
     BENCH_GL(BENCH_GL_LOAD)
 #undef BENCH_GL_LOAD
@@ -217,7 +217,8 @@ class QuadScene {
     back.dwWidth = kWidth;
     back.dwHeight = kHeight;
     if (FAILED(m_dd->CreateSurface(&back, &m_back, nullptr))) return Fail(error, "back buffer");
-    if (FAILED(m_dd->QueryInterface(IID_IDirect3D7, reinterpret_cast<void**>(&m_d3d)))) return Fail(error, "IDirect3D7");
+    if (FAILED(m_dd->QueryInterface(IID_IDirect3D7, reinterpret_cast<void**>(&m_d3d))))
+      return Fail(error, "IDirect3D7");
     if (FAILED(m_d3d->CreateDevice(IID_IDirect3DTnLHalDevice, m_back, &m_device))) return Fail(error, "CreateDevice");
 
     DDPIXELFORMAT depth{};

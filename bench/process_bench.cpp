@@ -30,8 +30,8 @@ constexpr double kIdleSettle = 0.5;  // after the first frame, before the CPU is
 constexpr double kIdleWindow = 1.5;  // the wall time the CPU is read over
 
 struct Display {
-  std::string id;    // "offscreen", "x"
-  std::string error; // not empty: not available
+  std::string id;     // "offscreen", "x"
+  std::string error;  // not empty: not available
   bench::EnvChanges env;
 };
 
@@ -167,8 +167,8 @@ Measurement IdleCpu(const Display& display, bool game) {
   }
   bench::SpawnOptions options;
   options.preload_hook = true;
-  const std::vector<std::string> argv =
-      game ? std::vector<std::string>{bench::GameProgram()} : PeerCommand(false, true);
+  const std::vector<std::string> argv = game ? std::vector<std::string>{bench::GameProgram()}
+                                             : PeerCommand(false, true);
   bench::Child child = bench::Spawn(argv, env, options);
   if (child.pid <= 0) return Failed("could not start " + argv[0]);
   if (!WaitFor(child, "first_frame", kStartTimeout)) {
@@ -256,16 +256,16 @@ const bench::PairRegistration registration([] {
   idle.name = "idle_allocs";
   idle.engine = IdleAllocations;
   idle.rows.push_back({"idle frame heap allocations, engine and layer", "per frame", bench::Goal::AtMost(0), Own});
-  idle.rows.push_back({"idle frame heap allocations inside SDL and the GL driver", "per frame", bench::Goal::None(),
-                       Library});
+  idle.rows.push_back(
+      {"idle frame heap allocations inside SDL and the GL driver", "per frame", bench::Goal::None(), Library});
   bench::AddPair(std::move(idle));
 
   bench::Pair quads;
   quads.name = "quad_allocs";
   quads.engine = QuadAllocations;
   quads.rows.push_back({"heap allocations per drawn quad, engine and layer", "per quad", bench::Goal::AtMost(0), Own});
-  quads.rows.push_back({"heap allocations per drawn quad inside SDL and the GL driver", "per quad", bench::Goal::None(),
-                        Library});
+  quads.rows.push_back(
+      {"heap allocations per drawn quad inside SDL and the GL driver", "per quad", bench::Goal::None(), Library});
   bench::AddPair(std::move(quads));
 
   AddIdleCpu("idle_cpu_offscreen", "idle CPU vs bare loop at the display rate, offscreen", Offscreen);

@@ -35,7 +35,8 @@ Child Spawn(const std::vector<std::string>& argv, const EnvChanges& env, const S
     if (eq) vars[std::string(*e, size_t(eq - *e))] = eq + 1;
   }
   for (const auto& [name, value] : env) {
-    if (value) vars[name] = *value; else vars.erase(name);
+    if (value) vars[name] = *value;
+    else vars.erase(name);
   }
 
   int report[2] = {-1, -1}, output[2] = {-1, -1};

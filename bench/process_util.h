@@ -23,10 +23,10 @@ struct Child {
 };
 
 struct SpawnOptions {
-  bool preload_hook = false;   // LD_PRELOAD the frame hook; BENCH_HOOK_FD is set
-  bool capture_output = false; // otherwise the output goes to /dev/null
-  bool quiet_errors = true;    // standard error to /dev/null
-  std::string directory;       // working directory; empty: the current one
+  bool preload_hook = false;    // LD_PRELOAD the frame hook; BENCH_HOOK_FD is set
+  bool capture_output = false;  // otherwise the output goes to /dev/null
+  bool quiet_errors = true;     // standard error to /dev/null
+  std::string directory;        // working directory; empty: the current one
 };
 
 // Starts argv[0] with the current environment changed by `env`. pid is -1 on failure.

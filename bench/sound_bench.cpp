@@ -128,7 +128,8 @@ const bench::PairRegistration registration([] {
       [](benchmark::State& s) { PeerVorbisfile(s, ShortOggFile()); });
   bench::RegisterPair(
       "ogg_decode", "decoding a 10 s Ogg vs vorbisfile", bench::Goal::None(), pcm_bytes,
-      [](benchmark::State& s) { EngineDecode(s, OggFile()); }, [](benchmark::State& s) { PeerVorbisfile(s, OggFile()); });
+      [](benchmark::State& s) { EngineDecode(s, OggFile()); },
+      [](benchmark::State& s) { PeerVorbisfile(s, OggFile()); });
   bench::RegisterPair(
       "wav_decode", "decoding a 10 s WAV vs copying its PCM", bench::Goal::None(), pcm_bytes,
       [](benchmark::State& s) { EngineDecode(s, WavFile()); }, PeerWavCopy);

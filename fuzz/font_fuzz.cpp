@@ -54,8 +54,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_glyphs = new cGUIFontDataResource(kGlyphs, fuzz::SourceOf(table));
   g_glyphs->Register();
   g_glyphs->AddRef();  // loaded for the whole run, as fonts of the game keep theirs
-  auto* texture = new cTextureResource("fonts\\fuzz_sheet",
-                                       fuzz::SourceOf(picture));
+  auto* texture = new cTextureResource("fonts\\fuzz_sheet", fuzz::SourceOf(picture));
   texture->Register();
   return 0;
 }

@@ -37,8 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FontHandle font("fonts\\fuzz");
     // The font took the table's copy while the table was loaded for it.
     if (!fuzz::SameGlyphs(g_font->glyphs, glyphs.glyphs)) std::abort();
-    if (size < kHeaderAndCount ? !glyphs.glyphs.empty()
-                               : glyphs.glyphs.size() > (size - kHeaderAndCount) / kRecordSize)
+    if (size < kHeaderAndCount ? !glyphs.glyphs.empty() : glyphs.glyphs.size() > (size - kHeaderAndCount) / kRecordSize)
       std::abort();
     fuzz::UseFont(font);
   }

@@ -18,11 +18,11 @@
 #include "tests/engine_core/sound_test_util.h"
 #include "tests/support/byte_writer.h"
 #include "tests/support/jpeg_encode.h"
-#include "tools/formats/level.h"
-#include "tools/formats/pack.h"
 #include "tools/formats/font.h"
 #include "tools/formats/form.h"
+#include "tools/formats/level.h"
 #include "tools/formats/model.h"
+#include "tools/formats/pack.h"
 #include "tools/formats/particle.h"
 #include "tools/formats/scene.h"
 #include "tools/formats/shader.h"
@@ -38,8 +38,7 @@ Seeds ZlibSeeds() {
   for (int i = 0; i < 40; ++i) text += "<item id=\"key" + std::to_string(i) + "\" value=\"1\"/>\n";
   std::string binary;
   for (int i = 0; i < 300; ++i) binary += static_cast<char>((i * 7919) & 0xFF);
-  return {{"empty", formats::ZlibBlob("")}, {"text", formats::ZlibBlob(text)},
-          {"binary", formats::ZlibBlob(binary)}};
+  return {{"empty", formats::ZlibBlob("")}, {"text", formats::ZlibBlob(text)}, {"binary", formats::ZlibBlob(binary)}};
 }
 
 Seeds WavSeeds() {
@@ -78,12 +77,15 @@ Seeds OggSeeds() {
 
 Seeds XmlSeeds() {
   return {
-      {"config", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\n\t<config>\n\t\t<item id=\"music_volume\" "
-                 "value=\"0.700000\"/>\n\t</config>\n</config>"},
-      {"bom_comment", "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- a comment -->\n<root a=\"1\" b=\"two words\">text"
-                      "<child x=\"1.5 -2e3\"/><child><deeper>inner</deeper></child></root>"},
-      {"resources", "<resources>\n\t<resource name=\"gui\\main\" type=\"form\"><window id=\"w\"/></resource>\n"
-                    "\t<resource name=\"levels\\l1\" type=\"blf\"/>\n</resources>"},
+      {"config",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\n\t<config>\n\t\t<item id=\"music_volume\" "
+       "value=\"0.700000\"/>\n\t</config>\n</config>"},
+      {"bom_comment",
+       "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- a comment -->\n<root a=\"1\" b=\"two words\">text"
+       "<child x=\"1.5 -2e3\"/><child><deeper>inner</deeper></child></root>"},
+      {"resources",
+       "<resources>\n\t<resource name=\"gui\\main\" type=\"form\"><window id=\"w\"/></resource>\n"
+       "\t<resource name=\"levels\\l1\" type=\"blf\"/>\n</resources>"},
       {"merged", "<a x=\"&amp;\"/><b y=\"2\"><c/></b>"},
       {"unclosed", "<a><b><c d=\"e\">"},
   };
@@ -98,8 +100,9 @@ const char kConfigFile[] =
 Seeds ConfigSeeds() {
   return {
       {"settings", kConfigFile},
-      {"derived_keys", "<config><config><item id=\"engine_directory\" value=\"/tmp\"/><item id=\"log\" "
-                       "value=\"false\"/><item id=\"company name\" value=\"x\"/></config></config>"},
+      {"derived_keys",
+       "<config><config><item id=\"engine_directory\" value=\"/tmp\"/><item id=\"log\" "
+       "value=\"false\"/><item id=\"company name\" value=\"x\"/></config></config>"},
       {"incomplete_items", "<config><config><item id=\"a\"/><item value=\"b\"/><x id=\"c\" value=\"d\"/></config>"},
       {"flat", "<config><item id=\"music_volume\" value=\"0.1\"/></config>"},
       {"empty_inner", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\n\t<config/>\n</config>"},
@@ -108,23 +111,27 @@ Seeds ConfigSeeds() {
 
 Seeds ResourceListSeeds() {
   return {
-      {"kinds", "<resources>\n\t<resource name=\"gui\\main_menu\" type=\"xml\"/>\n"
-                "\t<resource name=\"levels\\l1\" type=\"blf\"/>\n\t<resource name=\"audio\\click\" type=\"sound\"/>\n"
-                "\t<resource name=\"shaders\\glow\" type=\"shader\"><stage texture=\"t\"/></resource>\n</resources>"},
-      {"mixed", "<list><other/><resource name=\"x\" type=\"xml\"/><resource type=\"data\"/><resource name=\"y\"/></list>"},
+      {"kinds",
+       "<resources>\n\t<resource name=\"gui\\main_menu\" type=\"xml\"/>\n"
+       "\t<resource name=\"levels\\l1\" type=\"blf\"/>\n\t<resource name=\"audio\\click\" type=\"sound\"/>\n"
+       "\t<resource name=\"shaders\\glow\" type=\"shader\"><stage texture=\"t\"/></resource>\n</resources>"},
+      {"mixed",
+       "<list><other/><resource name=\"x\" type=\"xml\"/><resource type=\"data\"/><resource name=\"y\"/></list>"},
       {"none", "<resources><comment text=\"nothing listed\"/></resources>"},
-      {"described", "<resources>\n\t<resource name=\"gui\\menu\" type=\"form\"><models><model name=\"frame\" "
-                    "order=\"1\"><state name=\"on\"/></model></models><form><window name=\"w\" model=\"frame\">"
-                    "<button name=\"ok\" alpha=\"0,0\"/></window></form></resource>\n"
-                    "\t<resource name=\"texts\\en\" type=\"text\"><section name=\"Menu\"><text id=\"Play\" "
-                    "text=\"Play\"/></section></resource>\n\t<resource name=\"fonts\\main\" type=\"font\" "
-                    "fnt=\"fonts\\main\" size=\"1.5\" upper_case=\"true\"/>\n\t<resource name=\"s\" type=\"shader\" "
-                    "diffuse=\"t\" animation=\"loop\" fcount=\"4\" border=\"1\" texture_scale=\"2 2\"/>\n</resources>"},
-      {"deep_form", "<resources><resource name=\"gui\\deep\" type=\"form\"><form>" + [] {
-         std::string nested;
-         for (int i = 0; i < 70; ++i) nested += "<w>";
-         return nested;
-       }()},
+      {"described",
+       "<resources>\n\t<resource name=\"gui\\menu\" type=\"form\"><models><model name=\"frame\" "
+       "order=\"1\"><state name=\"on\"/></model></models><form><window name=\"w\" model=\"frame\">"
+       "<button name=\"ok\" alpha=\"0,0\"/></window></form></resource>\n"
+       "\t<resource name=\"texts\\en\" type=\"text\"><section name=\"Menu\"><text id=\"Play\" "
+       "text=\"Play\"/></section></resource>\n\t<resource name=\"fonts\\main\" type=\"font\" "
+       "fnt=\"fonts\\main\" size=\"1.5\" upper_case=\"true\"/>\n\t<resource name=\"s\" type=\"shader\" "
+       "diffuse=\"t\" animation=\"loop\" fcount=\"4\" border=\"1\" texture_scale=\"2 2\"/>\n</resources>"},
+      {"deep_form", "<resources><resource name=\"gui\\deep\" type=\"form\"><form>" +
+                        [] {
+                          std::string nested;
+                          for (int i = 0; i < 70; ++i) nested += "<w>";
+                          return nested;
+                        }()},
       {"empty", ""},
   };
 }
@@ -206,14 +213,10 @@ Seeds ModelSeeds() {
   }
   ModelFile bad_index = QuadModel();
   bad_index.indices.back() = 9;
-  return {{"quad", EncodeModel(QuadModel())},
-          {"two_bones", EncodeModel(TwoBoneQuad(0, 0, 40, 10, 15))},
-          {"dynamic", EncodeModel(dynamic)},
-          {"strip", EncodeModel(strip)},
-          {"coloured", EncodeModel(coloured)},
-          {"morph", EncodeModel(morph)},
-          {"transform_keys", EncodeModel(keys)},
-          {"index_out_of_range", EncodeModel(bad_index)}};
+  return {{"quad", EncodeModel(QuadModel())},    {"two_bones", EncodeModel(TwoBoneQuad(0, 0, 40, 10, 15))},
+          {"dynamic", EncodeModel(dynamic)},     {"strip", EncodeModel(strip)},
+          {"coloured", EncodeModel(coloured)},   {"morph", EncodeModel(morph)},
+          {"transform_keys", EncodeModel(keys)}, {"index_out_of_range", EncodeModel(bad_index)}};
 }
 
 std::string StoredDescription(const ShaderDescriptor& d) { return formats::EncodeShader(d); }
@@ -337,25 +340,64 @@ Seeds SceneSeeds() {
 formats::FormNodeData SampleWindows() {
   using formats::FormNodeData;
   FormNodeData root;
-  FormNodeData panel{{}, {{"model", "frame"}, {"size", "300 200 1"}, {"alignment", "cc"}, {"alpha", "0,0"},
-                          {"alpha", "10,100"}, {"color", "1 1 1 0.5"}}, "panel", "window"};
+  FormNodeData panel{{},
+                     {{"model", "frame"},
+                      {"size", "300 200 1"},
+                      {"alignment", "cc"},
+                      {"alpha", "0,0"},
+                      {"alpha", "10,100"},
+                      {"color", "1 1 1 0.5"}},
+                     "panel",
+                     "window"};
   panel.children = {
-      {{}, {{"model", "frame"}, {"text", "Play"}, {"font_id", "0"}, {"click_sound", "audio\\click"},
-            {"matrix", "1 0 0 0 0 1 0 0 0 0 1 0 20 -30 0 1"}}, "play", "button"},
-      {{}, {{"cur", "150"}, {"max", "200"}, {"min", "10"}, {"page", "5"}, {"orientation", "horizontal"},
-            {"toddler_model", "frame"}, {"inc_model", "frame"}, {"dec_model", "frame"}}, "volume", "slider"},
+      {{},
+       {{"model", "frame"},
+        {"text", "Play"},
+        {"font_id", "0"},
+        {"click_sound", "audio\\click"},
+        {"matrix", "1 0 0 0 0 1 0 0 0 0 1 0 20 -30 0 1"}},
+       "play",
+       "button"},
+      {{},
+       {{"cur", "150"},
+        {"max", "200"},
+        {"min", "10"},
+        {"page", "5"},
+        {"orientation", "horizontal"},
+        {"toddler_model", "frame"},
+        {"inc_model", "frame"},
+        {"dec_model", "frame"}},
+       "volume",
+       "slider"},
       {{}, {{"cur", "5"}, {"min", "-20"}, {"max", "-10"}}, "list", "scroll"},
       {{}, {{"checked", "1"}, {"text_id", "Menu\\Sound"}, {"font_id", "1"}}, "sound", "checkbox"},
       {{}, {{"radio", "1"}, {"checked", "true"}}, "easy", "radiobutton"},
       {{}, {{"text", "name"}, {"text_length", "12"}, {"cursor_char", "_"}, {"font_id", "0"}}, "name", "editbox"},
-      {{}, {{"text", "A longer text that flows\\nover lines"}, {"link", "more"}, {"text_width", "120"},
-            {"font_color", "1 0.5 0 1"}, {"font_id", "0"}, {"model", "wave"}, {"animation", "run"},
-            {"scaling", "true"}}, "story", "static"},
+      {{},
+       {{"text", "A longer text that flows\\nover lines"},
+        {"link", "more"},
+        {"text_width", "120"},
+        {"font_color", "1 0.5 0 1"},
+        {"font_id", "0"},
+        {"model", "wave"},
+        {"animation", "run"},
+        {"scaling", "true"}},
+       "story",
+       "static"},
       {{}, {{"text", "and on"}, {"font_id", "0"}, {"text_offset", "2 3"}}, "more", "static"},
-      {{}, {{"text_id", "menu\\play"}, {"model", "arm"}, {"select_font_id", "1"}, {"never_select", "false"}},
-       "entry", "menuitem"},
-      {{}, {{"text", "plain"}, {"font_id", "1"}, {"text_width", "80"}, {"alignment", "lt"}, {"angle_z", "0.3"},
-            {"border_fix", "1"}}, "caption", "text"},
+      {{},
+       {{"text_id", "menu\\play"}, {"model", "arm"}, {"select_font_id", "1"}, {"never_select", "false"}},
+       "entry",
+       "menuitem"},
+      {{},
+       {{"text", "plain"},
+        {"font_id", "1"},
+        {"text_width", "80"},
+        {"alignment", "lt"},
+        {"angle_z", "0.3"},
+        {"border_fix", "1"}},
+       "caption",
+       "text"},
   };
   root.children = {panel, {{}, {}, "ghost", "unknown_kind"}};
   return root;
@@ -403,8 +445,11 @@ Seeds FontSeeds() {
   return {{"stored", formats::EncodeFontResource(main)},
           {"stored_missing_table", formats::EncodeFontResource(missing)},
           {"stored_cut", cut},
-          {"listed", formats::XmlText(FontElement({{"fnt", "fonts\\fuzz_glyphs"}, {"diffuse", "fonts\\fuzz_sheet"},
-                                                   {"size", "18.5"}, {"space", "0.3"}, {"shift", "1"},
+          {"listed", formats::XmlText(FontElement({{"fnt", "fonts\\fuzz_glyphs"},
+                                                   {"diffuse", "fonts\\fuzz_sheet"},
+                                                   {"size", "18.5"},
+                                                   {"space", "0.3"},
+                                                   {"shift", "1"},
                                                    {"upper_case", "true"}}))},
           {"listed_defaults", formats::XmlText(FontElement({{"fnt", "fonts\\fuzz_glyphs"}}))}};
 }
@@ -437,7 +482,8 @@ Seeds TextTableSeeds() {
   const std::vector<TextSectionXml> sections = {
       {std::string("Menu"), {{std::string("Play"), std::string("Play")}, {std::string("quit"), std::string("Quit")}}},
       {std::string("dialogue"),
-       {{std::string("hello"), std::string("Hello,\\nfriend \xc3\xa9")}, {std::nullopt, std::string("no id")},
+       {{std::string("hello"), std::string("Hello,\\nfriend \xc3\xa9")},
+        {std::nullopt, std::string("no id")},
         {std::string("empty"), std::nullopt}}},
       {std::nullopt, {{std::string("PLAY"), std::string("last one wins")}}},
   };
@@ -505,8 +551,8 @@ Seeds GuiPackSeeds() {
   using formats::PackSpec;
   const std::string form = "gui\\forms\\main";
   // Small cells keep the sheet, and so the pack, small.
-  const formats::GlyphSheet sheet =
-      formats::FixedWidthFont(u" !,.0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 4, 6);
+  const formats::GlyphSheet sheet = formats::FixedWidthFont(
+      u" !,.0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 4, 6);
   formats::FontResourceData font;
   font.fnt = "fonts\\main_glyphs";
   font.diffuse = "fonts\\main_sheet";
@@ -517,8 +563,8 @@ Seeds GuiPackSeeds() {
   small.upper_case = true;
   const formats::TextMap texts = {{"menu\\play", u"Play"}, {"menu\\sound", u"Sound \u00e9"}};
   const ShaderDescriptor spark(false, SSAT_NET, 2, 2, 4, 8.0f, "fx\\spark_sheet", "", true);
-  const std::string effects =
-      StoredFromXml<cSceneResource>(formats::SceneElement(SampleScene("fx\\scene")), "fx\\scene");
+  const std::string effects = StoredFromXml<cSceneResource>(formats::SceneElement(SampleScene("fx\\scene")),
+                                                            "fx\\scene");
   const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> entries = {
       {"form", {form, StoredFromXml<cGUIFormResource>(formats::FormElement(SampleScene(form), SampleWindows()), form)}},
       {"model", {form + "\\frame", formats::EncodeModel(formats::QuadModel(-50, -20, 50, 20))}},

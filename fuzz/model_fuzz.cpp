@@ -26,9 +26,7 @@ struct Shape {
   bool operator==(const Shape&) const = default;
 };
 
-Shape ShapeOf(const Mesh& m) {
-  return {m.flags, m.vertex_count, m.index_count, m.frame_count, m.tracks.size()};
-}
+Shape ShapeOf(const Mesh& m) { return {m.flags, m.vertex_count, m.index_count, m.frame_count, m.tracks.size()}; }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

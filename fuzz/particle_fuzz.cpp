@@ -30,8 +30,8 @@ void TouchParameters(const ParticleParameters& p) {
     if (flag) fuzz::g_touch_sink = fuzz::g_touch_sink + 1;
   for (const float* f : {&p.duration, &p.gravity, &p.floor, &p.bounce, &p.minimum_speed}) fuzz::Touch(f, 4);
   fuzz::Touch(&p.shape, sizeof p.shape);
-  for (const auto* keys : {&p.rate, &p.lifetime, &p.lifetime_spread, &p.size, &p.speed, &p.speed_spread, &p.spin,
-                           &p.spin_spread})
+  for (const auto* keys :
+       {&p.rate, &p.lifetime, &p.lifetime_spread, &p.size, &p.speed, &p.speed_spread, &p.spin, &p.spin_spread})
     TouchKeys(*keys);
   for (int k = 0; k < kParticleKeys; ++k) {
     fuzz::Touch(p.direction[k]);
@@ -63,8 +63,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::WorkDirectory();
   RegisterGraphicsResourceKinds();
   // The effect's own shader, described in a resource list, and the binding.
-  const std::string text = "<resource diffuse=\"fx\\spark_glow\" opacity=\"fx\\spark_glow\" animation=\"SSAT_NET\" "
-                           "net_width=\"2\" net_height=\"2\" fcount=\"4\" speed=\"8\"/>";
+  const std::string text =
+      "<resource diffuse=\"fx\\spark_glow\" opacity=\"fx\\spark_glow\" animation=\"SSAT_NET\" "
+      "net_width=\"2\" net_height=\"2\" fcount=\"4\" speed=\"8\"/>";
   std::unique_ptr<XmlNode> element(ParseXml(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   g_shader = new cShaderResource(kName, ResourceSource());
   g_shader->ReadXml(element.get());
@@ -107,10 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Run(once);
   }
   if (particle.GetTemplate()) std::abort();  // the last reference unloads
-  particle.AddRef();  // loading again reads the same system
+  particle.AddRef();                         // loading again reads the same system
   const ParticleSystem* again = particle.GetTemplate();
-  if (!again || again->parameters.capacity != capacity ||
-      !fuzz::SameBits(again->parameters.rate, rates, sizeof rates))
+  if (!again || again->parameters.capacity != capacity || !fuzz::SameBits(again->parameters.rate, rates, sizeof rates))
     std::abort();
   particle.Release();
   particle.Unregister();

@@ -220,8 +220,8 @@ inline void TouchDescription(const ShaderDescriptor& d) {
     const ShaderStage& s = d.stages[i];
     Touch(s.colour_map);
     Touch(s.opacity_map);
-    for (const int* v : {&s.flags, &s.animation, &s.net_width, &s.net_height, &s.frame_count, &s.wrap_u, &s.wrap_v,
-                         &s.current_frame})
+    for (const int* v :
+         {&s.flags, &s.animation, &s.net_width, &s.net_height, &s.frame_count, &s.wrap_u, &s.wrap_v, &s.current_frame})
       Touch(v, sizeof *v);
     for (const float* v : {&s.speed, &s.scale_u, &s.scale_v, &s.offset_u, &s.offset_v}) Touch(v, sizeof *v);
   }
@@ -299,9 +299,9 @@ inline bool SameScene(const cSceneResource& written, const cSceneResource& read)
   const auto& b = read.Models();
   if (a.size() != b.size() || written.Shaders().size() != read.Shaders().size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i].name != b[i].name || a[i].after != b[i].after || a[i].before != b[i].before ||
-        a[i].order != b[i].order || !SameBits(&a[i].speed, &b[i].speed, 4) ||
-        a[i].states.size() != b[i].states.size() || !SameBlob(a[i].shader, b[i].shader))
+    if (a[i].name != b[i].name || a[i].after != b[i].after || a[i].before != b[i].before || a[i].order != b[i].order ||
+        !SameBits(&a[i].speed, &b[i].speed, 4) || a[i].states.size() != b[i].states.size() ||
+        !SameBlob(a[i].shader, b[i].shader))
       return false;
     for (size_t k = 0; k < a[i].states.size(); ++k)
       if (!SameState(a[i].states[k], b[i].states[k])) return false;
@@ -326,8 +326,8 @@ inline void TouchScene(const cSceneResource& scene) {
     Touch(&m.speed, sizeof m.speed);
     for (const SceneState& s : m.states) {
       Touch(s.name);
-      for (const void* v : {static_cast<const void*>(&s.start), static_cast<const void*>(&s.end),
-                            static_cast<const void*>(&s.speed)})
+      for (const void* v :
+           {static_cast<const void*>(&s.start), static_cast<const void*>(&s.end), static_cast<const void*>(&s.speed)})
         Touch(v, 4);
     }
     if (m.shader) TouchDescription(*m.shader);

@@ -14,12 +14,12 @@
 
 #include "engine/core/memory_stream.h"
 #include "engine/core/resource_handle.h"
+#include "engine/render/d3d7/texture2d_d3d7.h"
+#include "engine/render/d3d7/texture_surface.h"
 #include "engine/render/image.h"
 #include "engine/render/image_codecs.h"
 #include "engine/render/texture.h"
 #include "engine/render/texture2d.h"
-#include "engine/render/d3d7/texture2d_d3d7.h"
-#include "engine/render/d3d7/texture_surface.h"
 #include "fuzz/render_fuzz.h"
 
 namespace fuzz {
@@ -89,7 +89,7 @@ inline void FuzzTexture(const uint8_t* data, size_t size) {
     if (Texture* texture = resource.GetTexture(); texture && texture->texture) Touch(texture->texture->name);
   }
   if (resource.GetImage()) std::abort();  // the last reference unloads
-  resource.AddRef();  // loading again decodes the same picture
+  resource.AddRef();                      // loading again decodes the same picture
   if (!resource.GetImage() || resource.GetImage()->width != width || resource.GetImage()->height != height ||
       resource.GetImage()->pixels != pixels)
     std::abort();

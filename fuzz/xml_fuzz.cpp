@@ -35,8 +35,8 @@ void CheckPaths(XmlNode& element) {
     XmlNode* first = element.first_child;
     while (first->name != c->name) first = first->next;
     if (element.FindByPath(c->name) != first) std::abort();
-    if (c->first_child && c->first_child->name.find('\\') == std::string::npos &&
-        first == c && element.FindByPath(c->name + "\\" + c->first_child->name) != c->first_child)
+    if (c->first_child && c->first_child->name.find('\\') == std::string::npos && first == c &&
+        element.FindByPath(c->name + "\\" + c->first_child->name) != c->first_child)
       std::abort();
   }
   if (element.FindByPath("") != element.first_child) std::abort();

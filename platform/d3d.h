@@ -43,18 +43,15 @@ extern const GUID IID_IDirect3DRefDevice;
 #define D3DERR_NOTINBEGIN PLATFORM_DDHRESULT(761)
 #define D3DERR_INVALIDCALL PLATFORM_DDHRESULT(2156)
 
-typedef HRESULT (*LPD3DENUMDEVICESCALLBACK7)(LPSTR description, LPSTR name, LPD3DDEVICEDESC7 desc,
-                                             LPVOID context);
+typedef HRESULT (*LPD3DENUMDEVICESCALLBACK7)(LPSTR description, LPSTR name, LPD3DDEVICEDESC7 desc, LPVOID context);
 typedef HRESULT (*LPD3DENUMPIXELFORMATSCALLBACK)(LPDDPIXELFORMAT format, LPVOID context);
 
 struct IDirect3D7 : IUnknown {
   virtual HRESULT EnumDevices(LPD3DENUMDEVICESCALLBACK7 callback, LPVOID context) = 0;
   // The device renders into target, a 3-D capable surface of this object's DirectDraw.
-  virtual HRESULT CreateDevice(REFCLSID device_guid, LPDIRECTDRAWSURFACE7 target,
-                               LPDIRECT3DDEVICE7* device) = 0;
+  virtual HRESULT CreateDevice(REFCLSID device_guid, LPDIRECTDRAWSURFACE7 target, LPDIRECT3DDEVICE7* device) = 0;
   // Depth formats, 16 bits then 32 bits (24 depth, 8 stencil).
-  virtual HRESULT EnumZBufferFormats(REFCLSID device_guid, LPD3DENUMPIXELFORMATSCALLBACK callback,
-                                     LPVOID context) = 0;
+  virtual HRESULT EnumZBufferFormats(REFCLSID device_guid, LPD3DENUMPIXELFORMATSCALLBACK callback, LPVOID context) = 0;
   virtual HRESULT EvictManagedTextures() = 0;
 };
 
@@ -68,8 +65,7 @@ struct IDirect3DDevice7 : IUnknown {
   virtual HRESULT SetRenderTarget(LPDIRECTDRAWSURFACE7 surface, DWORD flags) = 0;
   virtual HRESULT GetRenderTarget(LPDIRECTDRAWSURFACE7* surface) = 0;
   // Clears the current viewport (or the given rectangles within it).
-  virtual HRESULT Clear(DWORD count, LPD3DRECT rects, DWORD flags, D3DCOLOR color, D3DVALUE z,
-                        DWORD stencil) = 0;
+  virtual HRESULT Clear(DWORD count, LPD3DRECT rects, DWORD flags, D3DCOLOR color, D3DVALUE z, DWORD stencil) = 0;
   virtual HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, LPD3DMATRIX matrix) = 0;
   virtual HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, LPD3DMATRIX matrix) = 0;
   virtual HRESULT SetViewport(LPD3DVIEWPORT7 viewport) = 0;
@@ -80,9 +76,8 @@ struct IDirect3DDevice7 : IUnknown {
   virtual HRESULT GetRenderState(D3DRENDERSTATETYPE state, LPDWORD value) = 0;
   // Vertices are read from memory in the flexible vertex format fvf; every index must be
   // below vertex_count.
-  virtual HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, LPVOID vertices,
-                                       DWORD vertex_count, LPWORD indices, DWORD index_count,
-                                       DWORD flags) = 0;
+  virtual HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, LPVOID vertices, DWORD vertex_count,
+                                       LPWORD indices, DWORD index_count, DWORD flags) = 0;
   virtual HRESULT GetTexture(DWORD stage, LPDIRECTDRAWSURFACE7* texture) = 0;
   virtual HRESULT SetTexture(DWORD stage, LPDIRECTDRAWSURFACE7 texture) = 0;
   virtual HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, LPDWORD value) = 0;

@@ -11,14 +11,15 @@ typedef D3DCOLOR* LPD3DCOLOR;
 
 // Packs float components (0..1) into 0xAARRGGBB; each is scaled by 255 and truncated,
 // without clamping.
-#define D3DRGBA(r, g, b, a)                                                        \
-  (static_cast<D3DCOLOR>((static_cast<DWORD>(static_cast<LONG>((a) * 255)) << 24) | \
-                         (static_cast<DWORD>(static_cast<LONG>((r) * 255)) << 16) | \
-                         (static_cast<DWORD>(static_cast<LONG>((g) * 255)) << 8) |  \
-                         static_cast<DWORD>(static_cast<LONG>((b) * 255))))
+#define D3DRGBA(r, g, b, a)                                                       \
+  (static_cast<D3DCOLOR>((static_cast<DWORD>(static_cast<LONG>((a)*255)) << 24) | \
+                         (static_cast<DWORD>(static_cast<LONG>((r)*255)) << 16) | \
+                         (static_cast<DWORD>(static_cast<LONG>((g)*255)) << 8) |  \
+                         static_cast<DWORD>(static_cast<LONG>((b)*255))))
 #define D3DRGB(r, g, b) D3DRGBA(r, g, b, 1.0f)
-#define RGBA_MAKE(r, g, b, a) \
-  (static_cast<D3DCOLOR>((static_cast<DWORD>(a) << 24) | (static_cast<DWORD>(r) << 16) | (static_cast<DWORD>(g) << 8) | static_cast<DWORD>(b)))
+#define RGBA_MAKE(r, g, b, a)                                                            \
+  (static_cast<D3DCOLOR>((static_cast<DWORD>(a) << 24) | (static_cast<DWORD>(r) << 16) | \
+                         (static_cast<DWORD>(g) << 8) | static_cast<DWORD>(b)))
 
 typedef struct _D3DCOLORVALUE {
   union {
@@ -224,12 +225,7 @@ typedef enum _D3DBLEND {
   D3DBLEND_FORCE_DWORD = 0x7fffffff
 } D3DBLEND;
 
-typedef enum _D3DCULL {
-  D3DCULL_NONE = 1,
-  D3DCULL_CW = 2,
-  D3DCULL_CCW = 3,
-  D3DCULL_FORCE_DWORD = 0x7fffffff
-} D3DCULL;
+typedef enum _D3DCULL { D3DCULL_NONE = 1, D3DCULL_CW = 2, D3DCULL_CCW = 3, D3DCULL_FORCE_DWORD = 0x7fffffff } D3DCULL;
 
 typedef enum _D3DCMPFUNC {
   D3DCMP_NEVER = 1,

@@ -121,7 +121,8 @@ bool MapSymbolTable(const char* path, SymbolImage* image) {
   const char* base = static_cast<const char*>(map);
   const auto* eh = reinterpret_cast<const Elf64_Ehdr*>(base);
   bool ok = std::memcmp(eh->e_ident, ELFMAG, SELFMAG) == 0 && eh->e_ident[EI_CLASS] == ELFCLASS64 &&
-            eh->e_shentsize == sizeof(Elf64_Shdr) && InFile(eh->e_shoff, size_t{eh->e_shnum} * sizeof(Elf64_Shdr), size);
+            eh->e_shentsize == sizeof(Elf64_Shdr) &&
+            InFile(eh->e_shoff, size_t{eh->e_shnum} * sizeof(Elf64_Shdr), size);
   if (ok) {
     ok = false;
     const auto* sections = reinterpret_cast<const Elf64_Shdr*>(base + eh->e_shoff);
@@ -289,13 +290,21 @@ void StripSymbolParameters(char* name) {
       continue;
     }
     switch (*p) {
-      case '<': case '{': case '[': ++depth; break;
-      case '>': case '}': case ']': if (depth > 0) --depth; break;
+      case '<':
+      case '{':
+      case '[': ++depth; break;
+      case '>':
+      case '}':
+      case ']':
+        if (depth > 0) --depth;
+        break;
       case '(':
         if (depth == 0) parameters = p;
         ++depth;
         break;
-      case ')': if (depth > 0) --depth; break;
+      case ')':
+        if (depth > 0) --depth;
+        break;
       default: break;
     }
     ++p;
@@ -468,8 +477,8 @@ BOOL NextFramePointerFrame(LPSTACKFRAME f, const MemoryReader& reader) {
 }  // namespace
 
 BOOL StackWalk(DWORD MachineType, HANDLE hProcess, HANDLE, LPSTACKFRAME StackFrame, PVOID ContextRecord,
-               PREAD_PROCESS_MEMORY_ROUTINE ReadMemoryRoutine, PFUNCTION_TABLE_ACCESS_ROUTINE,
-               PGET_MODULE_BASE_ROUTINE, PTRANSLATE_ADDRESS_ROUTINE) {
+               PREAD_PROCESS_MEMORY_ROUTINE ReadMemoryRoutine, PFUNCTION_TABLE_ACCESS_ROUTINE, PGET_MODULE_BASE_ROUTINE,
+               PTRANSLATE_ADDRESS_ROUTINE) {
   if (MachineType != IMAGE_FILE_MACHINE_AMD64 || !StackFrame || !ContextRecord) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -676,8 +685,8 @@ void WriteExceptionStreams(DumpWriter& w, const EXCEPTION_POINTERS* pointers) {
 
   const CONTEXT* c = pointers->ContextRecord;
   const RegisterStream r{c->ContextFlags, c->EFlags, c->SegCs, c->SegDs, c->SegEs, c->SegFs, c->SegGs, c->SegSs, 0,
-                         c->Rax, c->Rcx, c->Rdx, c->Rbx, c->Rsp, c->Rbp, c->Rsi, c->Rdi,
-                         c->R8, c->R9, c->R10, c->R11, c->R12, c->R13, c->R14, c->R15, c->Rip};
+                         c->Rax,          c->Rcx,    c->Rdx,   c->Rbx,   c->Rsp,   c->Rbp,   c->Rsi,   c->Rdi,   c->R8,
+                         c->R9,           c->R10,    c->R11,   c->R12,   c->R13,   c->R14,   c->R15,   c->Rip};
   w.Stream(kStreamRegisters, sizeof r);
   w.Put(&r, sizeof r);
 

@@ -114,8 +114,9 @@ typedef DWORD64 (*PTRANSLATE_ADDRESS_ROUTINE)(HANDLE hProcess, HANDLE hThread, L
 // Only IMAGE_FILE_MACHINE_AMD64 is walked; ContextRecord is a CONTEXT. A null memory reader
 // reads the current process's memory.
 BOOL StackWalk(DWORD MachineType, HANDLE hProcess, HANDLE hThread, LPSTACKFRAME StackFrame, PVOID ContextRecord,
-               PREAD_PROCESS_MEMORY_ROUTINE ReadMemoryRoutine, PFUNCTION_TABLE_ACCESS_ROUTINE FunctionTableAccessRoutine,
-               PGET_MODULE_BASE_ROUTINE GetModuleBaseRoutine, PTRANSLATE_ADDRESS_ROUTINE TranslateAddress);
+               PREAD_PROCESS_MEMORY_ROUTINE ReadMemoryRoutine,
+               PFUNCTION_TABLE_ACCESS_ROUTINE FunctionTableAccessRoutine, PGET_MODULE_BASE_ROUTINE GetModuleBaseRoutine,
+               PTRANSLATE_ADDRESS_ROUTINE TranslateAddress);
 
 typedef enum _MINIDUMP_TYPE { MiniDumpNormal = 0x0, MiniDumpWithDataSegs = 0x1 } MINIDUMP_TYPE;
 

@@ -465,11 +465,9 @@ typedef struct _DDBLTFX {
 #define DDBD_32 0x00000100u
 
 // ---- Callbacks and entry points -------------------------------------------------------
-typedef BOOL (*LPDDENUMCALLBACKEXA)(GUID* guid, LPSTR description, LPSTR name, LPVOID context,
-                                    HMONITOR monitor);
+typedef BOOL (*LPDDENUMCALLBACKEXA)(GUID* guid, LPSTR description, LPSTR name, LPVOID context, HMONITOR monitor);
 typedef HRESULT (*LPDDENUMMODESCALLBACK2)(LPDDSURFACEDESC2 mode, LPVOID context);
-typedef HRESULT (*LPDDENUMSURFACESCALLBACK7)(LPDIRECTDRAWSURFACE7 surface, LPDDSURFACEDESC2 desc,
-                                             LPVOID context);
+typedef HRESULT (*LPDDENUMSURFACESCALLBACK7)(LPDIRECTDRAWSURFACE7 surface, LPDDSURFACEDESC2 desc, LPVOID context);
 
 extern const GUID IID_IDirectDraw7;
 extern const GUID IID_IDirectDrawSurface7;
@@ -490,8 +488,7 @@ struct IDirectDrawSurface7 : IUnknown {
   virtual HRESULT DeleteAttachedSurface(DWORD flags, LPDIRECTDRAWSURFACE7 surface) = 0;
   // Copies (stretching when the sizes differ) between surfaces, or fills with
   // DDBLT_COLORFILL. A blit onto the primary surface shows the picture in the window.
-  virtual HRESULT Blt(LPRECT dest_rect, LPDIRECTDRAWSURFACE7 source, LPRECT source_rect, DWORD flags,
-                      LPDDBLTFX fx) = 0;
+  virtual HRESULT Blt(LPRECT dest_rect, LPDIRECTDRAWSURFACE7 source, LPRECT source_rect, DWORD flags, LPDDBLTFX fx) = 0;
   virtual HRESULT Flip(LPDIRECTDRAWSURFACE7 target_override, DWORD flags) = 0;
   virtual HRESULT GetAttachedSurface(LPDDSCAPS2 caps, LPDIRECTDRAWSURFACE7* surface) = 0;
   virtual HRESULT GetCaps(LPDDSCAPS2 caps) = 0;

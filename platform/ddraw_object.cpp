@@ -122,9 +122,9 @@ D3DDEVICEDESC7 DeviceDesc(const GUID& guid, bool hardware, DWORD render_depths) 
                        D3DPTEXTURECAPS_PROJECTED;
   caps.dwTextureFilterCaps = D3DPTFILTERCAPS_NEAREST | D3DPTFILTERCAPS_LINEAR | D3DPTFILTERCAPS_MIPNEAREST |
                              D3DPTFILTERCAPS_MIPLINEAR | D3DPTFILTERCAPS_LINEARMIPNEAREST |
-                             D3DPTFILTERCAPS_LINEARMIPLINEAR | D3DPTFILTERCAPS_MINFPOINT |
-                             D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MIPFPOINT | D3DPTFILTERCAPS_MIPFLINEAR |
-                             D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
+                             D3DPTFILTERCAPS_LINEARMIPLINEAR | D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR |
+                             D3DPTFILTERCAPS_MIPFPOINT | D3DPTFILTERCAPS_MIPFLINEAR | D3DPTFILTERCAPS_MAGFPOINT |
+                             D3DPTFILTERCAPS_MAGFLINEAR;
   if (gl::HasAnisotropy())
     caps.dwTextureFilterCaps |= D3DPTFILTERCAPS_MINFANISOTROPIC | D3DPTFILTERCAPS_MAGFANISOTROPIC;
   caps.dwTextureAddressCaps = D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_MIRROR | D3DPTADDRESSCAPS_CLAMP;
@@ -144,11 +144,10 @@ D3DDEVICEDESC7 DeviceDesc(const GUID& guid, bool hardware, DWORD render_depths) 
   d.dvGuardBandRight = 4096;
   d.dvGuardBandBottom = 4096;
   d.dwFVFCaps = 8;
-  d.dwTextureOpCaps = D3DTEXOPCAPS_DISABLE | D3DTEXOPCAPS_SELECTARG1 | D3DTEXOPCAPS_SELECTARG2 |
-                      D3DTEXOPCAPS_MODULATE | D3DTEXOPCAPS_MODULATE2X | D3DTEXOPCAPS_MODULATE4X | D3DTEXOPCAPS_ADD |
-                      D3DTEXOPCAPS_ADDSIGNED | D3DTEXOPCAPS_SUBTRACT | D3DTEXOPCAPS_BLENDDIFFUSEALPHA |
-                      D3DTEXOPCAPS_BLENDTEXTUREALPHA | D3DTEXOPCAPS_BLENDFACTORALPHA |
-                      D3DTEXOPCAPS_BLENDCURRENTALPHA;
+  d.dwTextureOpCaps = D3DTEXOPCAPS_DISABLE | D3DTEXOPCAPS_SELECTARG1 | D3DTEXOPCAPS_SELECTARG2 | D3DTEXOPCAPS_MODULATE |
+                      D3DTEXOPCAPS_MODULATE2X | D3DTEXOPCAPS_MODULATE4X | D3DTEXOPCAPS_ADD | D3DTEXOPCAPS_ADDSIGNED |
+                      D3DTEXOPCAPS_SUBTRACT | D3DTEXOPCAPS_BLENDDIFFUSEALPHA | D3DTEXOPCAPS_BLENDTEXTUREALPHA |
+                      D3DTEXOPCAPS_BLENDFACTORALPHA | D3DTEXOPCAPS_BLENDCURRENTALPHA;
   WORD stages = WORD(std::min(8, gl::MaxTextureUnits()));
   d.wMaxTextureBlendStages = stages;
   d.wMaxSimultaneousTextures = stages;
@@ -252,7 +251,9 @@ HRESULT DirectDraw::QueryInterface(REFIID riid, LPVOID* object) {
 
 ULONG DirectDraw::AddRef() { return ULONG(++refs); }
 
-ULONG DirectDraw::Release() { return platform::ReleaseReference(refs, [this] { delete this; }); }
+ULONG DirectDraw::Release() {
+  return platform::ReleaseReference(refs, [this] { delete this; });
+}
 
 DriverInfo DirectDraw::Driver() const {
   Display display = CurrentDisplay();
@@ -317,8 +318,8 @@ HRESULT DirectDraw::GetCaps(LPDDCAPS driver_caps, LPDDCAPS emulation_caps) {
     driver_caps->dwVidMemTotal = 256u << 20;
     driver_caps->dwVidMemFree = 256u << 20;
     driver_caps->ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_BACKBUFFER | DDSCAPS_FLIP | DDSCAPS_COMPLEX |
-                                  DDSCAPS_OFFSCREENPLAIN | DDSCAPS_TEXTURE | DDSCAPS_3DDEVICE |
-                                  DDSCAPS_ZBUFFER | DDSCAPS_MIPMAP | DDSCAPS_VIDEOMEMORY;
+                                  DDSCAPS_OFFSCREENPLAIN | DDSCAPS_TEXTURE | DDSCAPS_3DDEVICE | DDSCAPS_ZBUFFER |
+                                  DDSCAPS_MIPMAP | DDSCAPS_VIDEOMEMORY;
   }
   if (emulation_caps) {
     std::memset(emulation_caps, 0, sizeof *emulation_caps);
@@ -445,7 +446,9 @@ HRESULT Clipper::QueryInterface(REFIID, LPVOID* object) {
   return E_NOINTERFACE;
 }
 ULONG Clipper::AddRef() { return ULONG(++refs); }
-ULONG Clipper::Release() { return platform::ReleaseReference(refs, [this] { delete this; }); }
+ULONG Clipper::Release() {
+  return platform::ReleaseReference(refs, [this] { delete this; });
+}
 HRESULT Clipper::SetHWnd(DWORD flags, HWND window) {
   Record("IDirectDrawClipper::SetHWnd", {flags});
   if (HRESULT hr = Injected("IDirectDrawClipper::SetHWnd")) return hr;

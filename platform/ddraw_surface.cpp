@@ -118,14 +118,10 @@ int BytesPerPixel(Format format) {
   switch (format) {
     case Format::ARGB8888:
     case Format::XRGB8888:
-    case Format::Z24S8:
-      return 4;
-    case Format::RGB888:
-      return 3;
-    case Format::Unknown:
-      return 0;
-    default:
-      return 2;
+    case Format::Z24S8: return 4;
+    case Format::RGB888: return 3;
+    case Format::Unknown: return 0;
+    default: return 2;
   }
 }
 
@@ -369,10 +365,9 @@ HRESULT Surface::Flip(LPDIRECTDRAWSURFACE7, DWORD flags) {
 HRESULT Surface::Blt(LPRECT dest_rect, LPDIRECTDRAWSURFACE7 source_surface, LPRECT source_rect, DWORD flags,
                      LPDDBLTFX fx) {
   Surface* source = AsSurface(source_surface);
-  Record("IDirectDrawSurface7::Blt",
-         {dest_rect ? DWORD(dest_rect->left) : 0u, dest_rect ? DWORD(dest_rect->top) : 0u,
-          dest_rect ? DWORD(dest_rect->right) : DWORD(width), dest_rect ? DWORD(dest_rect->bottom) : DWORD(height),
-          source ? 1u : 0u, flags});
+  Record("IDirectDrawSurface7::Blt", {dest_rect ? DWORD(dest_rect->left) : 0u, dest_rect ? DWORD(dest_rect->top) : 0u,
+                                      dest_rect ? DWORD(dest_rect->right) : DWORD(width),
+                                      dest_rect ? DWORD(dest_rect->bottom) : DWORD(height), source ? 1u : 0u, flags});
   if (HRESULT hr = Injected("IDirectDrawSurface7::Blt")) return hr;
   if (lost || (source && source->lost)) return DDERR_SURFACELOST;
   DirectDraw* dd = group->owner;
@@ -385,9 +380,9 @@ HRESULT Surface::Blt(LPRECT dest_rect, LPDIRECTDRAWSURFACE7 source_surface, LPRE
     int wx = 0, wy = 0, ww = 0, wh = 0;
     SDL_GetWindowPosition(window, &wx, &wy);
     SDL_GetWindowSize(window, &ww, &wh);
-    RECT client = dest_rect ? RECT{dest_rect->left - wx, dest_rect->top - wy, dest_rect->right - wx,
-                                   dest_rect->bottom - wy}
-                            : RECT{0, 0, ww, wh};
+    RECT client = dest_rect
+                      ? RECT{dest_rect->left - wx, dest_rect->top - wy, dest_rect->right - wx, dest_rect->bottom - wy}
+                      : RECT{0, 0, ww, wh};
     bool vsync = dd->vsync_requested;
     dd->vsync_requested = false;
     return dd->PresentToWindow(source, source_rect, &client, vsync);
@@ -448,9 +443,9 @@ HRESULT Surface::Blt(LPRECT dest_rect, LPDIRECTDRAWSURFACE7 source_surface, LPRE
 HRESULT DirectDraw::CreateSurface(LPDDSURFACEDESC2 d, LPDIRECTDRAWSURFACE7* out, IUnknown* outer) {
   if (!d || !out || d->dwSize != sizeof *d) return DDERR_INVALIDPARAMS;
   *out = nullptr;
-  Record("IDirectDraw7::CreateSurface", {d->dwFlags, d->ddsCaps.dwCaps, d->ddsCaps.dwCaps2,
-                                         (d->dwFlags & DDSD_WIDTH) ? d->dwWidth : 0u,
-                                         (d->dwFlags & DDSD_HEIGHT) ? d->dwHeight : 0u});
+  Record("IDirectDraw7::CreateSurface",
+         {d->dwFlags, d->ddsCaps.dwCaps, d->ddsCaps.dwCaps2, (d->dwFlags & DDSD_WIDTH) ? d->dwWidth : 0u,
+          (d->dwFlags & DDSD_HEIGHT) ? d->dwHeight : 0u});
   if (outer || !(d->dwFlags & DDSD_CAPS)) return DDERR_INVALIDPARAMS;
   if (HRESULT hr = Injected("IDirectDraw7::CreateSurface")) return hr;
   Surface* s = nullptr;
@@ -562,9 +557,9 @@ HRESULT DirectDraw::CreateSurfaceGroup(const DDSURFACEDESC2& d, Surface** out) {
     return DD_OK;
   }
 
-  SurfaceRole role = (caps & DDSCAPS_ZBUFFER)     ? SurfaceRole::ZBuffer
-                     : (caps & DDSCAPS_3DDEVICE)  ? SurfaceRole::RenderTarget
-                                                  : SurfaceRole::Plain;
+  SurfaceRole role = (caps & DDSCAPS_ZBUFFER)    ? SurfaceRole::ZBuffer
+                     : (caps & DDSCAPS_3DDEVICE) ? SurfaceRole::RenderTarget
+                                                 : SurfaceRole::Plain;
   auto* group = new SurfaceGroup(this);
   Surface* s = add(group, role, base_desc(d.dwWidth, d.dwHeight, format), format);
   s->AddRef();

@@ -178,7 +178,9 @@ class Device final : public IDirectInputDevice7A {
 
   ULONG AddRef() override { return ++m_refs; }
 
-  ULONG Release() override { return platform::ReleaseReference(m_refs, [this] { delete this; }); }
+  ULONG Release() override {
+    return platform::ReleaseReference(m_refs, [this] { delete this; });
+  }
 
   HRESULT GetCapabilities(LPDIDEVCAPS caps) override {
     if (!caps || caps->dwSize != sizeof(DIDEVCAPS)) return DIERR_INVALIDPARAM;
@@ -382,8 +384,8 @@ class Device final : public IDirectInputDevice7A {
 
   void ReadJoystick(DIJOYSTATE* out) {
     std::memset(out, 0, sizeof(*out));
-    LONG* axes[kJoystickAxes] = {&out->lX, &out->lY, &out->lZ, &out->lRx, &out->lRy, &out->lRz,
-                                 &out->rglSlider[0], &out->rglSlider[1]};
+    LONG* axes[kJoystickAxes] = {&out->lX,  &out->lY,  &out->lZ,           &out->lRx,
+                                 &out->lRy, &out->lRz, &out->rglSlider[0], &out->rglSlider[1]};
     int axis_count = SDL_JoystickNumAxes(m_joystick);
     for (int i = 0; i < kJoystickAxes; ++i) {
       Sint16 raw = i < axis_count ? SDL_JoystickGetAxis(m_joystick, i) : 0;
@@ -468,7 +470,9 @@ class DirectInput final : public IDirectInput7A {
 
   ULONG AddRef() override { return ++m_refs; }
 
-  ULONG Release() override { return platform::ReleaseReference(m_refs, [this] { delete this; }); }
+  ULONG Release() override {
+    return platform::ReleaseReference(m_refs, [this] { delete this; });
+  }
 
   HRESULT CreateDevice(REFGUID guid, IDirectInputDeviceA** device, void* outer) override {
     if (!device) return DIERR_INVALIDPARAM;

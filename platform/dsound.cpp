@@ -325,7 +325,9 @@ class Device final : public IDirectSound {
 
   ULONG AddRef() override { return ++m_refs; }
 
-  ULONG Release() override { return platform::ReleaseReference(m_refs, [this] { delete this; }); }
+  ULONG Release() override {
+    return platform::ReleaseReference(m_refs, [this] { delete this; });
+  }
 
   HRESULT CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* buffer, void* outer) override {
     if (!buffer || !desc) return DSERR_INVALIDPARAM;

@@ -53,7 +53,7 @@ static_assert(sizeof(DSBCAPS) == 20);
 // Buffer capabilities.
 #define DSBCAPS_PRIMARYBUFFER 0x00000001u
 #define DSBCAPS_CTRLVOLUME 0x00000080u
-#define DSBCAPS_GLOBALFOCUS 0x00008000u  // accepted; every buffer stays audible without focus
+#define DSBCAPS_GLOBALFOCUS 0x00008000u          // accepted; every buffer stays audible without focus
 #define DSBCAPS_GETCURRENTPOSITION2 0x00010000u  // accepted; play cursors are always exact
 
 // Cooperative levels.
@@ -102,14 +102,14 @@ struct IDirectSoundBuffer {
   virtual HRESULT GetStatus(LPDWORD status) = 0;
   // Locks `bytes` bytes from `offset`; when the range runs past the ring's end the rest
   // comes back as a second region starting at offset 0.
-  virtual HRESULT Lock(DWORD offset, DWORD bytes, LPVOID* ptr1, LPDWORD bytes1, LPVOID* ptr2,
-                       LPDWORD bytes2, DWORD flags) = 0;
+  virtual HRESULT Lock(DWORD offset, DWORD bytes, LPVOID* ptr1, LPDWORD bytes1, LPVOID* ptr2, LPDWORD bytes2,
+                       DWORD flags) = 0;
   virtual HRESULT Play(DWORD reserved, DWORD priority, DWORD flags) = 0;
   virtual HRESULT SetCurrentPosition(DWORD new_position) = 0;
   // Only the primary buffer takes a format; secondary buffers keep theirs (DSERR_INVALIDCALL).
   virtual HRESULT SetFormat(LPCWAVEFORMATEX format) = 0;
   virtual HRESULT SetVolume(LONG volume) = 0;  // hundredths of a decibel, -10000..0
-  virtual HRESULT Stop() = 0;                    // keeps the play cursor
+  virtual HRESULT Stop() = 0;                  // keeps the play cursor
   virtual HRESULT Unlock(LPVOID ptr1, DWORD bytes1, LPVOID ptr2, DWORD bytes2) = 0;
 
  protected:

@@ -122,18 +122,19 @@ std::size_t FormatV(char* buffer, std::size_t capacity, const char* format, va_l
     switch (*f) {
       case 'd':
       case 'i': {
-        long long v = longs >= 2 ? va_arg(args, long long)
+        long long v = longs >= 2           ? va_arg(args, long long)
                       : longs == 1 || size ? va_arg(args, long)
                                            : va_arg(args, int);
         negative = v < 0;
-        const unsigned long long u = negative ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+        const unsigned long long u = negative ? 0ULL - static_cast<unsigned long long>(v)
+                                              : static_cast<unsigned long long>(v);
         length = Digits(u, 10, false, digits);
         break;
       }
       case 'u':
       case 'x':
       case 'X': {
-        const unsigned long long u = longs >= 2 ? va_arg(args, unsigned long long)
+        const unsigned long long u = longs >= 2           ? va_arg(args, unsigned long long)
                                      : longs == 1 || size ? va_arg(args, unsigned long)
                                                           : va_arg(args, unsigned);
         length = Digits(u, *f == 'u' ? 10 : 16, *f == 'X', digits);
@@ -150,9 +151,7 @@ std::size_t FormatV(char* buffer, std::size_t capacity, const char* format, va_l
         length = std::strlen(text);
         zero = false;
         break;
-      case '%':
-        out.Put('%');
-        continue;
+      case '%': out.Put('%'); continue;
       default:  // not a conversion of this formatter: shown as it stands
         for (const char* p = conversion; p <= f && *p; ++p) out.Put(*p);
         if (!*f) --f;

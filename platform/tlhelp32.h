@@ -20,7 +20,6 @@
 
 #define MAX_MODULE_NAME32 255
 
-
 typedef struct tagMODULEENTRY32 {
   DWORD dwSize;
   DWORD th32ModuleID;

@@ -14,7 +14,6 @@
 #include "platform/win32_thread.h"  // GetCurrentThreadId
 #include "platform/win32_types.h"
 
-
 typedef struct _STARTUPINFOA {
   DWORD cb;
   LPSTR lpReserved;

@@ -111,20 +111,15 @@ void FillRecordFromSignal(int sig, const siginfo_t* info, const ucontext_t* uc) 
       sig, info->si_code, reinterpret_cast<uintptr_t>(info->si_addr), static_cast<uintptr_t>(g_context.Rsp));
   switch (g_record.ExceptionCode) {
     case EXCEPTION_ACCESS_VIOLATION:
-    case EXCEPTION_STACK_OVERFLOW:
-      SetAccessParameters(&g_record, AccessKind(g), info->si_addr);
-      break;
+    case EXCEPTION_STACK_OVERFLOW: SetAccessParameters(&g_record, AccessKind(g), info->si_addr); break;
     case EXCEPTION_IN_PAGE_ERROR:
-    case EXCEPTION_DATATYPE_MISALIGNMENT:
-      SetAccessParameters(&g_record, 0, info->si_addr);
-      break;
+    case EXCEPTION_DATATYPE_MISALIGNMENT: SetAccessParameters(&g_record, 0, info->si_addr); break;
     case EXCEPTION_BREAKPOINT:
       // int3 reports the instruction after it; the breakpoint is the one before.
       if (info->si_code == SI_KERNEL || info->si_code == TRAP_BRKPT)
         g_record.ExceptionAddress = reinterpret_cast<PVOID>(g_context.Rip - 1);
       break;
-    default:
-      break;
+    default: break;
   }
   if (g_record.ExceptionCode == EXCEPTION_FATAL_APP_EXIT) g_record.ExceptionFlags = EXCEPTION_NONCONTINUABLE;
 }
@@ -286,9 +281,9 @@ LPTOP_LEVEL_EXCEPTION_FILTER SetUnhandledExceptionFilter(LPTOP_LEVEL_EXCEPTION_F
   return previous;
 }
 
-DWORD FormatMessageA(DWORD dwFlags, LPCVOID, DWORD dwMessageId, DWORD, LPSTR lpBuffer, DWORD nSize,
-                     void* Arguments) {
-  const DWORD source = dwFlags & (FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM);
+DWORD FormatMessageA(DWORD dwFlags, LPCVOID, DWORD dwMessageId, DWORD, LPSTR lpBuffer, DWORD nSize, void* Arguments) {
+  const DWORD source = dwFlags &
+                       (FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM);
   if (source != FORMAT_MESSAGE_FROM_SYSTEM || Arguments || !lpBuffer || nSize == 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -339,8 +334,7 @@ DWORD ExceptionCodeForSignal(int sig, int si_code, uintptr_t fault_address, uint
                               fault_address <= stack_pointer + kStackOverflowReach;
       return near_stack ? EXCEPTION_STACK_OVERFLOW : EXCEPTION_ACCESS_VIOLATION;
     }
-    case SIGBUS:
-      return si_code == BUS_ADRALN ? EXCEPTION_DATATYPE_MISALIGNMENT : EXCEPTION_IN_PAGE_ERROR;
+    case SIGBUS: return si_code == BUS_ADRALN ? EXCEPTION_DATATYPE_MISALIGNMENT : EXCEPTION_IN_PAGE_ERROR;
     case SIGFPE:
       switch (si_code) {
         case FPE_INTDIV: return EXCEPTION_INT_DIVIDE_BY_ZERO;
@@ -354,13 +348,10 @@ DWORD ExceptionCodeForSignal(int sig, int si_code, uintptr_t fault_address, uint
       }
     case SIGILL:
       return (si_code == ILL_PRVOPC || si_code == ILL_PRVREG) ? EXCEPTION_PRIV_INSTRUCTION
-                                                             : EXCEPTION_ILLEGAL_INSTRUCTION;
-    case SIGTRAP:
-      return si_code == TRAP_TRACE ? EXCEPTION_SINGLE_STEP : EXCEPTION_BREAKPOINT;
-    case SIGABRT:
-      return EXCEPTION_FATAL_APP_EXIT;
-    default:
-      return EXCEPTION_NONCONTINUABLE_EXCEPTION;
+                                                              : EXCEPTION_ILLEGAL_INSTRUCTION;
+    case SIGTRAP: return si_code == TRAP_TRACE ? EXCEPTION_SINGLE_STEP : EXCEPTION_BREAKPOINT;
+    case SIGABRT: return EXCEPTION_FATAL_APP_EXIT;
+    default: return EXCEPTION_NONCONTINUABLE_EXCEPTION;
   }
 }
 }  // namespace platform

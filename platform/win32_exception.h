@@ -108,8 +108,8 @@ LPTOP_LEVEL_EXCEPTION_FILTER SetUnhandledExceptionFilter(LPTOP_LEVEL_EXCEPTION_F
 // Only FORMAT_MESSAGE_FROM_SYSTEM (with or without IGNORE_INSERTS) is served: it copies the
 // text of an exception code, cut to nSize - 1 characters, and returns its length; an unknown
 // code returns 0 with ERROR_NOT_FOUND. Arguments must be null.
-DWORD FormatMessageA(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId,
-                     LPSTR lpBuffer, DWORD nSize, void* Arguments);
+DWORD FormatMessageA(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId, LPSTR lpBuffer,
+                     DWORD nSize, void* Arguments);
 
 namespace platform {
 // Gives the calling thread an alternate signal stack, so that a stack overflow on it is

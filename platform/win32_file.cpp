@@ -128,8 +128,7 @@ bool WildMatch(const char* p, const char* s) {
 // As on Windows, "x.*" also matches "x" without a dot, so "*.*" matches every name.
 bool PatternMatches(const std::string& pattern, const std::string& name) {
   if (WildMatch(pattern.c_str(), name.c_str())) return true;
-  if (pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0 &&
-      name.find('.') == std::string::npos)
+  if (pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0 && name.find('.') == std::string::npos)
     return WildMatch(pattern.substr(0, pattern.size() - 2).c_str(), name.c_str());
   return false;
 }
@@ -224,9 +223,8 @@ std::string EnginePath(const std::string& posix_path) {
 }
 }  // namespace platform
 
-HANDLE CreateFileA(LPCSTR file_name, DWORD desired_access, DWORD /*share_mode*/,
-                   LPSECURITY_ATTRIBUTES /*security*/, DWORD creation_disposition, DWORD /*flags_and_attributes*/,
-                   HANDLE /*template_file*/) {
+HANDLE CreateFileA(LPCSTR file_name, DWORD desired_access, DWORD /*share_mode*/, LPSECURITY_ATTRIBUTES /*security*/,
+                   DWORD creation_disposition, DWORD /*flags_and_attributes*/, HANDLE /*template_file*/) {
   if (!file_name || !*file_name) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
@@ -237,7 +235,10 @@ HANDLE CreateFileA(LPCSTR file_name, DWORD desired_access, DWORD /*share_mode*/,
   bool truncate = false;
   switch (creation_disposition) {
     case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
-    case CREATE_ALWAYS: flags |= O_CREAT; truncate = true; break;
+    case CREATE_ALWAYS:
+      flags |= O_CREAT;
+      truncate = true;
+      break;
     case OPEN_EXISTING: break;
     case OPEN_ALWAYS: flags |= O_CREAT; break;
     case TRUNCATE_EXISTING:
@@ -323,8 +324,7 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytes_to_read, LPDWORD bytes_rea
   return TRUE;
 }
 
-BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytes_to_write, LPDWORD bytes_written,
-               LPOVERLAPPED overlapped) {
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytes_to_write, LPDWORD bytes_written, LPOVERLAPPED overlapped) {
   if (bytes_written) *bytes_written = 0;
   FileObject* f = FileFromHandle(file);
   if (!f) return FALSE;

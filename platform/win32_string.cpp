@@ -7,10 +7,10 @@
 namespace {
 // Windows-1252 code points for bytes 0x80..0x9F; 0 marks the five unassigned bytes,
 // which Windows maps to the C1 control of the same value.
-const char16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+const char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                  0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 char16_t Cp1252ToUnit(unsigned char c) {
   if (c >= 0x80 && c < 0xA0) {
@@ -34,11 +34,22 @@ bool DecodeUtf8(const unsigned char* s, size_t n, bool strict, std::u16string& o
     unsigned char c = s[i];
     uint32_t cp;
     size_t len;
-    if (c < 0x80) { cp = c; len = 1; }
-    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; len = 2; }
-    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; len = 3; }
-    else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; len = 4; }
-    else { len = 0; cp = 0; }
+    if (c < 0x80) {
+      cp = c;
+      len = 1;
+    } else if ((c & 0xE0) == 0xC0) {
+      cp = c & 0x1F;
+      len = 2;
+    } else if ((c & 0xF0) == 0xE0) {
+      cp = c & 0x0F;
+      len = 3;
+    } else if ((c & 0xF8) == 0xF0) {
+      cp = c & 0x07;
+      len = 4;
+    } else {
+      len = 0;
+      cp = 0;
+    }
     bool ok = len != 0 && i + len <= n;
     for (size_t k = 1; ok && k < len; ++k) {
       if ((s[i + k] & 0xC0) != 0x80) ok = false;
@@ -95,8 +106,16 @@ bool EncodeUtf8(const char16_t* s, size_t n, bool strict, std::string& out) {
   return true;
 }
 
-size_t LengthOf(const char* s) { size_t n = 0; while (s[n]) ++n; return n; }
-size_t LengthOf(const char16_t* s) { size_t n = 0; while (s[n]) ++n; return n; }
+size_t LengthOf(const char* s) {
+  size_t n = 0;
+  while (s[n]) ++n;
+  return n;
+}
+size_t LengthOf(const char16_t* s) {
+  size_t n = 0;
+  while (s[n]) ++n;
+  return n;
+}
 
 template <class Out, class Str>
 int Deliver(const Str& converted, Out* dest, int capacity) {
@@ -115,8 +134,8 @@ int Deliver(const Str& converted, Out* dest, int capacity) {
 }
 }  // namespace
 
-int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR multi_byte, int cb_multi_byte,
-                        LPWSTR wide_char, int cch_wide_char) {
+int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR multi_byte, int cb_multi_byte, LPWSTR wide_char,
+                        int cch_wide_char) {
   if (!multi_byte || cb_multi_byte == 0 || cb_multi_byte < -1 || cch_wide_char < 0 ||
       (cch_wide_char > 0 && !wide_char)) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -140,8 +159,8 @@ int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR multi_byte, int cb_m
   return Deliver(out, wide_char, cch_wide_char);
 }
 
-int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR wide_char, int cch_wide_char,
-                        LPSTR multi_byte, int cb_multi_byte, LPCSTR default_char, BOOL* used_default_char) {
+int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR wide_char, int cch_wide_char, LPSTR multi_byte,
+                        int cb_multi_byte, LPCSTR default_char, BOOL* used_default_char) {
   if (!wide_char || cch_wide_char == 0 || cch_wide_char < -1 || cb_multi_byte < 0 ||
       (cb_multi_byte > 0 && !multi_byte)) {
     SetLastError(ERROR_INVALID_PARAMETER);

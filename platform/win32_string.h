@@ -11,7 +11,7 @@
 
 // Same contract as Windows: cchWideChar == 0 asks for the needed length; cbMultiByte == -1
 // converts up to and including the terminator. Returns 0 and sets the last error on failure.
-int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR multi_byte, int cb_multi_byte,
-                        LPWSTR wide_char, int cch_wide_char);
-int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR wide_char, int cch_wide_char,
-                        LPSTR multi_byte, int cb_multi_byte, LPCSTR default_char, BOOL* used_default_char);
+int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR multi_byte, int cb_multi_byte, LPWSTR wide_char,
+                        int cch_wide_char);
+int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR wide_char, int cch_wide_char, LPSTR multi_byte,
+                        int cb_multi_byte, LPCSTR default_char, BOOL* used_default_char);

@@ -5,7 +5,7 @@
 
 typedef struct _SYSTEMTIME {
   WORD wYear;
-  WORD wMonth;  // 1..12
+  WORD wMonth;      // 1..12
   WORD wDayOfWeek;  // 0 = Sunday
   WORD wDay;
   WORD wHour;

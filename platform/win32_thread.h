@@ -20,8 +20,8 @@
 typedef DWORD(WINAPI* LPTHREAD_START_ROUTINE)(LPVOID parameter);
 
 // security and stack size are ignored; flags may hold CREATE_SUSPENDED.
-HANDLE CreateThread(LPVOID security, SIZE_T stack_size, LPTHREAD_START_ROUTINE start, LPVOID parameter,
-                    DWORD flags, LPDWORD thread_id);
+HANDLE CreateThread(LPVOID security, SIZE_T stack_size, LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD flags,
+                    LPDWORD thread_id);
 // Both return the previous suspend count, or (DWORD)-1 for a bad handle.
 DWORD ResumeThread(HANDLE thread);
 DWORD SuspendThread(HANDLE thread);

@@ -58,7 +58,9 @@ typedef void* HANDLE;
 #define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)))
 
 // User and GDI handles are distinct pointer types so that they cannot be mixed up.
-#define PLATFORM_DECLARE_HANDLE(name) struct name##__; typedef struct name##__* name
+#define PLATFORM_DECLARE_HANDLE(name) \
+  struct name##__;                    \
+  typedef struct name##__* name
 PLATFORM_DECLARE_HANDLE(HWND);
 PLATFORM_DECLARE_HANDLE(HINSTANCE);
 PLATFORM_DECLARE_HANDLE(HICON);

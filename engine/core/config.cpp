@@ -75,8 +75,8 @@ std::string cConfig::FilePath() { return Get("engine_directory") + "\\" + Get("s
 
 std::string cConfig::UserFilesFolder(bool* beside_program) {
   char folder[MAX_PATH] = {};
-  const bool per_user =
-      SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, folder) == S_OK;
+  const bool per_user = SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT,
+                                         folder) == S_OK;
   if (beside_program) *beside_program = !per_user;
   // Some per-user folder is needed; the program's own directory is the last resort.
   const std::string base = per_user ? std::string(folder) : GetExeDirectory();

@@ -65,8 +65,7 @@ class LevelReader {
 };
 }  // namespace
 
-LevelResource::LevelResource(const std::string& name, const ResourceSource& source)
-    : cResourceOfKind(name, source) {}
+LevelResource::LevelResource(const std::string& name, const ResourceSource& source) : cResourceOfKind(name, source) {}
 
 LevelResource::~LevelResource() { Unload(); }
 
@@ -82,8 +81,7 @@ bool LevelResource::Load() {
   uint32_t total_size;
   char magic[5];
   int32_t version;
-  bool ok = in.U32(total_size) && in.Bytes(magic, 5) && std::memcmp(magic, "WZBLF", 5) == 0 &&
-            in.Bytes(&version, 4);
+  bool ok = in.U32(total_size) && in.Bytes(magic, 5) && std::memcmp(magic, "WZBLF", 5) == 0 && in.Bytes(&version, 4);
   if (ok) {
     const bool old_layout = version < kNewLayoutVersion;
     std::string form_name;

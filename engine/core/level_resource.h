@@ -23,11 +23,11 @@ struct CellRecord {
 static_assert(sizeof(CellRecord) == 32);
 
 struct ConnectionRecord {
-  int32_t a;             // cell indices
+  int32_t a;  // cell indices
   int32_t b;
-  float control_a[2];    // offset from A to the second point of the Bezier curve A -> B
-  float control_b[2];    // offset from B to the third point
-  int32_t flag;          // 1: the two cells are not neighbours
+  float control_a[2];  // offset from A to the second point of the Bezier curve A -> B
+  float control_b[2];  // offset from B to the third point
+  int32_t flag;        // 1: the two cells are not neighbours
 };
 static_assert(sizeof(ConnectionRecord) == 28);
 

@@ -99,8 +99,8 @@ void cLog::Write(const std::string& message) {
       file_text = "\n" + m + "!\n\n";
       break;
     case 3:
-      m = std::string(source_file ? source_file : "") + "(" + std::to_string(source_line) +
-          "): PROGRAM ABORTING! " + message;
+      m = std::string(source_file ? source_file : "") + "(" + std::to_string(source_line) + "): PROGRAM ABORTING! " +
+          message;
       file_text = m + "\n";
       break;
     default: m = message; break;

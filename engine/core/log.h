@@ -57,24 +57,24 @@ class cLog : public Singletone<cLog> {
 // "Www Mmm dd hh:mm:ss yyyy" in local time, English names, day of month zero-padded.
 std::string LogTimeText();
 
-#define LOG_AT_LEVEL_(lvl, ...)                      \
-  do {                                               \
-    cLog* log_ = Singletone<cLog>::Instance();       \
-    log_->level = (lvl);                             \
-    log_->source_file = __FILE__;                    \
-    log_->source_line = __LINE__;                    \
-    log_->Printf(__VA_ARGS__);                       \
+#define LOG_AT_LEVEL_(lvl, ...)                \
+  do {                                         \
+    cLog* log_ = Singletone<cLog>::Instance(); \
+    log_->level = (lvl);                       \
+    log_->source_file = __FILE__;              \
+    log_->source_line = __LINE__;              \
+    log_->Printf(__VA_ARGS__);                 \
   } while (0)
 
 // For reports whose source text and line are fixed (they appear in logs that tools and
 // people read), rather than taken from this build's own file and line.
-#define LOG_ERROR_AT(file, line, ...)                \
-  do {                                               \
-    cLog* log_ = Singletone<cLog>::Instance();       \
-    log_->level = 2;                                 \
-    log_->source_file = (file);                      \
-    log_->source_line = (line);                      \
-    log_->Printf(__VA_ARGS__);                       \
+#define LOG_ERROR_AT(file, line, ...)          \
+  do {                                         \
+    cLog* log_ = Singletone<cLog>::Instance(); \
+    log_->level = 2;                           \
+    log_->source_file = (file);                \
+    log_->source_line = (line);                \
+    log_->Printf(__VA_ARGS__);                 \
   } while (0)
 
 #define LOG_MESSAGE(...) LOG_AT_LEVEL_(0, __VA_ARGS__)

@@ -212,8 +212,8 @@ void OrientedBox::UpdateDerived() {
 bool OrientedBox::Overlaps(const OrientedBox& other) const {
   const BoundingBox& a = world;
   const BoundingBox& b = other.world;
-  return b.max.x >= a.min.x && b.max.y >= a.min.y && b.max.z >= a.min.z && b.min.x <= a.max.x &&
-         b.min.y <= a.max.y && b.min.z <= a.max.z;
+  return b.max.x >= a.min.x && b.max.y >= a.min.y && b.max.z >= a.min.z && b.min.x <= a.max.x && b.min.y <= a.max.y &&
+         b.min.z <= a.max.z;
 }
 
 bool OrientedBox::IntersectsSegment(const PickSegment& segment) const {

@@ -6,8 +6,8 @@
 
 namespace {
 const char* const kKindNames[kResourceKindCount] = {
-    "sound", "form", "xml", "particles", "particle", "shader", "texture",
-    "model", "scene", "font", "font_file", "text", "blf", "data",
+    "sound", "form",  "xml",  "particles", "particle", "shader", "texture",
+    "model", "scene", "font", "font_file", "text",     "blf",    "data",
 };
 }  // namespace
 
@@ -26,10 +26,8 @@ ResourceRegistry& TypeResourceRegistry(ResourceKind kind) {
 bool ResourceSource::ReadInto(cMemoryStream& out) {
   if (stream) {
     stream->Seek(0, 0);
-    if (method.empty())
-      out.CopyFrom(*stream, kCopyAll);
-    else
-      Singletone<cArchiver>::Instance()->Decompress(*stream, out, method);
+    if (method.empty()) out.CopyFrom(*stream, kCopyAll);
+    else Singletone<cArchiver>::Instance()->Decompress(*stream, out, method);
     out.Seek(0, 0);
     return true;
   }

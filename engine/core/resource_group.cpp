@@ -4,13 +4,13 @@
 #include <unordered_map>
 
 #include "engine/core/archiver.h"
+#include "engine/core/directory.h"
+#include "engine/core/file_stream.h"
 #include "engine/core/log.h"
+#include "engine/core/memory_stream.h"
 #include "engine/core/pack_archive.h"
 #include "engine/core/resource.h"
 #include "engine/core/resource_manager.h"
-#include "engine/core/directory.h"
-#include "engine/core/file_stream.h"
-#include "engine/core/memory_stream.h"
 #include "engine/core/sub_stream.h"
 #include "engine/core/text.h"
 

@@ -2,8 +2,8 @@
 
 #include "engine/core/delegate.h"
 #include "engine/core/file_stream.h"
-#include "engine/core/resource_group.h"
 #include "engine/core/log.h"
+#include "engine/core/resource_group.h"
 #include "engine/core/scoped_lock.h"
 
 namespace {
@@ -42,9 +42,8 @@ cResourceManager::cResourceManager() {
   RegisterType("xml", &cXmlResource::Create);
   RegisterExtension("xml", "xml");
   m_dispatcher = std::make_unique<XmlSectionDispatcher>();
-  m_dispatcher->Register(
-      "resource", DelegateHolder<XmlNode*>(new cMemberDelegate<cResourceManager, XmlNode*>(
-                      this, &cResourceManager::OnResourceElement)));
+  m_dispatcher->Register("resource", DelegateHolder<XmlNode*>(new cMemberDelegate<cResourceManager, XmlNode*>(
+                                         this, &cResourceManager::OnResourceElement)));
 }
 
 cResourceManager::~cResourceManager() {

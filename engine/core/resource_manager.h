@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/memory_stream.h"
 #include "engine/core/resource.h"
 #include "engine/core/singleton.h"
-#include "engine/core/memory_stream.h"
 #include "engine/core/xml.h"
 #include "engine/core/xml_dispatcher.h"
 #include "platform/win32_sync.h"

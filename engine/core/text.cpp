@@ -75,8 +75,8 @@ void ToString(const float& value, std::string& out) {
   // The "%f" form, but never with the decimal comma of a language's numeric locale, so
   // saved settings read back the same everywhere.
   char buffer[kFormatStringSize];
-  std::to_chars_result r =
-      std::to_chars(buffer, buffer + sizeof buffer - 1, static_cast<double>(value), std::chars_format::fixed, 6);
+  std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer - 1, static_cast<double>(value),
+                                         std::chars_format::fixed, 6);
   out.assign(buffer, r.ec == std::errc() ? r.ptr : buffer);
 }
 void ToString(const int& value, std::string& out) { FormatInto(out, "%i", value); }

@@ -17,12 +17,12 @@ std::string ToUtf8(const std::u16string& text);
 // U+FFFD). The result ends at an embedded zero.
 void Utf8ToWide(const std::string& text, std::u16string& out);
 
-void ToString(const float& value, std::string& out);           // "%f"
-void ToString(const int& value, std::string& out);             // "%i"
+void ToString(const float& value, std::string& out);  // "%f"
+void ToString(const int& value, std::string& out);    // "%i"
 std::string ToString(const int& value);
 void ToString(const unsigned short& value, std::string& out);  // "%u"
 std::string ToString(const unsigned short& value);
-void ToString(const unsigned& value, std::string& out);        // "%u"
+void ToString(const unsigned& value, std::string& out);  // "%u"
 std::string ToString(const unsigned& value);
 
 // The C library's atoi and atof rules (leading white space skipped, optional sign, the

@@ -48,4 +48,3 @@ void cThread::Stop() {
 bool cThread::StopRequested() const { return platform::ThreadStopRequested(m_thread); }
 
 bool cThread::WaitForStop(DWORD milliseconds) const { return platform::WaitForThreadStop(m_thread, milliseconds); }
-

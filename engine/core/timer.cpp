@@ -13,8 +13,7 @@ int64_t PerformanceCount() {
 }
 }  // namespace
 
-cTimer::cTimer(float start_seconds, bool use_performance_counter)
-    : m_use_performance_counter(use_performance_counter) {
+cTimer::cTimer(float start_seconds, bool use_performance_counter) : m_use_performance_counter(use_performance_counter) {
   if (m_use_performance_counter) {
     LARGE_INTEGER f;
     QueryPerformanceFrequency(&f);
@@ -78,10 +77,8 @@ cTimer* cTimerManager::CreateTimer(float start_seconds, bool use_performance_cou
     slot = static_cast<int>(m_timers.size());
   }
   m_used_slots.push_back(slot);
-  if (slot == static_cast<int>(m_timers.size()))
-    m_timers.push_back(timer);
-  else
-    m_timers[static_cast<size_t>(slot)] = timer;
+  if (slot == static_cast<int>(m_timers.size())) m_timers.push_back(timer);
+  else m_timers[static_cast<size_t>(slot)] = timer;
   return timer;
 }
 

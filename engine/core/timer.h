@@ -44,8 +44,8 @@ class cTimerManager : public Singletone<cTimerManager> {
   const std::vector<cTimer*>& GetTimers() const { return m_timers; }
 
  private:
-  uint32_t m_timer_period = 0;  // requested resolution in ms, 0 when none was
-  std::deque<int> m_free_slots;  // reused last-in first-out
+  uint32_t m_timer_period = 0;    // requested resolution in ms, 0 when none was
+  std::deque<int> m_free_slots;   // reused last-in first-out
   std::vector<int> m_used_slots;  // in order of creation
   std::vector<cTimer*> m_timers;
   cTimer* m_main_timer = nullptr;

@@ -63,10 +63,10 @@ class GUIButton : public GUIWindow {
   virtual int GetState();
 
   int state = kNormal;
-  bool clicked = false;   // this frame's handling fired "on_click"
-  bool was_over = true;   // the cursor was over the button at the last handling
-  bool fired = false;     // like clicked, cleared at the start of every handling
-  bool pressed = false;   // the left button went down on this button and is still down
+  bool clicked = false;  // this frame's handling fired "on_click"
+  bool was_over = true;  // the cursor was over the button at the last handling
+  bool fired = false;    // like clicked, cleared at the start of every handling
+  bool pressed = false;  // the left button went down on this button and is still down
   SoundHandle select_sound;
   SoundHandle click_sound;
 

@@ -46,7 +46,9 @@ void GUIEditBox::WriteFontId(const std::string& id) {
   cursor_static->SetProperty("font_id", id);
 }
 
-void GUIEditBox::ReadFontId(const std::string& out) { const_cast<std::string&>(out) = *text_static->GetProperty("font_id"); }
+void GUIEditBox::ReadFontId(const std::string& out) {
+  const_cast<std::string&>(out) = *text_static->GetProperty("font_id");
+}
 
 // A length below 1 would leave the cursor no place in the text.
 void GUIEditBox::WriteTextLength(const int& length) { text_length = std::max(length, 1); }
@@ -151,8 +153,7 @@ bool GUIEditBox::Backspace() {
 bool GUIEditBox::HandleKey(const KeyEvent& key) {
   if (key.is_character) return Type(key.key);
   switch (key.key) {
-    case kBack:
-      return Backspace();
+    case kBack: return Backspace();
     case kEnd:
       cursor = LastCursor();
       ScrollToCursor();
@@ -169,15 +170,12 @@ bool GUIEditBox::HandleKey(const KeyEvent& key) {
     case kRight:
       if (cursor < Length()) StepRight();
       return false;
-    case kInsert:
-      overwrite = !overwrite;
-      return false;
+    case kInsert: overwrite = !overwrite; return false;
     case kDelete:
       if (cursor >= Length()) return false;
       text.erase(cursor, 1);
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -80,8 +80,8 @@ ModelInstance* CreateTextModel() {
   std::vector<uint16_t> indices(kTextMeshIndices);
   for (int q = 0; q < kTextMeshQuads; ++q) {
     const uint16_t first = static_cast<uint16_t>(4 * q);
-    const uint16_t quad[6] = {first, uint16_t(first + 1), uint16_t(first + 2),
-                              uint16_t(first + 2), uint16_t(first + 1), uint16_t(first + 3)};
+    const uint16_t quad[6] = {
+        first, uint16_t(first + 1), uint16_t(first + 2), uint16_t(first + 2), uint16_t(first + 1), uint16_t(first + 3)};
     std::copy(quad, quad + 6, indices.begin() + 6 * q);
   }
   mesh->index_buffer->SetIndices(IndexData{0, kTextMeshIndices, 2, indices.data()});

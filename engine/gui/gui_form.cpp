@@ -16,8 +16,8 @@ constexpr uint32_t kSmallestNode = 16;
 constexpr uint32_t kSmallestProperty = 8;
 
 bool IsModelName(const std::string& attribute) {
-  return attribute == "model" || attribute == "helper" || attribute == "toddler_model" ||
-         attribute == "inc_model" || attribute == "dec_model";
+  return attribute == "model" || attribute == "helper" || attribute == "toddler_model" || attribute == "inc_model" ||
+         attribute == "dec_model";
 }
 
 void WriteU32(cStream& out, uint32_t value) { out.Write(&value, 4); }

@@ -203,9 +203,9 @@ bool GUIStatic::Update() {
     if (scaling) {
       const Vec3 now = HalfExtents(*model);
       Matrix4 scale;
-      scale.SetScaleTranslation(Vec3(), Vec3(Ratio(now.x, base_half_extents.x, 1.0f),
-                                             Ratio(now.y, base_half_extents.y, 1.0f),
-                                             Ratio(now.z, base_half_extents.z, 0.0f)));
+      scale.SetScaleTranslation(Vec3(),
+                                Vec3(Ratio(now.x, base_half_extents.x, 1.0f), Ratio(now.y, base_half_extents.y, 1.0f),
+                                     Ratio(now.z, base_half_extents.z, 0.0f)));
       Matrix4 scaled;
       scale.Multiply(&scaled, local);
       local = scaled;

@@ -35,8 +35,7 @@ GUISystem::~GUISystem() {
   delete font_list;
   font_list = nullptr;
   if (camera) {
-    if (cRenderManager* render = cRenderManager::Live())
-      render->GetCameraManager()->DestroyCamera(camera);
+    if (cRenderManager* render = cRenderManager::Live()) render->GetCameraManager()->DestroyCamera(camera);
     camera = nullptr;
   }
   models.clear();

@@ -51,13 +51,13 @@ class GUISystem : public Singletone<GUISystem> {
   // The GUI system while it exists, else null; never creates it.
   static GUISystem* Live();
 
-  CameraHandle* camera = nullptr;  // owned, through the camera manager
+  CameraHandle* camera = nullptr;          // owned, through the camera manager
   GUITextManager* text_manager = nullptr;  // owned
   GUIFontList* font_list = nullptr;        // owned
   bool initialised = false;
   std::map<std::string, ModelInstance*>& models;  // borrowed from their resources
-  GUIWindow* root = nullptr;     // owned by the window manager
-  GUICursor* cursor = nullptr;   // owned by the tree
-  PickSegment pick_segment;      // under the cursor, from z = -100 to z = 1000
-  unsigned input_frame = 0;      // counts the frames whose input the tree was given
+  GUIWindow* root = nullptr;                      // owned by the window manager
+  GUICursor* cursor = nullptr;                    // owned by the tree
+  PickSegment pick_segment;                       // under the cursor, from z = -100 to z = 1000
+  unsigned input_frame = 0;                       // counts the frames whose input the tree was given
 };

@@ -62,7 +62,7 @@ class GUIText : public GUIWindow {
   Matrix4 render_matrix;
   bool dirty = false;
   bool border_fix = false;
-  float angle_z = 0.0f;  // degrees
+  float angle_z = 0.0f;     // degrees
   bool has_matrix = false;  // the frame model and the box allow drawing
 
  private:

@@ -278,24 +278,14 @@ void GUIWindow::UpdateAlignment(const Vec3& extent) {
   GetAlignmentSize(area);
   if (alignment == 0) return;
   switch (alignment & 0x0F) {
-    case kAlignCentre:
-      alignment_offset.x = (area.x - extent.x) * 0.5f;
-      break;
-    case kAlignRight:
-      alignment_offset.x = area.x - extent.x;
-      break;
-    default:
-      break;
+    case kAlignCentre: alignment_offset.x = (area.x - extent.x) * 0.5f; break;
+    case kAlignRight: alignment_offset.x = area.x - extent.x; break;
+    default: break;
   }
   switch (alignment & 0xF0) {
-    case kAlignTop:
-      alignment_offset.y = area.y - extent.y;
-      break;
-    case kAlignMiddle:
-      alignment_offset.y = (area.y - extent.y) * 0.5f;
-      break;
-    default:
-      break;
+    case kAlignTop: alignment_offset.y = area.y - extent.y; break;
+    case kAlignMiddle: alignment_offset.y = (area.y - extent.y) * 0.5f; break;
+    default: break;
   }
 }
 

@@ -33,6 +33,5 @@ GUIWindow* GUIWindowManager::GetWindow(const std::string& name) {
 }
 
 void GUIWindowManager::Forget(GUIWindow* window) {
-  for (auto it = windows.begin(); it != windows.end();)
-    it = it->second == window ? windows.erase(it) : std::next(it);
+  for (auto it = windows.begin(); it != windows.end();) it = it->second == window ? windows.erase(it) : std::next(it);
 }

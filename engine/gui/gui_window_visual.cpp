@@ -23,8 +23,7 @@ OrientedBox& ModelBox(ModelInstance& model) { return model.bounds; }
 GUIWindowVisual::GUIWindowVisual(PropertyMap& owner_properties) {
   if (GUISystem* gui = GUISystem::Live()) m_camera = gui->camera;
   using gui_property::Bind;
-  Bind<std::string>(owner_properties, "model", this, &GUIWindowVisual::SetModelByName,
-                    &GUIWindowVisual::ReadModelName);
+  Bind<std::string>(owner_properties, "model", this, &GUIWindowVisual::SetModelByName, &GUIWindowVisual::ReadModelName);
   Bind<std::string>(owner_properties, "shader", this, &GUIWindowVisual::SetShaderByName);
   Bind<Color>(owner_properties, "color", this, &GUIWindowVisual::SetColor, &GUIWindowVisual::ReadColor);
   Bind<Vec2>(owner_properties, "uv", this, &GUIWindowVisual::SetUV);

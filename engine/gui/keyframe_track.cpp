@@ -34,8 +34,6 @@ void KeyframeTrack::Update(float time) {
     break;
   }
   colour = Color(1.0f, 1.0f, 1.0f, value);
-  if (window)
-    window->SetColor(colour, true);
-  else if (model)
-    model->colour = colour;
+  if (window) window->SetColor(colour, true);
+  else if (model) model->colour = colour;
 }

@@ -30,7 +30,7 @@ class KeyframeTrack {
   // nothing.
   void Update(float time);
 
-  GUIWindow* window = nullptr;  // not owned
+  GUIWindow* window = nullptr;     // not owned
   ModelInstance* model = nullptr;  // not owned
   Color colour{1.0f, 1.0f, 1.0f, 1.0f};
   std::vector<Key> keys;

@@ -36,8 +36,8 @@ class AnimationState {
 
   unsigned frame_count = 0;
   unsigned first_frame = 0;
-  float speed = 0.0f;     // frames per second
-  float time = 0.0f;      // frames from the clip's start
+  float speed = 0.0f;  // frames per second
+  float time = 0.0f;   // frames from the clip's start
   float duration = 0.0f;
   bool forward = true;
   bool loop = false;
@@ -45,9 +45,9 @@ class AnimationState {
   std::map<std::string, AnimationDef> clips;
   std::string current;
   int start_frame = 0;
-  unsigned frame = 0;       // index into the mesh's frames
+  unsigned frame = 0;  // index into the mesh's frames
   unsigned next_frame = 0;
-  float blend = 0.0f;       // weight of the next frame
+  float blend = 0.0f;  // weight of the next frame
 };
 
 extern const char* const kDefaultClip;  // "def"

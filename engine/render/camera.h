@@ -21,7 +21,7 @@ class Camera {
   bool orthographic;
   float z_near = 1.0f;
   float z_far = 1000.0f;
-  float fov = 90.0f;  // degrees; the projection uses fov / 3 as its vertical half-angle
+  float fov = 90.0f;   // degrees; the projection uses fov / 3 as its vertical half-angle
   float width = 1.0f;  // size of the camera's logical space
   float height = 1.0f;
   // The shown rectangle, logical units, y up; recomputed by Apply unless custom_rect.

@@ -164,7 +164,8 @@ void Image::Resize(unsigned w2, unsigned h2, int mode, Image* out) const {
           unsigned sy1 = std::min(sy + 1, h - 1);
           for (unsigned c = 0; c < bpp; ++c) {
             int64_t v = ((at(sx, sy, c) * (256 - wy) + at(sx, sy1, c) * wy) * (256 - wx) +
-                         (at(sx1, sy, c) * (256 - wy) + at(sx1, sy1, c) * wy) * wx) >> 16;
+                         (at(sx1, sy, c) * (256 - wy) + at(sx1, sy1, c) * wy) * wx) >>
+                        16;
             target[c] = static_cast<uint8_t>(v);
           }
           break;
@@ -200,8 +201,7 @@ void Image::Resize(unsigned w2, unsigned h2, int mode, Image* out) const {
           }
           break;
         }
-        default:
-          return Take(*out, d);  // an unknown mode leaves the target zero
+        default: return Take(*out, d);  // an unknown mode leaves the target zero
       }
     }
   }

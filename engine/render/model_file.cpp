@@ -142,8 +142,7 @@ bool ReadGeometry(Reader& r, ModelFileData& d, std::string& error) {
     case kModelSkinVertices:
       if (!ReadSkinVertices(r, d, error)) return false;
       break;
-    case kModelNoVertices:
-      break;
+    case kModelNoVertices: break;
   }
 
   const uint64_t boxes = d.form == kModelMorphVertices ? frames : 1;

@@ -67,8 +67,8 @@ struct ModelFileData {
   std::vector<uint16_t> indices;
   std::vector<ModelFileVertex> vertices;  // static: V; morph: frame after frame
   std::vector<ModelFileSkinVertex> skin_vertices;
-  std::vector<Vec3> bounds;            // min, max pairs: one per frame for morph, else one
-  std::vector<float> transform_keys;   // per key: scale 3, rotation axis-angle 4, translation 3
+  std::vector<Vec3> bounds;           // min, max pairs: one per frame for morph, else one
+  std::vector<float> transform_keys;  // per key: scale 3, rotation axis-angle 4, translation 3
 };
 
 // Reads a whole QVMLF file from the stream's position. False for a stream that is not a

@@ -50,8 +50,8 @@ void ParticleRenderer::CreateSprites(const ResourceRef<Shader>& shader) {
     std::vector<uint16_t> indices(static_cast<size_t>(6 * m_capacity));
     for (int j = 0; j < m_capacity; ++j) {
       const uint16_t base = static_cast<uint16_t>(4 * j);
-      const uint16_t quad[6] = {base, uint16_t(base + 1), uint16_t(base + 2), uint16_t(base + 2), uint16_t(base + 1),
-                                uint16_t(base + 3)};
+      const uint16_t quad[6] = {
+          base, uint16_t(base + 1), uint16_t(base + 2), uint16_t(base + 2), uint16_t(base + 1), uint16_t(base + 3)};
       std::copy(quad, quad + 6, indices.begin() + 6 * j);
     }
     m_mesh->index_buffer->SetIndices(IndexData{0, 6 * m_capacity, 2, indices.data()});

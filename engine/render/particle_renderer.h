@@ -69,8 +69,8 @@ class ParticleRenderer {
   std::vector<ParticleVertex> m_pool;
   std::deque<int> m_free_slots;
   std::vector<ParticleVertex*> m_sorted;
-  Mesh* m_mesh = nullptr;                // owned by the instance
-  ModelInstance* m_instance = nullptr;   // owned
+  Mesh* m_mesh = nullptr;               // owned by the instance
+  ModelInstance* m_instance = nullptr;  // owned
 
   void FreeAllSlots();
   void CreateSprites(const ResourceRef<Shader>& shader);

@@ -155,8 +155,7 @@ Vec3 ParticleSystem::EmissionPoint() const {
       if (count == 1) return emitter_points[0];
       return emitter_points[static_cast<size_t>(RandomInt(0, count - 1))];
     }
-    default:
-      return emitter_position;
+    default: return emitter_position;
   }
 }
 

@@ -18,7 +18,6 @@ int g_screen_capture_format = 0;
 VideoMode g_desktop_mode{0, 0, 0};
 bool g_wide_desktop = false;
 
-
 void UseFallbackVideoMode() {
   m_video_mode.x_size = kFallbackVideoWidth;
   m_video_mode.y_size = kFallbackVideoHeight;

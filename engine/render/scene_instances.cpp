@@ -65,4 +65,3 @@ bool cSceneResource::Unload() {
   m_stream.SetSize(0);
   return true;
 }
-

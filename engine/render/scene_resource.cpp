@@ -100,8 +100,7 @@ void SortSceneModels(std::vector<SceneModel>& models) {
                    [](const SceneModel& a, const SceneModel& b) { return a.order < b.order; });
 }
 
-cSceneResource::cSceneResource(const std::string& name, const ResourceSource& source)
-    : cResourceOfKind(name, source) {}
+cSceneResource::cSceneResource(const std::string& name, const ResourceSource& source) : cResourceOfKind(name, source) {}
 
 cSceneResource::~cSceneResource() { Unload(); }
 

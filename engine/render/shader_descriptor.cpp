@@ -135,8 +135,7 @@ ShaderDescriptor::ShaderDescriptor(bool mipmap, const std::string& colour_map, c
 ShaderDescriptor::ShaderDescriptor(const std::string& name, cStream& in) { Read(name, in); }
 
 int ShaderDescriptor::AddStage(int stage_flags, int animation, int net_width, int net_height, int frame_count,
-                               float speed, const std::string& colour_map, const std::string& opacity_map,
-                               bool wrap) {
+                               float speed, const std::string& colour_map, const std::string& opacity_map, bool wrap) {
   if (stage_count >= kShaderMaxStages) {
     // Content can ask for this, so it is an error to report, not a reason to stop.
     LOG_ERROR_AT(kSource, kOverflowLine, "Shader Stages: buffer is overflowed");
@@ -206,8 +205,8 @@ void ShaderDescriptor::Read(const std::string& name, cStream& in) {
          ReadValue(in, tail.wrap_v) && ReadValue(in, tail.scale_u) && ReadValue(in, tail.scale_v) &&
          ReadValue(in, tail.offset_u) && ReadValue(in, tail.offset_v);
     if (!ok) return ReportFormat(name);  // the stages read so far stay
-    int index = AddStage(stage_flags, animation, net_width, net_height, frame_count, speed,
-                         StripExtension(colour_map), StripExtension(opacity_map), false);
+    int index = AddStage(stage_flags, animation, net_width, net_height, frame_count, speed, StripExtension(colour_map),
+                         StripExtension(opacity_map), false);
     ShaderStage& s = stages[index];
     s.wrap_u = tail.wrap_u;
     s.wrap_v = tail.wrap_v;

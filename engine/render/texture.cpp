@@ -14,8 +14,7 @@ std::map<std::string, SmartPtr<Texture>>& Cache() {
 }
 }  // namespace
 
-Texture::Texture(const std::string& name, const std::string& colour_map, const std::string& opacity_map,
-                 bool mipmap)
+Texture::Texture(const std::string& name, const std::string& colour_map, const std::string& opacity_map, bool mipmap)
     : texture(CreateTexture2D(name, mipmap, colour_map, opacity_map)) {}
 
 Texture::Texture(const std::string& name, Image* image, bool mipmap) : texture(CreateTexture2D(name, mipmap, "", "")) {

@@ -14,7 +14,7 @@ class Texture2D {
   virtual void SetToStage(int stage) = 0;
 
   std::string name;
-  int width = 0;   // 0 until a surface exists
+  int width = 0;  // 0 until a surface exists
   int height = 0;
   bool mipmapped = false;
 };

@@ -104,8 +104,7 @@ void TextureAnimator::StepStage(int index, float dt) {
       s.current_frame = f;
       return;
     }
-    default:
-      break;
+    default: break;
   }
   s.current_frame = 0;
 }

@@ -102,9 +102,7 @@ bool TgaCodec::Load(Image* out, cStream& in) {
     uint8_t* d = out->pixels.data() + static_cast<size_t>(row) * width * out_bpp;
     for (unsigned x = 0; x < width; ++x, s += bpp, d += out_bpp) {
       switch (depth) {
-        case 8:
-          d[0] = s[0];
-          break;
+        case 8: d[0] = s[0]; break;
         case 16: {
           const unsigned v = U16(s);
           d[0] = static_cast<uint8_t>(((v >> 10) & 31) << 3);

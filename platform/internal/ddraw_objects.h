@@ -12,8 +12,8 @@
 #include "platform/d3d.h"
 #include "platform/ddraw.h"
 #include "platform/internal/ddraw_display.h"
-#include "platform/internal/present_pacing.h"
 #include "platform/internal/hooks.h"
+#include "platform/internal/present_pacing.h"
 
 struct SDL_Window;
 
@@ -110,8 +110,7 @@ class Surface final : public IDirectDrawSurface7 {
   // IDirectDrawSurface7
   HRESULT AddAttachedSurface(LPDIRECTDRAWSURFACE7 surface) override;
   HRESULT DeleteAttachedSurface(DWORD flags, LPDIRECTDRAWSURFACE7 surface) override;
-  HRESULT Blt(LPRECT dest_rect, LPDIRECTDRAWSURFACE7 source, LPRECT source_rect, DWORD flags,
-              LPDDBLTFX fx) override;
+  HRESULT Blt(LPRECT dest_rect, LPDIRECTDRAWSURFACE7 source, LPRECT source_rect, DWORD flags, LPDDBLTFX fx) override;
   HRESULT Flip(LPDIRECTDRAWSURFACE7 target_override, DWORD flags) override;
   HRESULT GetAttachedSurface(LPDDSCAPS2 caps, LPDIRECTDRAWSURFACE7* surface) override;
   HRESULT GetCaps(LPDDSCAPS2 caps) override;
@@ -128,7 +127,7 @@ class Surface final : public IDirectDrawSurface7 {
   SurfaceRole role;
   DDSURFACEDESC2 desc;  // as reported
   Format format;
-  int level;            // mip level, or position in a flipping chain
+  int level;  // mip level, or position in a flipping chain
   int width;
   int height;
   int pitch;
@@ -136,10 +135,10 @@ class Surface final : public IDirectDrawSurface7 {
   bool lost = false;
   bool locked = false;
   DWORD lock_flags = 0;
-  std::vector<uint8_t> pixels;  // memory copy (planes without a GL store, texture levels)
-  bool level_dirty = false;     // texture level not yet uploaded
-  bool level_defined = false;   // texture level uploaded at least once
-  Surface* attached_z = nullptr;  // reference held
+  std::vector<uint8_t> pixels;            // memory copy (planes without a GL store, texture levels)
+  bool level_dirty = false;               // texture level not yet uploaded
+  bool level_defined = false;             // texture level uploaded at least once
+  Surface* attached_z = nullptr;          // reference held
   IDirectDrawClipper* clipper = nullptr;  // reference held
 
   // Render targets: framebuffer with a colour texture; Z buffers: a renderbuffer.
@@ -252,8 +251,7 @@ class Direct3D final : public IDirect3D7 {
   ULONG Release() override;
   HRESULT EnumDevices(LPD3DENUMDEVICESCALLBACK7 callback, LPVOID context) override;
   HRESULT CreateDevice(REFCLSID device_guid, LPDIRECTDRAWSURFACE7 target, LPDIRECT3DDEVICE7* device) override;
-  HRESULT EnumZBufferFormats(REFCLSID device_guid, LPD3DENUMPIXELFORMATSCALLBACK callback,
-                             LPVOID context) override;
+  HRESULT EnumZBufferFormats(REFCLSID device_guid, LPD3DENUMPIXELFORMATSCALLBACK callback, LPVOID context) override;
   HRESULT EvictManagedTextures() override;
 
   DirectDraw* owner;

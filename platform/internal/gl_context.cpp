@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/win32_debug.h"
 #include "platform/internal/window_x11.h"
+#include "platform/win32_debug.h"
 
 namespace platform::gl {
 namespace {
@@ -30,11 +30,11 @@ State& S() {
 
 bool LoadFunctions(Functions& f) {
   bool complete = true;
-#define PLATFORM_GL_LOAD(ret, name, args)                                                  \
+#define PLATFORM_GL_LOAD(ret, name, args)                                              \
   f.name = reinterpret_cast<ret(GLAPIENTRY*) args>(SDL_GL_GetProcAddress("gl" #name)); \
-  if (!f.name) {                                                                         \
-    OutputDebugStringA("OpenGL: missing entry point gl" #name "\n");                     \
-    complete = false;                                                                    \
+  if (!f.name) {                                                                       \
+    OutputDebugStringA("OpenGL: missing entry point gl" #name "\n");                   \
+    complete = false;                                                                  \
   }
   PLATFORM_GL_FUNCTIONS(PLATFORM_GL_LOAD)
 #undef PLATFORM_GL_LOAD
@@ -130,9 +130,7 @@ bool Activate(SDL_Window* window) {
   return true;
 }
 
-bool Current() {
-  return S().context && SDL_WasInit(SDL_INIT_VIDEO) && SDL_GL_GetCurrentContext() == S().context;
-}
+bool Current() { return S().context && SDL_WasInit(SDL_INIT_VIDEO) && SDL_GL_GetCurrentContext() == S().context; }
 
 SDL_Window* CurrentWindow() {
   SDL_Window* w = SDL_GL_GetCurrentWindow();

@@ -100,8 +100,8 @@ bool WindowManagerDoesFullScreen(Display* display, Window root) {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, root, supported, 0, 4096, False, XA_ATOM, &type, &format, &count, &after,
-                           &data) == Success &&
+    if (XGetWindowProperty(display, root, supported, 0, 4096, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+            Success &&
         type == XA_ATOM && format == 32 && data) {
       const Atom* atoms = reinterpret_cast<const Atom*>(data);
       for (unsigned long i = 0; i < count && !found; ++i) found = atoms[i] == full_screen;

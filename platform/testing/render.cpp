@@ -81,7 +81,7 @@ void Presented(int width, int height, const uint8_t* rgba) {
 }
 
 constexpr platform::hooks::Render kHooks{
-    &StandInDisplay,    &Record,   &InjectedFailure, &DisplayGeneration, &CooperativeLevelAway,
+    &StandInDisplay,    &Record,    &InjectedFailure, &DisplayGeneration, &CooperativeLevelAway,
     &CapturingPresents, &Presented, &PacedPresents};
 [[maybe_unused]] const bool g_installed = (platform::hooks::g_render = &kHooks, true);
 

@@ -51,9 +51,9 @@ void ChangeDesktopMode();
 
 // ---- Recording ----
 struct RecordedCall {
-  std::string method;          // "IDirect3DDevice7::SetRenderState", ...
-  std::vector<DWORD> args;     // integer arguments in order (pointers as 0/1 for null/set)
-  std::vector<float> values;   // float arguments (matrices, viewport depths, materials)
+  std::string method;         // "IDirect3DDevice7::SetRenderState", ...
+  std::vector<DWORD> args;    // integer arguments in order (pointers as 0/1 for null/set)
+  std::vector<float> values;  // float arguments (matrices, viewport depths, materials)
 };
 void StartRecording();
 void StopRecording();

@@ -39,9 +39,9 @@
 #include "platform/win32_process.h"
 #include "platform/win32_window.h"
 #include "support/graphics_scene.h"
-#include "tools/formats/pack.h"
 #include "support/temp_dir.h"
 #include "tests/content/content_test_util.h"
+#include "tools/formats/pack.h"
 
 namespace {
 using namespace content_test;
@@ -209,8 +209,8 @@ TEST_F(BuiltContentTest, TheFontsOfGameInitDrawTheirGlyphs) {
   ASSERT_NE(box, nullptr);
   for (GUIWindow* w : box->children)
     if (w->name != "panel") w->SetVisible(false);
-  const char* const lines[] = {"Body: the lanterns glow along the march.", "Title: Brindlemarch",
-                               "Button: Yes  No  OK", "Entry: Ada Lovelace", "Small print: 0123456789 àéîõü ЖЯ"};
+  const char* const lines[] = {"Body: the lanterns glow along the march.", "Title: Brindlemarch", "Button: Yes  No  OK",
+                               "Entry: Ada Lovelace", "Small print: 0123456789 àéîõü ЖЯ"};
   // The title font on the band, the others on the paper below it; screen rows of the
   // lines' bottom edges.
   const float bottoms[] = {340, 286, 386, 432, 472};
@@ -235,13 +235,19 @@ struct BoxCase {
 };
 
 const BoxCase kBoxes[] = {
-    {"gui\\windows\\yes_no_small_window", {232, 219, 560, 330}, "yes_no_box",
+    {"gui\\windows\\yes_no_small_window",
+     {232, 219, 560, 330},
+     "yes_no_box",
      {"shade", "panel", "title_text_0", "main_text_0", "yes", "no", "yes_label", "no_label"}},
-    {"gui\\windows\\ok_small_window", {232, 219, 560, 330}, "ok_box",
+    {"gui\\windows\\ok_small_window",
+     {232, 219, 560, 330},
+     "ok_box",
      {"shade", "panel", "title_text_0", "main_text_0", "ok", "ok_label"}},
-    {"gui\\windows\\profile_small_window", {232, 199, 560, 370}, "name_box",
-     {"shade", "panel", "title_text_0", "main_text_0", "name_field", "edit_box_name", "ok_btn", "cancel_btn", "ok_label",
-      "cancel_label"}},
+    {"gui\\windows\\profile_small_window",
+     {232, 199, 560, 370},
+     "name_box",
+     {"shade", "panel", "title_text_0", "main_text_0", "name_field", "edit_box_name", "ok_btn", "cancel_btn",
+      "ok_label", "cancel_label"}},
 };
 
 void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.golden; }
@@ -284,8 +290,8 @@ TEST_P(BoxTest, FadesInLooksAsTheGoldenPictureAndFadesOut) {
   EXPECT_FALSE(box->IsPlayingAnimation("working"));
   const platform_testing::Picture shown = Frame(hover_x, hover_y);
   auto* first_button = dynamic_cast<GUIButton*>(box->FindChild(std::string(c.golden) == "yes_no_box" ? "yes"
-                                                                   : std::string(c.golden) == "ok_box" ? "ok"
-                                                                                                       : "ok_btn"));
+                                                               : std::string(c.golden) == "ok_box"   ? "ok"
+                                                                                                     : "ok_btn"));
   ASSERT_NE(first_button, nullptr);
   EXPECT_EQ(first_button->GetState(), GUIButton::kHover);
   EXPECT_FLOAT_EQ(box->FindChild("panel")->GetAlpha(), 1.0f);
@@ -330,7 +336,8 @@ TEST_F(BuiltContentTest, PackWritesTheBuiltGroupsAndTheGameRunsOnThePacksAlone) 
   const fs::path game = dir / "game";
   fs::create_directories(game);
   fs::copy_file(BRINDLEMARCH_EXE, game / "brindlemarch");
-  for (const char* group : {"data", "localization"}) fs::copy(BuiltContent() / group, game / group, fs::copy_options::recursive);
+  for (const char* group : {"data", "localization"})
+    fs::copy(BuiltContent() / group, game / group, fs::copy_options::recursive);
   fs::create_directories(dir / "run");
   fs::permissions(dir / "run", fs::perms::owner_all);
   const std::string command = "cd '" + dir.path().string() + "' && XDG_RUNTIME_DIR='" + (dir / "run").string() +

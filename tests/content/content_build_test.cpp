@@ -43,7 +43,8 @@ TEST(ContentBuildTest, AChangedRecipeRemakesItsProductAloneAndADroppedOneLeavesN
   const auto before = ReadTree(dir / "out");
 
   // One sound changes; the music, fonts and pictures are kept as they are.
-  ASSERT_GT(Damage(dir / "content/data/audio/game/game.sounds", "freq=\"880\" to=\"1320\"", "freq=\"660\" to=\"990\""), 0);
+  ASSERT_GT(Damage(dir / "content/data/audio/game/game.sounds", "freq=\"880\" to=\"1320\"", "freq=\"660\" to=\"990\""),
+            0);
   content::BuildReport changed = Build(dir / "content", dir / "out");
   ASSERT_TRUE(changed.diagnostics.Ok()) << Errors(changed);
   EXPECT_EQ(changed.made, 1);
@@ -73,11 +74,11 @@ TEST(ContentBuildTest, AChangedRecipeRemakesItsProductAloneAndADroppedOneLeavesN
 
 struct BrokenSource {
   const char* what;
-  const char* file;     // damaged, relative to the content folder
+  const char* file;  // damaged, relative to the content folder
   const char* find;
   const char* replace;
   const char* rule;
-  const char* message;  // a part of the message
+  const char* message;             // a part of the message
   const char* reported = nullptr;  // the file reported, when another than the damaged one
   const char* line_of = nullptr;   // the reported line holds this text (else: the damage's line)
 };
@@ -85,20 +86,20 @@ struct BrokenSource {
 const BrokenSource kBroken[] = {
     {"second top-level element", "data/game_init/game_init.xml", "</game_init>", "</game_init>\n<lang name=\"ru\"/>",
      "one-document-element", "second top-level element", nullptr, "<lang name=\"ru\"/>"},
-    {"language chosen after the fonts", "data/game_init/game_init.xml", "\t</lang>\n",
-     "\t</lang>\n\t<active_language lang=\"fr\"/>\n", "game-init", "never read", nullptr, "lang=\"fr\""},
-    {"font id out of range", "data/game_init/game_init.xml", "name=\"fonts\\title\" id=\"1\"", "name=\"fonts\\title\" id=\"-1\"",
-     "game-init", "0 to 4095"},
+    {"language chosen after the fonts", "data/game_init/game_init.xml", "  </lang>\n",
+     "  </lang>\n  <active_language lang=\"fr\"/>\n", "game-init", "never read", nullptr, "lang=\"fr\""},
+    {"font id out of range", "data/game_init/game_init.xml", "name=\"fonts\\title\" id=\"1\"",
+     "name=\"fonts\\title\" id=\"-1\"", "game-init", "0 to 4095"},
     {"font that no source makes", "data/game_init/game_init.xml", "fonts\\small", "fonts\\tiny", "missing-name",
      "no font \"fonts\\tiny\""},
     {"clip on a static mesh", "data/gui/windows/ok_small_window.layout", "<window name=\"panel\"",
-     "<window name=\"panel\" mesh=\"static\"", "form-animation", "form \"gui\\windows\\ok_small_window\": clip \"appear\" on \"panel\" sits on a static mesh",
-     nullptr, "<layout"},
+     "<window name=\"panel\" mesh=\"static\"", "form-animation",
+     "form \"gui\\windows\\ok_small_window\": clip \"appear\" on \"panel\" sits on a static mesh", nullptr, "<layout"},
     {"working clip where none may be", "data/gui/windows/ok_small_window.layout", "<button name=\"ok\"",
      "<button name=\"ok\" clip_working=\"0 20 1 loop\"", "form-animation", "must not have a working clip"},
     {"finite working clip on a form that works until closed", "data/gui/windows/ok_small_window.layout",
-     "working=\"none\">\n\t<window name=\"shade\"",
-     "working=\"loop\">\n\t<window name=\"shade\" clip_working=\"0 20 1\"", "form-animation",
+     "working=\"none\">\n  <window name=\"shade\"",
+     "working=\"loop\">\n  <window name=\"shade\" clip_working=\"0 20 1\"", "form-animation",
      "finite and would end the working state", nullptr, "clip_working"},
     {"looping appear clip", "data/gui/windows/yes_no_small_window.layout", "<button name=\"no\"",
      "<button name=\"no\" clip_appear=\"0 10 0.2 loop\"", "form-animation", "never finish appearing"},
@@ -106,8 +107,8 @@ const BrokenSource kBroken[] = {
      "<button name=\"no\" clip_appear=\"0 10 0\"", "form-animation", "lasts 0 seconds"},
     {"text id missing from the table", "data/gui/windows/yes_no_small_window.layout", "text_id=\"BUTTON_NO\"",
      "text_id=\"BUTTON_NOPE\"", "missing-text", "has no \"BUTTON_NOPE\""},
-    {"font id that game_init does not fill", "data/gui/windows/yes_no_small_window.layout", "font_id=\"0\"", "font_id=\"9\"",
-     "missing-font", "no font 9"},
+    {"font id that game_init does not fill", "data/gui/windows/yes_no_small_window.layout", "font_id=\"0\"",
+     "font_id=\"9\"", "missing-font", "no font 9"},
     {"picture that no recipe draws", "data/gui/windows/profile_small_window.layout", "gui\\pictures\\field",
      "gui\\pictures\\meadow", "missing-name", "no picture"},
     {"unknown window type", "data/gui/windows/profile_small_window.layout", "<editbox ", "<textbox ", "window-type",
@@ -123,8 +124,8 @@ const BrokenSource kBroken[] = {
      "double quote"},
     {"text key the game looks up is gone", "localization/en.texts", "id=\"EXIT_TEXT_1\"", "id=\"EXIT_TEXT_ONE\"",
      "missing-text", "has no \"EXIT_TEXT_1\"", "names.txt", "textkey EXIT_TEXT_1"},
-    {"unclosed element", "data/fonts/fonts.fonts", "characters=\"latin cyrillic\"/>\n\t<!-- Titles",
-     "characters=\"latin cyrillic\">\n\t<!-- Titles", "xml", "</fonts> closes <font>", nullptr, "</fonts>"},
+    {"unclosed element", "data/fonts/fonts.fonts", "characters=\"latin cyrillic\"/>\n  <!-- Titles",
+     "characters=\"latin cyrillic\">\n  <!-- Titles", "xml", "</fonts> closes <font>", nullptr, "</fonts>"},
     {"upper-case file name", "data/fonts/fonts.fonts", "", "", "resource-name", "lower-case", "data/fonts/Fonts.fonts"},
 };
 
@@ -154,9 +155,9 @@ TEST_P(BrokenSourceTest, FailsWithItsFileLineAndRule) {
   ASSERT_FALSE(report.diagnostics.Ok());
   bool found = false;
   for (const content::Diagnostic& d : report.diagnostics.Errors())
-    found = found || (d.file == reported && d.line == line && d.rule == c.rule && d.message.find(c.message) != std::string::npos);
-  EXPECT_TRUE(found) << "expected " << reported << ":" << line << ": " << c.rule << ": ..." << c.message
-                     << "\ngot:\n"
+    found = found || (d.file == reported && d.line == line && d.rule == c.rule &&
+                      d.message.find(c.message) != std::string::npos);
+  EXPECT_TRUE(found) << "expected " << reported << ":" << line << ": " << c.rule << ": ..." << c.message << "\ngot:\n"
                      << Errors(report);
   // Nothing is written from a broken source.
   EXPECT_FALSE(fs::exists(dir / "out" / "data"));

@@ -135,11 +135,10 @@ TEST_P(ApplicationCreateFailure, LogsTheSystemErrorAndFails) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ApplicationCreateFailure,
-    ::testing::Values(
-        CreateFailure{"ClassRegistration", &platform_testing::FailNextClassRegistration,
-                      "sources\\cApplication(215): Error: Class registering failed. HR: 57\n"},
-        CreateFailure{"WindowCreation", &platform_testing::FailNextWindowCreation,
-                      "sources\\cApplication(243): Error: Creation window failed. HR: 57\n"}),
+    ::testing::Values(CreateFailure{"ClassRegistration", &platform_testing::FailNextClassRegistration,
+                                    "sources\\cApplication(215): Error: Class registering failed. HR: 57\n"},
+                      CreateFailure{"WindowCreation", &platform_testing::FailNextWindowCreation,
+                                    "sources\\cApplication(243): Error: Creation window failed. HR: 57\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ApplicationTest, WindowedModeHasACaptionAndFullScreenIsTopmostAtTheOrigin) {
@@ -231,15 +230,15 @@ TEST_P(ApplicationClose, WithoutADelegateNothingHappens) {
 
 INSTANTIATE_TEST_SUITE_P(
     Triggers, ApplicationClose,
-    ::testing::Values(
-        CloseTrigger{"AltF4",
-                     [](HWND h) {
-                       platform_testing::PushKey(h, DIK_LMENU, true);
-                       platform_testing::PushKey(h, DIK_F4, true);
-                     }},
-        CloseTrigger{"CloseButton", [](HWND h) { platform_testing::PushCloseButton(h); }},
-        // The system sets low bits in some cases; the close is still a close.
-        CloseTrigger{"SysCommandWithLowBits", [](HWND h) { SendMessageA(h, WM_SYSCOMMAND, SC_CLOSE | 3, 0); }}),
+    ::testing::Values(CloseTrigger{"AltF4",
+                                   [](HWND h) {
+                                     platform_testing::PushKey(h, DIK_LMENU, true);
+                                     platform_testing::PushKey(h, DIK_F4, true);
+                                   }},
+                      CloseTrigger{"CloseButton", [](HWND h) { platform_testing::PushCloseButton(h); }},
+                      // The system sets low bits in some cases; the close is still a close.
+                      CloseTrigger{"SysCommandWithLowBits",
+                                   [](HWND h) { SendMessageA(h, WM_SYSCOMMAND, SC_CLOSE | 3, 0); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ApplicationTest, TheOtherSystemCommandsKeepTheirDefaults) {
@@ -279,21 +278,21 @@ TEST_P(ApplicationKeys, SetTheKeyFields) {
   EXPECT_EQ(app->GetKeyEvents().size(), c.key_event ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ApplicationKeys,
-    ::testing::Values(KeyCase{"BackspaceCharIsIgnored", WM_CHAR, 8, 1, false, 0, false},
-                      KeyCase{"BackspaceKeyIsKey8", WM_KEYDOWN, VK_BACK, 1, true, 8, false},
-                      KeyCase{"LetterKeyIsUpperCase", WM_KEYDOWN, 'A', 1, true, 'A', false},
-                      KeyCase{"TypedCharacter", WM_CHAR, 'a', 1, true, 'a', true},
-                      KeyCase{"SpaceIsText", WM_CHAR, ' ', 1, true, ' ', true},
-                      // UTF-16 units from the layer arrive whole, beyond the code page.
-                      KeyCase{"EuroSignCharacter", WM_CHAR, 0x20AC, 1, true, 0x20AC, true},
-                      KeyCase{"CyrillicCharacter", WM_CHAR, 0x0416, 1, true, 0x0416, true},
-                      // A key code goes through the ANSI code page: 0x80 is the euro sign there.
-                      KeyCase{"KeyCodeThroughCodePage", WM_KEYDOWN, 0x80, 1, true, 0x20AC, false},
-                      KeyCase{"AltLetterIsAKey", WM_SYSKEYDOWN, 'X', 1 | (1 << 29), true, 'X', false},
-                      KeyCase{"F4WithoutAltIsAKey", WM_SYSKEYDOWN, VK_F4, 1, true, 's', false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ApplicationKeys,
+                         ::testing::Values(KeyCase{"BackspaceCharIsIgnored", WM_CHAR, 8, 1, false, 0, false},
+                                           KeyCase{"BackspaceKeyIsKey8", WM_KEYDOWN, VK_BACK, 1, true, 8, false},
+                                           KeyCase{"LetterKeyIsUpperCase", WM_KEYDOWN, 'A', 1, true, 'A', false},
+                                           KeyCase{"TypedCharacter", WM_CHAR, 'a', 1, true, 'a', true},
+                                           KeyCase{"SpaceIsText", WM_CHAR, ' ', 1, true, ' ', true},
+                                           // UTF-16 units from the layer arrive whole, beyond the code page.
+                                           KeyCase{"EuroSignCharacter", WM_CHAR, 0x20AC, 1, true, 0x20AC, true},
+                                           KeyCase{"CyrillicCharacter", WM_CHAR, 0x0416, 1, true, 0x0416, true},
+                                           // A key code goes through the ANSI code page: 0x80 is the euro sign there.
+                                           KeyCase{"KeyCodeThroughCodePage", WM_KEYDOWN, 0x80, 1, true, 0x20AC, false},
+                                           KeyCase{"AltLetterIsAKey", WM_SYSKEYDOWN, 'X', 1 | (1 << 29), true, 'X',
+                                                   false},
+                                           KeyCase{"F4WithoutAltIsAKey", WM_SYSKEYDOWN, VK_F4, 1, true, 's', false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ApplicationTest, FastTypingWithinOneFrameLosesNothing) {
   ASSERT_TRUE(Create());
@@ -493,8 +492,8 @@ TEST(ApplicationDisplay, TheGameEndsNormallyWhenItsXServerGoesAway) {
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
     bool ours = false;
-    for (const char* key : {"DISPLAY=", "SDL_VIDEODRIVER=", "XDG_DATA_HOME=", "XDG_RUNTIME_DIR=", "HOME=",
-                            "ASAN_OPTIONS="})
+    for (const char* key :
+         {"DISPLAY=", "SDL_VIDEODRIVER=", "XDG_DATA_HOME=", "XDG_RUNTIME_DIR=", "HOME=", "ASAN_OPTIONS="})
       ours |= entry.rfind(key, 0) == 0;
     if (!ours) env.push_back(entry);
   }

@@ -167,9 +167,10 @@ TEST_F(ConfigTest, AFileThatDoesNotParseIsKeptAsideBeforeItIsReplaced) {
     std::string text;
   };
   const Case cases[] = {
-      {"a document type", std::string(kDeclaration) + "<!DOCTYPE config>\n<config><config>" + items + "</config></config>"},
-      {"a document type with a subset", "<!DOCTYPE config [\n<!ELEMENT config ANY>\n]>\n<config><config>" + items +
-                                            "</config></config>"},
+      {"a document type",
+       std::string(kDeclaration) + "<!DOCTYPE config>\n<config><config>" + items + "</config></config>"},
+      {"a document type with a subset",
+       "<!DOCTYPE config [\n<!ELEMENT config ANY>\n]>\n<config><config>" + items + "</config></config>"},
       {"single-quoted values", "<config><config><item id='music_volume' value='0.1'/></config></config>"},
       {"a stylesheet instruction", "<?xml-stylesheet href=\"c.css\"?><config><config>" + items + "</config></config>"},
       {"a wrong end tag", "<config>\n\t<config>\n\t\t" + items + "\n</wrong>\n"},
@@ -247,7 +248,8 @@ TEST_F(ConfigTest, DerivedKeysAndTheCompanyNameCannotBeMovedByTheFile) {
 }
 
 TEST_F(ConfigTest, SaveReplacesTheFileOnlyWhenComplete) {
-  const std::string old_file = std::string(kDeclaration) + "<config><config><item id=\"a\" value=\"1\"/></config></config>";
+  const std::string old_file = std::string(kDeclaration) +
+                               "<config><config><item id=\"a\" value=\"1\"/></config></config>";
   WriteFile(old_file);
   StartUp();
   Config()->Load();

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -31,7 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 
 // ---- the crashing child ---------------------------------------------------------------
-
 
 // A thread of the engine's own kind, like the sound refill thread.
 class CrashingThread : public cThread {
@@ -127,8 +126,8 @@ void ExpectCrashBlock(const std::string& log, const std::string& exception) {
   ASSERT_LT(i + 9, lines.size()) << log;
   EXPECT_EQ(lines[++i], "");
   const std::string program = fs::path(test_support::SelfPath()).filename().string();
-  EXPECT_TRUE(std::regex_search(
-      lines[++i], std::regex("^" + program + " caused an " + exception + " in module [^ ]+ at [0-9A-F]{4}:[0-9A-F]{16}")))
+  EXPECT_TRUE(std::regex_search(lines[++i], std::regex("^" + program + " caused an " + exception +
+                                                       " in module [^ ]+ at [0-9A-F]{4}:[0-9A-F]{16}")))
       << lines[i];
   EXPECT_EQ(lines[++i].substr(0, 4), "RAX=");
   i += 4;
@@ -180,16 +179,15 @@ TEST_P(CrashReport, LeavesTheCrashBlockAndTheDumpAndFails) {
   EXPECT_EQ(d.modules[0].path, test_support::SelfPath());
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, CrashReport,
-                         ::testing::Values(ReportCase{"null", "EXCEPTION_ACCESS_VIOLATION", SIGSEGV, "true"},
-                                           ReportCase{"divide", "EXCEPTION_INT_DIVIDE_BY_ZERO", SIGFPE, "true"},
-                                           ReportCase{"overflow", "EXCEPTION_STACK_OVERFLOW", SIGSEGV, "true"},
-                                           ReportCase{"throw", "A C\\+\\+ exception was thrown and not caught\\.",
-                                                      SIGABRT, "true"},
-                                           ReportCase{"fatal", "A C\\+\\+ exception was thrown and not caught\\.",
-                                                      SIGABRT, "false"},
-                                           ReportCase{"thread", "EXCEPTION_ACCESS_VIOLATION", SIGSEGV, "false"}),
-                         [](const ::testing::TestParamInfo<ReportCase>& info) { return std::string(info.param.mode); });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, CrashReport,
+    ::testing::Values(ReportCase{"null", "EXCEPTION_ACCESS_VIOLATION", SIGSEGV, "true"},
+                      ReportCase{"divide", "EXCEPTION_INT_DIVIDE_BY_ZERO", SIGFPE, "true"},
+                      ReportCase{"overflow", "EXCEPTION_STACK_OVERFLOW", SIGSEGV, "true"},
+                      ReportCase{"throw", "A C\\+\\+ exception was thrown and not caught\\.", SIGABRT, "true"},
+                      ReportCase{"fatal", "A C\\+\\+ exception was thrown and not caught\\.", SIGABRT, "false"},
+                      ReportCase{"thread", "EXCEPTION_ACCESS_VIOLATION", SIGSEGV, "false"}),
+    [](const ::testing::TestParamInfo<ReportCase>& info) { return std::string(info.param.mode); });
 
 // ---- the game itself ------------------------------------------------------------------
 
@@ -260,8 +258,8 @@ TEST(GameCrash, AFatalSignalLeavesTheDumpAndTheCrashBlockInTheLog) {
         << crash;
     EXPECT_NE(crash.find("\nRAX="), std::string::npos) << crash;
     EXPECT_NE(crash.find("\nStack trace (DBGHELP.dll):\n"), std::string::npos) << crash;
-    EXPECT_NE(crash.find("\nNo crash report program at " + fs::path(BRINDLEMARCH_EXE).parent_path().string() +
-                         "/bin/" + CrashHandler::kReportProgram),
+    EXPECT_NE(crash.find("\nNo crash report program at " + fs::path(BRINDLEMARCH_EXE).parent_path().string() + "/bin/" +
+                         CrashHandler::kReportProgram),
               std::string::npos)
         << crash;
 
@@ -280,11 +278,11 @@ TEST(CrashReportDetails, NullWriteNamesTheFunctionAndItsCallersAndTheDumpMatches
   test_support::TempDir dir;
   const CrashRun run = RunCrash(dir / "logs", "null");
   const std::string program = fs::path(test_support::SelfPath()).filename().string();
-  EXPECT_NE(run.log.find(" caused an EXCEPTION_ACCESS_VIOLATION in module " + program + " at 0033:"),
-            std::string::npos)
+  EXPECT_NE(run.log.find(" caused an EXCEPTION_ACCESS_VIOLATION in module " + program + " at 0033:"), std::string::npos)
       << run.log;
   EXPECT_NE(run.log.find(", (anonymous namespace)::WriteThroughNull()+"), std::string::npos) << run.log;
-  EXPECT_TRUE(std::regex_search(run.log, std::regex(program + ", \\(anonymous namespace\\)::Crash\\(\\)\\+\\d{4} byte\\(s\\)\n")))
+  EXPECT_TRUE(std::regex_search(
+      run.log, std::regex(program + ", \\(anonymous namespace\\)::Crash\\(\\)\\+\\d{4} byte\\(s\\)\n")))
       << run.log;
   ASSERT_EQ(run.dumps.size(), 1u);
   const test_support::CrashDump d = test_support::ReadCrashDump(test_support::ReadTextFile(run.dumps[0]));
@@ -398,8 +396,9 @@ TEST(CrashReportProgram, OneInTheCurrentDirectoryIsNeverStarted) {
   const CrashRun run = RunCrash(dir / "logs", "null", program.string(), cwd, {{"CRASH_STUB_OUT", out.string()}});
   EXPECT_EQ(run.result.exit_code, 128 + SIGSEGV);
   EXPECT_FALSE(WaitForFile(out, std::chrono::milliseconds(1500)));
-  EXPECT_NE(run.log.find("No crash report program at " + (dir / "game" / "bin" / CrashHandler::kReportProgram).string()),
-            std::string::npos)
+  EXPECT_NE(
+      run.log.find("No crash report program at " + (dir / "game" / "bin" / CrashHandler::kReportProgram).string()),
+      std::string::npos)
       << run.log;
   EXPECT_EQ(run.dumps.size(), 1u);
 }
@@ -440,8 +439,9 @@ TEST_F(CrashTexts, DescriptionOfAnUnknownPlaceEndsAfterTheAddressAndUnknownCodes
   record.ExceptionAddress = reinterpret_cast<PVOID>(16);
   const std::string program = fs::path(test_support::SelfPath()).filename().string();
   EXPECT_EQ(std::string(CrashHandler::FaultDescription(&pointers)),
-            program + " caused an The program requested abnormal termination (abort). in module <UNKNOWN> at "
-                      "0033:0000000000000010");
+            program +
+                " caused an The program requested abnormal termination (abort). in module <UNKNOWN> at "
+                "0033:0000000000000010");
 }
 
 TEST_F(CrashTexts, UnreadablePointersGiveNoText) {
@@ -485,12 +485,12 @@ __attribute__((noinline)) std::string FirstFrameHere() {
 TEST_F(CrashTexts, StackFramesShowAddressWordsModuleAndSymbol) {
   const std::string frames = FirstFrameHere();
   const std::string program = fs::path(test_support::SelfPath()).filename().string();
-  EXPECT_TRUE(std::regex_search(frames, std::regex("^0033:[0-9A-F]{16} \\(0x[0-9A-F]{16}( 0x[0-9A-F]{16}){3}\\) " +
-                                                   program + ", \\(anonymous namespace\\)::FirstFrameHere\\(\\)\\+\\d{4} "
-                                                             "byte\\(s\\)\n")))
+  EXPECT_TRUE(
+      std::regex_search(frames, std::regex("^0033:[0-9A-F]{16} \\(0x[0-9A-F]{16}( 0x[0-9A-F]{16}){3}\\) " + program +
+                                           ", \\(anonymous namespace\\)::FirstFrameHere\\(\\)\\+\\d{4} "
+                                           "byte\\(s\\)\n")))
       << frames;
-  EXPECT_NE(frames.find("::CrashTexts_StackFramesShowAddressWordsModuleAndSymbol_Test::TestBody()+"),
-            std::string::npos)
+  EXPECT_NE(frames.find("::CrashTexts_StackFramesShowAddressWordsModuleAndSymbol_Test::TestBody()+"), std::string::npos)
       << frames;
 }
 

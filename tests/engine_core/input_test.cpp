@@ -71,11 +71,8 @@ TEST_F(InputTest, KeyHeldForThreeFrames) {
     bool down, went_down, went_up;
   };
   const Frame frames[] = {
-      {true, false, true, true, false},
-      {false, false, true, false, false},
-      {false, false, true, false, false},
-      {false, true, false, false, true},
-      {false, false, false, false, false},
+      {true, false, true, true, false},  {false, false, true, false, false},  {false, false, true, false, false},
+      {false, true, false, false, true}, {false, false, false, false, false},
   };
   int n = 1;
   for (const Frame& f : frames) {
@@ -235,9 +232,7 @@ TEST_F(InputTest, LosingTheFocusLeavesNoPhantomEdges) {
   EXPECT_TRUE(WentDown(DIK_C));
 }
 
-LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
-  return DefWindowProcA(hwnd, message, w, l);
-}
+LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) { return DefWindowProcA(hwnd, message, w, l); }
 
 TEST(InputInChildWindow, FocusOfTheTopLevelWindowCounts) {
   WNDCLASSEXA wc{};
@@ -247,8 +242,7 @@ TEST(InputInChildWindow, FocusOfTheTopLevelWindowCounts) {
   ASSERT_NE(RegisterClassExA(&wc), 0);
   HWND top = CreateWindowExA(0, "InputTestWindow", "Top", WS_POPUP, 50, 60, 400, 300, nullptr, nullptr, nullptr,
                              nullptr);
-  HWND child = CreateWindowExA(0, "InputTestWindow", "Child", WS_CHILD, 0, 0, 200, 100, top, nullptr, nullptr,
-                               nullptr);
+  HWND child = CreateWindowExA(0, "InputTestWindow", "Child", WS_CHILD, 0, 0, 200, 100, top, nullptr, nullptr, nullptr);
   ASSERT_NE(child, nullptr);
   InputSystem* input = InputSystem::Instance();
   ASSERT_TRUE(input->Init(false, child, nullptr));

@@ -179,8 +179,7 @@ TEST_F(LevelResourceTest, HugeCountsAreRejectedWithoutAllocating) {
   // header, cells, connections, move lines, links, path form, tail, end
   ASSERT_EQ(boundaries.size(), 8u);
   const size_t first_move_line = boundaries[3] + 4;
-  const size_t counts[] = {boundaries[1], boundaries[2], boundaries[3], first_move_line, boundaries[4],
-                           boundaries[5]};
+  const size_t counts[] = {boundaries[1], boundaries[2], boundaries[3], first_move_line, boundaries[4], boundaries[5]};
   std::vector<std::pair<std::string, std::string>> files;
   for (size_t at : counts) {
     ByteWriter w;

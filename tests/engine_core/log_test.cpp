@@ -69,7 +69,8 @@ TEST_F(LogTest, FileLayoutOfARun) {
 
   const std::string expected = std::string("======== brindlemarch Log: ") + kTime +
                                " ========\n\nM0\n\nWarning: W!\n\n\nS\\(21\\): Error: E!\n\n\n"
-                               "======== brindlemarch Log end: " + kTime + " ========\n";
+                               "======== brindlemarch Log end: " +
+                               kTime + " ========\n";
   const std::string text = ReadText(LogFile());
   EXPECT_TRUE(std::regex_match(text, std::regex(expected))) << text;
   EXPECT_EQ(debug, "M0\nWarning: W\nS(21): Error: E\n");
@@ -93,8 +94,8 @@ TEST_F(LogTest, OnlyOneAndTrueSwitchLoggingOn) {
     const char* log;
     bool on;
   };
-  const Case cases[] = {{"false", false}, {"0", false}, {"TRUE", false}, {"", false}, {" true", false},
-                        {"1", true},      {"true", true}};
+  const Case cases[] = {{"false", false}, {"0", false}, {"TRUE", false}, {"", false},
+                        {" true", false}, {"1", true},  {"true", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.log);
     fs::remove_all(temp / "logs");

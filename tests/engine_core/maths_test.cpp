@@ -143,7 +143,7 @@ TEST(FrustumTest, PlanesComeFromViewTimesProjection) {
   projection.SetScaleTranslation(Vec3(), Vec3(2, 2, 2));
   Frustum f;
   f.SetFromMatrix(projection, view);
-  const float expected[6][4] = {{-1, 0, 0, 0.5f}, {1, 0, 0, 0.5f},  {0, 1, 0, 0.5f},
+  const float expected[6][4] = {{-1, 0, 0, 0.5f}, {1, 0, 0, 0.5f},   {0, 1, 0, 0.5f},
                                 {0, -1, 0, 0.5f}, {0, 0, -1, -4.5f}, {0, 0, 1, 5.5f}};
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
@@ -264,9 +264,9 @@ TEST(OrientedBoxTest, SegmentTests) {
 }
 
 TEST(PowerOfTwoTest, NearestAndIs) {
-  const unsigned nearest[][2] = {{0, 0},    {1, 1},      {2, 2},       {3, 4},       {5, 4},
-                                 {6, 8},    {96, 128},   {1000, 1024}, {1500, 1024}, {1536, 2048},
-                                 {65535, 65536}, {0xFFFFFFFFu, 0x80000000u}};
+  const unsigned nearest[][2] = {{0, 0},       {1, 1},       {2, 2},         {3, 4},
+                                 {5, 4},       {6, 8},       {96, 128},      {1000, 1024},
+                                 {1500, 1024}, {1536, 2048}, {65535, 65536}, {0xFFFFFFFFu, 0x80000000u}};
   for (auto& c : nearest) EXPECT_EQ(NearestPowerOfTwo(c[0]), c[1]) << c[0];
 
   const int yes[] = {0, 1, 2, 4, 256, 65536};

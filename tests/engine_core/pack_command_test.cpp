@@ -12,10 +12,10 @@
 #include "engine/core/resource_handle.h"
 #include "engine/core/resource_manager.h"
 #include "tests/support/byte_writer.h"
-#include "tools/formats/level.h"
 #include "tests/support/long_path.h"
-#include "tools/formats/pack.h"
 #include "tests/support/temp_dir.h"
+#include "tools/formats/level.h"
+#include "tools/formats/pack.h"
 
 namespace {
 using namespace formats;

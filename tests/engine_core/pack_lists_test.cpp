@@ -14,8 +14,6 @@ namespace {
 using test_support::BytesStream;
 using test_support::ByteWriter;
 
-
-
 TEST(ReadWStringTest, ReadsUtf16Units) {
   ByteWriter w;
   w.I32(3).Raw(std::string("h\0i\0\xAC\x20", 6));
@@ -68,8 +66,7 @@ TEST(VectorStringTest, DamagedListsAreBounded) {
       {"count cut short counts as zero", std::string("\x01\x00", 2), 0, true},
       {"huge count", ByteWriter().U32(0xFFFFFFFF).Str("a").bytes(), 0, false},
       {"more strings than the stream can hold", ByteWriter().U32(3).Str("a").Str("b").bytes(), 0, false},
-      {"second string longer than the rest", ByteWriter().U32(2).Str("a").U32(0x7FFFFFF0).Raw("bc").bytes(), 1,
-       false},
+      {"second string longer than the rest", ByteWriter().U32(2).Str("a").U32(0x7FFFFFF0).Raw("bc").bytes(), 1, false},
       {"last length cut short", ByteWriter().U32(2).Str("ab").Raw(std::string("\x02\x00", 2)).bytes(), 1, false},
   };
   for (const Case& c : cases) {

@@ -120,8 +120,7 @@ TEST_F(PackTest, AnEmptyGroupWritesTheMinimalPack) {
   out.Write("old contents, longer than the pack will be", 42);
   nothing.WritePack(out, kArchiveDefaultMethod);
   PackSpec empty;
-  const std::string expected =
-      ByteWriter().Raw("RDFZ").Str("Zlib").Str(ZlibBlob(DirectoryBytes(empty))).U32(0).bytes();
+  const std::string expected = ByteWriter().Raw("RDFZ").Str("Zlib").Str(ZlibBlob(DirectoryBytes(empty))).U32(0).bytes();
   EXPECT_EQ(BytesOf(out), expected);
 }
 
@@ -215,11 +214,11 @@ TEST_F(PackTest, DamagedPacksGiveEmptyOrPartialGroupsAndALogLine) {
   const uint32_t entries_that_fit = static_cast<uint32_t>((valid.size() - table - 4) / 20);
   cases.push_back({"one entry more than the file holds", patched(valid, table, entries_that_fit + 1), 0, "damaged"});
   for (size_t field = 2; field < 5; ++field)
-    cases.push_back({"index out of range in field " + std::to_string(field),
-                     patched(valid, table + 4 + 4 * field, 2), 1, "skipped"});
+    cases.push_back({"index out of range in field " + std::to_string(field), patched(valid, table + 4 + 4 * field, 2),
+                     1, "skipped"});
   cases.push_back({"blob beyond the end", patched(valid, table + 4 + 4, 1000), 1, "skipped"});
-  cases.push_back({"blob offset wraps around", patched(patched(valid, table + 4, 0xFFFFFFF0), table + 8, 0x20), 1,
-                   "skipped"});
+  cases.push_back(
+      {"blob offset wraps around", patched(patched(valid, table + 4, 0xFFFFFFF0), table + 8, 0x20), 1, "skipped"});
   {
     SamplePack unknown;
     unknown.spec.directory_method = "Lzma";
@@ -262,9 +261,9 @@ TEST_F(PackTest, DamagedBlobsLoadEmptyWithTheirLogLine) {
                        "whatever"};
   WriteWholeFile(dir / "data", sample.Bytes());
   Manager()->AddGroup("data");
-  for (const auto& [name, line] : {std::pair{"\\short", "zlib uncompression failed"},
-                                   std::pair{"\\huge", "zlib uncompression failed"},
-                                   std::pair{"\\unknown", "archiver method not found "}}) {
+  for (const auto& [name, line] :
+       {std::pair{"\\short", "zlib uncompression failed"}, std::pair{"\\huge", "zlib uncompression failed"},
+        std::pair{"\\unknown", "archiver method not found "}}) {
     LogCapture log;
     auto* data = static_cast<cDataResource*>(cResourceManager::Find(kDataKind, name));
     ASSERT_NE(data, nullptr) << name;

@@ -35,8 +35,8 @@ TEST(RandomTest, DerivedValuesFromFirstDraw) {
   EXPECT_FLOAT_EQ(RandomUnit(), 15470.0f / 32768.0f);
   EXPECT_FLOAT_EQ(RandomSigned(), 18256.0f / 32768.0f * 2 - 1);
   EXPECT_FLOAT_EQ(RandomRange(10, 20), 10 + 10 * (20940.0f / 32768.0f));
-  EXPECT_EQ(RandomInt(0, 9), 1);     // 11001 % 10
-  EXPECT_TRUE(RandomBool());          // 25170 is even
+  EXPECT_EQ(RandomInt(0, 9), 1);  // 11001 % 10
+  EXPECT_TRUE(RandomBool());      // 25170 is even
 }
 
 TEST(RandomTest, Ranges) {
@@ -61,7 +61,7 @@ TEST(RandomTest, Ranges) {
 
 TEST(RandomTest, RandomIntDegenerateBoundsDoNotCrash) {
   EXPECT_EQ(RandomInt(4, 4), 4);
-  EXPECT_EQ(RandomInt(5, 3), 5);  // reversed bounds: the lower argument
+  EXPECT_EQ(RandomInt(5, 3), 5);           // reversed bounds: the lower argument
   int full = RandomInt(INT_MIN, INT_MAX);  // the span wraps to zero
   (void)full;
   EXPECT_EQ(RandomInt(INT_MAX, INT_MAX), INT_MAX);

@@ -1,7 +1,7 @@
 // Directory groups: names, types and order from a tree, resource lists, localization
 // over data, and subdirectories that cannot be scanned.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -153,8 +153,9 @@ TEST_F(ResourceGroupTest, PipesAndSocketsAreSkippedWithALogLine) {
     std::vector<std::string> logged;
   } cases[] = {
       {"data", {}, {"\"data\" is neither a file nor a directory"}},
-      {"tree", {"\\a:xml"}, {"pipe.xml\" is neither a file nor a directory",
-                               "socket.xml\" is neither a file nor a directory"}},
+      {"tree",
+       {"\\a:xml"},
+       {"pipe.xml\" is neither a file nor a directory", "socket.xml\" is neither a file nor a directory"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.group);

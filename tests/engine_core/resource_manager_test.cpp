@@ -35,9 +35,8 @@ TEST(ResourceManagerTest, CreatesByTypeAndExtensionWithDataAsFallback) {
     const char* key;
     const char* type;
   } cases[] = {
-      {false, "texture", "texture"}, {false, "xml", "xml"},  {false, "no such type", "data"},
-      {false, "", "data"},           {true, "tga", "texture"}, {true, "xml", "xml"},
-      {true, "blob", "data"},        {true, "", "data"},
+      {false, "texture", "texture"}, {false, "xml", "xml"}, {false, "no such type", "data"}, {false, "", "data"},
+      {true, "tga", "texture"},      {true, "xml", "xml"},  {true, "blob", "data"},          {true, "", "data"},
   };
   for (const Case& c : cases) {
     Created r(c.by_extension ? Manager()->CreateResourceByExtension(c.key, "n", ResourceSource())

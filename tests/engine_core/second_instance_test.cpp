@@ -263,15 +263,16 @@ TEST_P(SecondCopy, IsRefusedExactlyWhenItSharesTheDataFolder) {
   EXPECT_TRUE(fs::exists(m_output_dir / "xdg" / "Pellomar games" / "brindlemarch" / "brindlemarch.xml"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SecondCopy,
-    ::testing::Values(SecondCopyCase{"SameDataSameRuntime", "same", true, false},
-                      SecondCopyCase{"SameDataOtherRuntime", "other", true, false},
-                      SecondCopyCase{"SameDataNoRuntime", "unset", true, false},
-                      SecondCopyCase{"SameDataRuntimeOthersMayWrite", "open", true, false},
-                      SecondCopyCase{"OwnDataSameRuntime", "same", false, true},
-                      SecondCopyCase{"OwnDataOtherRuntime", "other", false, true}),
-    [](const ::testing::TestParamInfo<SecondCopyCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, SecondCopy,
+                         ::testing::Values(SecondCopyCase{"SameDataSameRuntime", "same", true, false},
+                                           SecondCopyCase{"SameDataOtherRuntime", "other", true, false},
+                                           SecondCopyCase{"SameDataNoRuntime", "unset", true, false},
+                                           SecondCopyCase{"SameDataRuntimeOthersMayWrite", "open", true, false},
+                                           SecondCopyCase{"OwnDataSameRuntime", "same", false, true},
+                                           SecondCopyCase{"OwnDataOtherRuntime", "other", false, true}),
+                         [](const ::testing::TestParamInfo<SecondCopyCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(SecondInstance, TheLockLivesInTheFolderOfTheSettingsAndTheLog) {
   cConfig* config = Singletone<cConfig>::Instance();

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <ostream>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,17 +104,15 @@ TEST_P(SingletonMove, PutsBJustBeforeAAndKeepsTheRest) {
   EXPECT_EQ(DestroyAll(), c.deaths);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SingletonMove,
-    ::testing::Values(
-        MoveCase{"NewerBeforeOlder", 2, 4, {"S3", "S4", "S2", "S1"}},
-        MoveCase{"OlderBeforeNewer", 3, 1, {"S4", "S1", "S3", "S2"}},
-        MoveCase{"AlreadyInPlace", 2, 3, {"S4", "S3", "S2", "S1"}},
-        MoveCase{"FrontBeforeBack", 1, 4, {"S3", "S2", "S4", "S1"}},
-        MoveCase{"SameObject", 2, 2, {"S4", "S3", "S2", "S1"}},
-        MoveCase{"NullA", -1, 2, {"S4", "S3", "S2", "S1"}},
-        MoveCase{"NullB", 2, -1, {"S4", "S3", "S2", "S1"}}),
-    [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SingletonMove,
+                         ::testing::Values(MoveCase{"NewerBeforeOlder", 2, 4, {"S3", "S4", "S2", "S1"}},
+                                           MoveCase{"OlderBeforeNewer", 3, 1, {"S4", "S1", "S3", "S2"}},
+                                           MoveCase{"AlreadyInPlace", 2, 3, {"S4", "S3", "S2", "S1"}},
+                                           MoveCase{"FrontBeforeBack", 1, 4, {"S3", "S2", "S4", "S1"}},
+                                           MoveCase{"SameObject", 2, 2, {"S4", "S3", "S2", "S1"}},
+                                           MoveCase{"NullA", -1, 2, {"S4", "S3", "S2", "S1"}},
+                                           MoveCase{"NullB", 2, -1, {"S4", "S3", "S2", "S1"}}),
+                         [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
 
 TEST(SingletonRegistry, MoveWithAnObjectThatIsNotRegisteredChangesNothing) {
   Use<5>();
@@ -133,7 +131,7 @@ template <const char* Name>
 struct Named : Singletone<Named<Name>> {
   ~Named() override { g_deaths->push_back(Name); }
 };
-#define SERVICE(id) \
+#define SERVICE(id)                 \
   constexpr char id##_name[] = #id; \
   using id = Named<id##_name>
 SERVICE(cConfig);

@@ -260,8 +260,8 @@ TEST_F(SoundChannelTest, GainIsLinearInDecibelsDownToSilence) {
   struct Case {
     float gain;
     LONG volume;
-  } cases[] = {{1.0f, 0},           {0.75f, -1250},       {0.5f, -2500},   {0.25f, -3750},
-               {0.0625f, -4687},     {0.03125f, -4843},    {0.02f, -10000}, {0.0f, -10000}};
+  } cases[] = {{1.0f, 0},        {0.75f, -1250},    {0.5f, -2500},   {0.25f, -3750},
+               {0.0625f, -4687}, {0.03125f, -4843}, {0.02f, -10000}, {0.0f, -10000}};
   for (const Case& k : cases) {
     c.SetVolume(k.gain);
     EXPECT_EQ(BufferVolume(), k.volume) << k.gain;

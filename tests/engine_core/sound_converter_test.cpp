@@ -49,8 +49,8 @@ TEST(SoundConverter, FormatsAreClassified) {
     WAVEFORMATEX format;
     bool supported;
   } cases[] = {
-      {Format(2, 44100, 16), true}, {Format(1, 22050, 8), true},  {Format(2, 48000, 16), true},
-      {Format(3, 44100, 16), false}, {Format(2, 44100, 24), false}, {Format(2, 0, 16), false},
+      {Format(2, 44100, 16), true},   {Format(1, 22050, 8), true},   {Format(2, 48000, 16), true},
+      {Format(3, 44100, 16), false},  {Format(2, 44100, 24), false}, {Format(2, 0, 16), false},
       {Format(2, 400000, 16), false},
   };
   for (const Case& c : cases)
@@ -67,8 +67,7 @@ TEST(SoundConverter, MonoIsDuplicatedAndEightBitWidened) {
   EXPECT_EQ(cPcmConverter::ConvertedLength(Format(1, 44100, 16), 6), 12u);
 
   ByteSource eight{{0, 128, 255}};
-  EXPECT_EQ(ConvertAll(Format(1, 44100, 8), eight, 8),
-            (std::vector<int16_t>{-32768, -32768, 0, 0, 32512, 32512}));
+  EXPECT_EQ(ConvertAll(Format(1, 44100, 8), eight, 8), (std::vector<int16_t>{-32768, -32768, 0, 0, 32512, 32512}));
 }
 
 TEST(SoundConverter, HalfRateIsInterpolatedToTwiceTheFrames) {

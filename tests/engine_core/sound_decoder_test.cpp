@@ -131,8 +131,8 @@ TEST(SoundWavDecoder, EmptyAndDamagedFilesEndCleanly) {
 
 TEST(SoundWavDecoder, RefusesWhatIsNotAPlayableWave) {
   std::string extra_beyond = Fmt(2, 44100, 16, 18);
-  extra_beyond[0] = 2;                // not PCM: an extra size follows
-  extra_beyond[16] = char(200);       // 200 extra bytes that the chunk does not hold
+  extra_beyond[0] = 2;           // not PCM: an extra size follows
+  extra_beyond[16] = char(200);  // 200 extra bytes that the chunk does not hold
   std::string small_fmt = Fmt(2, 44100, 16, 14);
   struct Case {
     const char* what;
@@ -298,8 +298,7 @@ TEST_F(SoundOggDecoder, DamagedStreamsEndWithoutHanging) {
 // reports a bad link on the first read or seek, and any read after a seek in that state
 // used to die of a division by zero inside the library. Every read now just ends.
 TEST(SoundOggDecoderDamaged, ASetupHeaderThatBreaksSeekingEndsEveryRead) {
-  const std::string file =
-      test_support::ReadWholeFile(BRINDLEMARCH_SOURCE_DIR "/fuzz/corpus/ogg/bad_link_after_seek");
+  const std::string file = test_support::ReadWholeFile(BRINDLEMARCH_SOURCE_DIR "/fuzz/corpus/ogg/bad_link_after_seek");
   ASSERT_EQ(file.size(), 4169u);
   auto d = Open(file);
   ASSERT_TRUE(d);

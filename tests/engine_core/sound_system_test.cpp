@@ -200,7 +200,7 @@ TEST(SoundSystemSettings, StoredVolumesAreTakenOverAndKeptInRange) {
     float volume;
     const char* saved;
   } cases[] = {
-      {"0.700000", 0.7f, "0.700000"}, {"1.5", 1.0f, "1.000000"}, {"-3", 0.0f, "0.000000"},
+      {"0.700000", 0.7f, "0.700000"}, {"1.5", 1.0f, "1.000000"},   {"-3", 0.0f, "0.000000"},
       {"nan", 1.0f, "1.000000"},      {nullptr, 1.0f, "1.000000"},
   };
   for (const Case& c : cases) {

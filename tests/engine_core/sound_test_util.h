@@ -32,8 +32,8 @@ inline std::vector<int16_t> Sine(size_t frames, int channels, double rate, doubl
   std::vector<int16_t> s(frames * channels);
   for (size_t i = 0; i < frames; ++i)
     for (int c = 0; c < channels; ++c)
-      s[i * channels + c] =
-          static_cast<int16_t>(std::lrint(amplitude * std::sin(2 * M_PI * frequency * (c + 1) * i / rate)));
+      s[i * channels + c] = static_cast<int16_t>(
+          std::lrint(amplitude * std::sin(2 * M_PI * frequency * (c + 1) * i / rate)));
   return s;
 }
 
@@ -153,8 +153,8 @@ inline std::string ChainedOgg(const std::vector<OggLink>& links) {
   std::string file;
   int serial = 100;
   for (const OggLink& l : links) {
-    const std::string part =
-        EncodeOgg(Sine(static_cast<size_t>(l.rate / 2), l.channels, double(l.rate), 440), l.channels, l.rate, 0.5f, ++serial);
+    const std::string part = EncodeOgg(Sine(static_cast<size_t>(l.rate / 2), l.channels, double(l.rate), 440),
+                                       l.channels, l.rate, 0.5f, ++serial);
     if (part.empty()) return {};
     file += part;
   }
@@ -185,7 +185,7 @@ inline void ExpectLinkTones(const std::vector<int16_t>& pcm, int channels, doubl
     const size_t from = static_cast<size_t>(rate * (0.5 * i + 0.05)), to = static_cast<size_t>(rate * (0.5 * i + 0.45));
     ASSERT_LE(to * channels, pcm.size()) << "link " << i;
     for (int o = 0; o < channels; ++o) {
-      const int d = o % first;  // the channel of the first link's layout
+      const int d = o % first;      // the channel of the first link's layout
       double expected[2] = {0, 0};  // at 440 and 880 Hz
       if (links[i].channels == first) {
         expected[d] = 8000;

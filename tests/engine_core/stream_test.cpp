@@ -46,7 +46,8 @@ class ShortSource : public cStream {
   void SetSize(uint32_t) override {}
   uint32_t Read(void* buffer, uint32_t count) override {
     ++reads;
-    uint32_t n = std::min<uint32_t>(count, static_cast<uint32_t>(m_data.size()) - std::min<uint32_t>(m_pos, m_data.size()));
+    uint32_t n = std::min<uint32_t>(count,
+                                    static_cast<uint32_t>(m_data.size()) - std::min<uint32_t>(m_pos, m_data.size()));
     std::memcpy(buffer, m_data.data() + m_pos, n);
     m_pos += n;
     return n;
@@ -91,8 +92,8 @@ TEST(MemoryStreamTest, SeekClampsToTheData) {
     int origin;
     uint32_t expected;
   };
-  const Case cases[] = {{-5, kSeekBegin, 0},  {20, kSeekBegin, 10}, {0, kSeekEnd, 10}, {-3, kSeekEnd, 7},
-                        {-2, kSeekCurrent, 5}, {100, kSeekCurrent, 10}, {4, 9, 10}, {4, kSeekBegin, 4}};
+  const Case cases[] = {{-5, kSeekBegin, 0},   {20, kSeekBegin, 10},    {0, kSeekEnd, 10}, {-3, kSeekEnd, 7},
+                        {-2, kSeekCurrent, 5}, {100, kSeekCurrent, 10}, {4, 9, 10},        {4, kSeekBegin, 4}};
   for (const Case& c : cases) {
     EXPECT_EQ(m.Seek(c.offset, c.origin), c.expected) << c.offset << "," << c.origin;
     EXPECT_EQ(m.Seek(0, kSeekCurrent), c.expected);
@@ -280,7 +281,7 @@ TEST(FileStreamTest, ReadWriteSeekAndSetSize) {
     EXPECT_EQ(f.Read(buf, 16), 5u);
     EXPECT_STREQ(buf, "world");
     EXPECT_EQ(f.Seek(-5, kSeekEnd), 6u);
-    EXPECT_EQ(f.Seek(-1, 7), 10u);  // any other origin counts from the end
+    EXPECT_EQ(f.Seek(-1, 7), 10u);              // any other origin counts from the end
     EXPECT_EQ(f.Seek(-50, kSeekCurrent), 10u);  // refused: the position stays
     f.SetSize(5);
     EXPECT_EQ(f.GetSize(), 5u);
@@ -357,7 +358,10 @@ TEST(SafeFileStreamTest, AbandonedOrFailedWriteKeepsTheOldFile) {
 
 TEST(StringReaderTest, ReadStringAndItsBounds) {
   cMemoryStream m;
-  Fill(m, std::string("\x03\x00\x00\x00" "abc" "\x00\x00\x00\x00", 11));
+  Fill(m, std::string("\x03\x00\x00\x00"
+                      "abc"
+                      "\x00\x00\x00\x00",
+                      11));
   std::string s = "stale";
   EXPECT_EQ(ReadString(m, s), 3u);
   EXPECT_EQ(s, "abc");
@@ -368,23 +372,35 @@ TEST(StringReaderTest, ReadStringAndItsBounds) {
 
   DebugCapture capture;
   // A length of 4 GiB in a 9-byte stream: nothing allocated, the stream moves to its end.
-  Fill(m, std::string("\xFF\xFF\xFF\xFF" "abcde", 9));
+  Fill(m, std::string("\xFF\xFF\xFF\xFF"
+                      "abcde",
+                      9));
   s = "stale";
   EXPECT_EQ(ReadString(m, s), 0u);
   EXPECT_EQ(s, "");
   EXPECT_TRUE(m.IsEOF());
   EXPECT_EQ(capture.Count("Warning: String of 4294967295 bytes is longer than the 5 bytes left"), 1);
-  Fill(m, std::string("\x06\x00\x00\x00" "abcde", 9));
+  Fill(m, std::string("\x06\x00\x00\x00"
+                      "abcde",
+                      9));
   EXPECT_FALSE(ReadStringChecked(m, s));
   // Exactly the bytes left is fine.
-  Fill(m, std::string("\x05\x00\x00\x00" "abcde", 9));
+  Fill(m, std::string("\x05\x00\x00\x00"
+                      "abcde",
+                      9));
   EXPECT_TRUE(ReadStringChecked(m, s));
   EXPECT_EQ(s, "abcde");
 }
 
 TEST(StringReaderTest, ReadShortStringEndsAtZero) {
   cMemoryStream m;
-  Fill(m, std::string("\x03" "a\0b" "\x02" "xy" "\x09" "short", 1 + 3 + 1 + 2 + 1 + 5));
+  Fill(m, std::string("\x03"
+                      "a\0b"
+                      "\x02"
+                      "xy"
+                      "\x09"
+                      "short",
+                      1 + 3 + 1 + 2 + 1 + 5));
   EXPECT_EQ(ReadShortString(m), "a");
   EXPECT_EQ(m.Seek(0, kSeekCurrent), 4u);
   EXPECT_EQ(ReadShortString(m), "xy");

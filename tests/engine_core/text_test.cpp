@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <clocale>
 #include <cmath>
-#include <climits>
 #include <cstring>
 #include <string>
 
@@ -102,7 +102,10 @@ TEST(Utf8Test, Utf8ToWideDecodesAndExpandsLineBreaks) {
       {"lone backslash", "a\\b\\", u"a\\b\\"},
       {"cyrillic word", "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", u"\u043F\u0440\u0438\u0432\u0435\u0442"},
       {"four-byte sequence gives a surrogate pair", "\xF0\x9F\x98\x80", u"\U0001F600"},
-      {"invalid byte", "a\xFF" "b", u"a\uFFFDb"},
+      {"invalid byte",
+       "a\xFF"
+       "b",
+       u"a\uFFFDb"},
       {"truncated sequence", "a\xE2\x82", u"a\uFFFD\uFFFD"},
       {"embedded zero ends the text", std::string("ab\0cd", 5), u"ab"},
       {"empty", "", u""},
@@ -128,9 +131,17 @@ TEST(ParseNumberTest, CLibraryPrefixRulesWithoutLocale) {
     const char* text;
     int value;
   };
-  const IntCase ints[] = {{" 42abc", 42}, {"abc", 0}, {"", 0}, {"-17", -17}, {"+5", 5}, {"\t\n 9", 9},
-                          {"2147483647", 2147483647}, {"99999999999", 2147483647}, {"-99999999999", INT_MIN},
-                          {"- 3", 0}, {"3.9", 3}};
+  const IntCase ints[] = {{" 42abc", 42},
+                          {"abc", 0},
+                          {"", 0},
+                          {"-17", -17},
+                          {"+5", 5},
+                          {"\t\n 9", 9},
+                          {"2147483647", 2147483647},
+                          {"99999999999", 2147483647},
+                          {"-99999999999", INT_MIN},
+                          {"- 3", 0},
+                          {"3.9", 3}};
   for (const IntCase& c : ints) EXPECT_EQ(ParseInt(c.text), c.value) << c.text;
 
   struct FloatCase {

@@ -20,9 +20,7 @@ TEST_F(TimerTest, FrameTimeIsClampedToItsBounds) {
   const Case cases[] = {
       {2000000, 0.1f},  // a 2 s frame
       {200, 0.001f},    // 0.2 ms: below the bound
-      {0, 0.001f},
-      {40000, 0.04f},
-      {100000, 0.1f},
+      {0, 0.001f},     {40000, 0.04f}, {100000, 0.1f},
   };
   cTimerManager* timers = cTimerManager::Instance();
   EXPECT_EQ(timers->GetFrameTime(), 0.0f);

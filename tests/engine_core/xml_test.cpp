@@ -57,7 +57,8 @@ TEST(XmlLoadTest, WellFormedSubset) {
   ASSERT_TRUE(LoadText(doc, "<a> \t text &lt; here \r\n</a>").ok);
   EXPECT_EQ(doc.root.value, "text &lt; here");
 
-  ASSERT_TRUE(LoadText(doc, "<list>\n\t<!-- a comment -->\n\t<item id=\"1\"/>\n\t<item id=\"2\"></item>\n</list>\n").ok);
+  ASSERT_TRUE(
+      LoadText(doc, "<list>\n\t<!-- a comment -->\n\t<item id=\"1\"/>\n\t<item id=\"2\"></item>\n</list>\n").ok);
   EXPECT_EQ(Names(doc.root.first_child), (std::vector<std::string>{"item", "item"}));
   EXPECT_EQ(doc.root.first_child->next->FindAttribute("id")->value, "2");
   EXPECT_EQ(doc.root.first_child->parent, &doc.root);
@@ -464,7 +465,7 @@ TEST(XmlNodeTest, AddChildSwapClearAndDelete) {
   EXPECT_EQ(Names(a.first_child), std::vector<std::string>{"d"});
   EXPECT_EQ(c->parent, &b);
   EXPECT_EQ(c->previous, nullptr);
-  b.AddChild(&b);  // refused
+  b.AddChild(&b);   // refused
   c->AddChild(&b);  // an ancestor: refused
   EXPECT_EQ(b.parent, nullptr);
 
@@ -588,12 +589,16 @@ struct SectionLog {
 
 TEST(XmlDispatcherTest, EachTopLevelChildGoesToItsHandler) {
   XmlDocument doc;
-  ASSERT_TRUE(LoadText(doc, "<resources><resource name=\"a\"/><unknown/><font name=\"f\"/>"
-                            "<resource name=\"b\"><resource name=\"nested\"/></resource><empty/></resources>").ok);
+  ASSERT_TRUE(LoadText(doc,
+                       "<resources><resource name=\"a\"/><unknown/><font name=\"f\"/>"
+                       "<resource name=\"b\"><resource name=\"nested\"/></resource><empty/></resources>")
+                  .ok);
   SectionLog log;
   XmlSectionDispatcher d;
-  d.Register("resource", DelegateHolder<XmlNode*>(new cMemberDelegate<SectionLog, XmlNode*>(&log, &SectionLog::OnOther)));
-  d.Register("resource", DelegateHolder<XmlNode*>(new cMemberDelegate<SectionLog, XmlNode*>(&log, &SectionLog::OnResource)));
+  d.Register("resource",
+             DelegateHolder<XmlNode*>(new cMemberDelegate<SectionLog, XmlNode*>(&log, &SectionLog::OnOther)));
+  d.Register("resource",
+             DelegateHolder<XmlNode*>(new cMemberDelegate<SectionLog, XmlNode*>(&log, &SectionLog::OnResource)));
   d.Register("font", DelegateHolder<XmlNode*>(new cMemberDelegate<SectionLog, XmlNode*>(&log, &SectionLog::OnFont)));
   d.Register("empty", DelegateHolder<XmlNode*>());  // an empty holder makes no call
   d.DispatchAll(doc);

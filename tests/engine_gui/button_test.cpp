@@ -22,7 +22,7 @@ struct Step {
   bool taken;  // the button took the input (the window after it was not offered it)
   int state;   // GetState after the frame
   const char* sound;
-  int clicks;  // "on_click" calls so far
+  int clicks;             // "on_click" calls so far
   Action action = kNone;  // done before the frame
 };
 
@@ -95,9 +95,7 @@ TEST_F(ButtonTest, ScriptedFrames) {
         {true, true, false, 2, kSelect, 0},
         {true, false, false, 1, "", 0}}},
       {"a press begun elsewhere",
-       {{false, true, false, 0, "", 0},
-        {true, true, false, 2, kSelect, 0},
-        {true, false, false, 1, "", 0}}},
+       {{false, true, false, 0, "", 0}, {true, true, false, 2, kSelect, 0}, {true, false, false, 1, "", 0}}},
       {"disabled, then enabled",
        {{false, false, false, 0, "", 0},
         {true, true, false, 3, "", 0, Step::kDisable},
@@ -151,10 +149,10 @@ TEST_F(ButtonTest, APressIsForgottenWhenTheWidgetMissesTheInput) {
       Frame(kInX, kInY, false);
       Frame(kInX, kInY, true);
       interrupt(true);
-      Frame(kInX, kInY, false);    // released unseen
-      Frame(kOutX, kOutY, true);   // and pressed again elsewhere
+      Frame(kInX, kInY, false);   // released unseen
+      Frame(kOutX, kOutY, true);  // and pressed again elsewhere
       interrupt(false);
-      Frame(kInX, kInY, true);     // back over the widget, still held
+      Frame(kInX, kInY, true);  // back over the widget, still held
       Frame(kInX, kInY, false);
       EXPECT_TRUE(recorder.calls.empty());
       EXPECT_FALSE(checked());
@@ -179,7 +177,7 @@ TEST_F(ButtonTest, EnablingAndTheUpdateReturnToNormalUnlessTheCursorIsOver) {
   const Case cases[] = {
       {0, true, false, 3}, {1, true, false, 3}, {2, false, false, 3},  // off: disabled
       {3, true, true, 0},  {2, true, true, 0},  {0, true, true, 0},    // on: normal ...
-      {1, true, true, 1},  {1, false, true, 0},                         // ... hover stays while over
+      {1, true, true, 1},  {1, false, true, 0},                        // ... hover stays while over
   };
   GUIButton* button = Make<GUIButton>("button", user);
   gui->root->UpdateWorldMatrix();
@@ -245,7 +243,8 @@ TEST_F(ButtonTest, CheckBoxTogglesOnAClickOnlyAndTheHandlerSeesTheNewValue) {
     std::vector<bool>* seen;
     void Read(GUIWindow*) { seen->push_back(box->checked); }
   } reader{box, &seen};
-  box->SetEventHandler("on_click", DelegateHolder<GUIWindow*>(new cMemberDelegate<Reader, GUIWindow*>(&reader, &Reader::Read)));
+  box->SetEventHandler("on_click",
+                       DelegateHolder<GUIWindow*>(new cMemberDelegate<Reader, GUIWindow*>(&reader, &Reader::Read)));
   EXPECT_EQ(*box->GetProperty("checked"), "false");
 
   Frame(kOutX, kOutY, false);
@@ -290,7 +289,8 @@ TEST_F(ButtonTest, RadioButtonsKeepOneOfTheirSiblingsChecked) {
     std::vector<bool>* seen;
     void Read(GUIWindow*) { seen->push_back(a->checked); }
   } reader{a, &a_checked_in_handler};
-  b->SetEventHandler("on_click", DelegateHolder<GUIWindow*>(new cMemberDelegate<Reader, GUIWindow*>(&reader, &Reader::Read)));
+  b->SetEventHandler("on_click",
+                     DelegateHolder<GUIWindow*>(new cMemberDelegate<Reader, GUIWindow*>(&reader, &Reader::Read)));
   Frame(kInX, kInY, true);
   Frame(kInX, kInY, false);
   EXPECT_EQ(a_checked_in_handler, (std::vector<bool>{true}));

@@ -113,7 +113,7 @@ class WidgetTest : public test_support::GUITest {
   }
 
   GUIWindow* user = nullptr;
-  int client_width = 1024;   // the window's client pixels, set before SetUp
+  int client_width = 1024;  // the window's client pixels, set before SetUp
   int client_height = 768;
   std::vector<std::unique_ptr<ModelInstance>> models;
 

@@ -85,7 +85,7 @@ struct ScriptStep {
   std::string keys;
   std::string text;
   int cursor;
-  int scroll = -1;  // -1: not checked
+  int scroll = -1;               // -1: not checked
   std::string visible = "\x01";  // not checked
 };
 struct KeyScript {
@@ -99,19 +99,29 @@ TEST_F(EditBoxTest, KeyScripts) {
   const KeyScript scripts[] = {
       {"insert and overwrite", 255, 100, {{"abc", "abc", 3}, {"<L><L>x", "axbc", 2}, {"<I>y", "axyc", 3}}},
       {"delete at the end and at the start",
-       255, 100, {{"abc<D>", "abc", 3}, {"<H><D>", "bc", 0}, {"<D><D><D>", "", 0}}},
+       255,
+       100,
+       {{"abc<D>", "abc", 3}, {"<H><D>", "bc", 0}, {"<D><D><D>", "", 0}}},
       {"backspace at 0 and after the end", 255, 100, {{"abc<H><B>", "abc", 0}, {"<E><B>", "ab", 2}}},
       {"backspace on the last character of a text that is not full",
-       255, 100, {{"abc<L><B>", "ac", 1}, {"<B>", "c", 0}}},
-      {"backspace on the last character of a full text", 3, 100, {{"abcd", "abc", 2}, {"<B>", "ab", 2}, {"<B>", "a", 1}}},
+       255,
+       100,
+       {{"abc<L><B>", "ac", 1}, {"<B>", "c", 0}}},
+      {"backspace on the last character of a full text",
+       3,
+       100,
+       {{"abcd", "abc", 2}, {"<B>", "ab", 2}, {"<B>", "a", 1}}},
       {"the length limit", 3, 100, {{"abcd", "abc", 2}, {"<H>xy", "abc", 0}, {"<I>xy", "xyc", 2}}},
       {"a length below 1 holds one character", 0, 100, {{"ab", "a", 0}, {"<B>", "", 0}, {"z", "z", 0}}},
       {"home, end, left and right at their ends",
-       255, 100, {{"ab<R><R>", "ab", 2}, {"<H><L><L>", "ab", 0}, {"<E>", "ab", 2}, {"<L><R>", "ab", 2}}},
+       255,
+       100,
+       {{"ab<R><R>", "ab", 2}, {"<H><L><L>", "ab", 0}, {"<E>", "ab", 2}, {"<L><R>", "ab", 2}}},
       {"characters the font lacks are ignored, a space is not", 255, 100, {{"a\xE9 b", "a b", 3}}},
       // Ten slots of 10 units: the text before the cursor and the cursor itself.
       {"typing scrolls to keep the cursor in view",
-       255, 100,
+       255,
+       100,
        {{"abcdefghijklmnopqrst", "abcdefghijklmnopqrst", 20, 11, "lmnopqrst"},
         {"<H>", "abcdefghijklmnopqrst", 0, 0, "abcdefghij"},
         {"<R><R><R><R><R><R><R><R>", "abcdefghijklmnopqrst", 8, 0, "abcdefghij"},
@@ -120,13 +130,18 @@ TEST_F(EditBoxTest, KeyScripts) {
         {"<L>", "abcdefghijklmnopqrst", 5, 0, "abcdefghij"},  // onto the first visible: five back
         {"<E>", "abcdefghijklmnopqrst", 20, 11, "lmnopqrst"}}},
       {"scrolling stops at the end scroll and at 0",
-       255, 100,
+       255,
+       100,
        {{"abcdefghijkl<H><R><R><R><R><R><R><R><R><R>", "abcdefghijkl", 9, 3, "defghijkl"},
         {"<L><L><L><L><L><L>", "abcdefghijkl", 3, 0, "abcdefghij"}}},
       {"backspace onto the first visible character scrolls back",
-       255, 100, {{"abcdefghijklmnopqrst<B><B><B><B><B><B><B><B><B>", "abcdefghijk", 11, 6, "ghijk"}}},
+       255,
+       100,
+       {{"abcdefghijklmnopqrst<B><B><B><B><B><B><B><B><B>", "abcdefghijk", 11, 6, "ghijk"}}},
       {"a cursor wider than the visible width does not hang the scroll",
-       255, 0, {{"abc", "abc", 3, 3, ""}, {"<H><R>", "abc", 1}}},
+       255,
+       0,
+       {{"abc", "abc", 3, 3, ""}, {"<H><R>", "abc", 1}}},
   };
   std::vector<LoopFrame> list;
   for (const KeyScript& script : scripts) {
@@ -155,7 +170,8 @@ TEST_F(EditBoxTest, KeyScripts) {
 
 TEST_F(EditBoxTest, EverythingTypedWithinOneFrameArrivesWithOneEventAndOneSound) {
   std::vector<LoopFrame> list;
-  list.push_back(Keys("", [this] { Played(); }, [this] { Make(); }));
+  list.push_back(Keys(
+      "", [this] { Played(); }, [this] { Make(); }));
   list.push_back(Keys("Hello world<L><L><L><L><L>big ", [this] {
     EXPECT_EQ(Text(), "Hello big world");
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"on_change:edit"}));
@@ -169,10 +185,13 @@ TEST_F(EditBoxTest, EverythingTypedWithinOneFrameArrivesWithOneEventAndOneSound)
   // A frame without keys is not handled at all.
   list.push_back(Keys("", [this] { EXPECT_FALSE(box->HandleInput()); }));
   // A disabled box takes no keys.
-  list.push_back(Keys("abc", [this] {
-    EXPECT_EQ(Text(), "Hello big world");
-    EXPECT_FALSE(box->HandleInput());
-  }, [this] { box->SetEnable(false); }));
+  list.push_back(Keys(
+      "abc",
+      [this] {
+        EXPECT_EQ(Text(), "Hello big world");
+        EXPECT_FALSE(box->HandleInput());
+      },
+      [this] { box->SetEnable(false); }));
   RunLoop(std::move(list));
 }
 

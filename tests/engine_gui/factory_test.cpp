@@ -13,8 +13,8 @@ class FactoryTest : public font_test::WidgetTest {};
 TEST_F(FactoryTest, EveryStandardTypeByName) {
   GUIWindowFactory* factory = GUIWindowFactory::Instance();
   GUIWindow parent("parent", nullptr);
-  for (const char* type : {"window", "button", "radiobutton", "checkbox", "editbox", "scroll", "slider", "static",
-                           "menuitem", "text"}) {
+  for (const char* type :
+       {"window", "button", "radiobutton", "checkbox", "editbox", "scroll", "slider", "static", "menuitem", "text"}) {
     GUIWindow* w = factory->Create(type, std::string("w_") + type, &parent);
     ASSERT_NE(w, nullptr) << type;
     EXPECT_STREQ(w->GetTypeName(), type);
@@ -28,8 +28,8 @@ TEST_F(FactoryTest, EveryStandardTypeByName) {
 // answers true when it drew and when it had nothing to draw.
 TEST_F(FactoryTest, EveryStandardTypeAnswersDrawnFromRender) {
   AddFrameModel("gui\\render_frame", 0, 0, 200, 100);
-  for (const char* type : {"window", "button", "radiobutton", "checkbox", "editbox", "scroll", "slider", "static",
-                           "menuitem", "text"}) {
+  for (const char* type :
+       {"window", "button", "radiobutton", "checkbox", "editbox", "scroll", "slider", "static", "menuitem", "text"}) {
     for (const bool with_content : {false, true}) {
       SCOPED_TRACE(std::string(type) + (with_content ? " with a model and a text" : " bare"));
       auto* screen = new GUIWindow("screen", User());

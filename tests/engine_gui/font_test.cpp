@@ -11,18 +11,18 @@
 #include "engine/core/xml.h"
 #include "engine/core/xml_parser.h"
 #include "engine/gui/gui_font.h"
+#include "engine/gui/gui_system.h"
+#include "engine/gui/gui_text_manager.h"
 #include "engine/render/buffers.h"
 #include "engine/render/image.h"
 #include "engine/render/mesh.h"
 #include "engine/render/model_instance.h"
 #include "tests/engine_gui/font_test_util.h"
-#include "engine/gui/gui_system.h"
-#include "engine/gui/gui_text_manager.h"
 #include "tests/support/byte_writer.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
-#include "tools/formats/texts.h"
 #include "tools/formats/scene.h"
+#include "tools/formats/texts.h"
 
 namespace {
 using font_test::OwnedResources;
@@ -87,11 +87,14 @@ TEST(FontFileTest, DamagedFilesAreRefusedWithTheirMessage) {
   } cases[] = {
       {"size one more", formats::EncodeFontFile(kThreeGlyphs, Options(std::nullopt, size + 1)), kFormat},
       {"size one less", formats::EncodeFontFile(kThreeGlyphs, Options(std::nullopt, size - 1)), kFormat},
-      {"magic", formats::EncodeFontFile(kThreeGlyphs, Options(std::nullopt, std::nullopt, std::nullopt, "QVFNX")), kFormat},
+      {"magic", formats::EncodeFontFile(kThreeGlyphs, Options(std::nullopt, std::nullopt, std::nullopt, "QVFNX")),
+       kFormat},
       {"version 200", formats::EncodeFontFile(kThreeGlyphs, Options(200)), kVersion},
       {"version 202", formats::EncodeFontFile(kThreeGlyphs, Options(202)), kVersion},
-      {"one glyph more than the file holds", formats::EncodeFontFile(kThreeGlyphs, Options(std::nullopt, std::nullopt, 4)), kFormat},
-      {"huge glyph count", formats::EncodeFontFile(kThreeGlyphs, Options(std::nullopt, std::nullopt, 0xFFFFFFFFu)), kFormat},
+      {"one glyph more than the file holds",
+       formats::EncodeFontFile(kThreeGlyphs, Options(std::nullopt, std::nullopt, 4)), kFormat},
+      {"huge glyph count", formats::EncodeFontFile(kThreeGlyphs, Options(std::nullopt, std::nullopt, 0xFFFFFFFFu)),
+       kFormat},
       {"no glyph count", formats::FinishFile(header_only), kFormat},
       {"shorter than the header", good.substr(0, 12), kFormat},
       {"empty", "", kFormat},
@@ -128,9 +131,20 @@ TEST(FontResourceTest, XmlAttributesAndTheirDefaults) {
     bool upper_case;
   } cases[] = {
       {{}, "", "", "", 1.0f, 1.0f, 1.0f, false},
-      {{{"fnt", "fonts\\Main_glyphs"}, {"diffuse", "fonts\\main_tex"}, {"opacity", "o"}, {"size", "24"},
-        {"space", "0.3"}, {"shift", "1.5"}, {"upper_case", "1"}},
-       "fonts\\Main_glyphs", "fonts\\main_tex", "o", 24.0f, 0.3f, 1.5f, true},
+      {{{"fnt", "fonts\\Main_glyphs"},
+        {"diffuse", "fonts\\main_tex"},
+        {"opacity", "o"},
+        {"size", "24"},
+        {"space", "0.3"},
+        {"shift", "1.5"},
+        {"upper_case", "1"}},
+       "fonts\\Main_glyphs",
+       "fonts\\main_tex",
+       "o",
+       24.0f,
+       0.3f,
+       1.5f,
+       true},
       {{{"upper_case", "true"}}, "", "", "", 1.0f, 1.0f, 1.0f, true},
       {{{"upper_case", "yes"}}, "", "", "", 1.0f, 1.0f, 1.0f, false},
   };
@@ -446,9 +460,9 @@ TEST(GuiContentTest, FontsAndTextsFromGroups) {
       dir / "data/fonts/fonts.resource",
       formats::ResourceListXml({formats::ResourceElement(
           "fonts\\main", "font", {{"fnt", "fonts\\main_glyphs"}, {"size", "24"}, {"space", "0.3"}})}));
-  test_support::WriteWholeFile(
-      dir / "localization/en.resource",
-      formats::ResourceListXml({formats::TextTableElement("en", {{"menu", {{"play", "Play"}, {"EXIT_TITLE", "Quit?\\nSure"}}}})}));
+  test_support::WriteWholeFile(dir / "localization/en.resource",
+                               formats::ResourceListXml({formats::TextTableElement(
+                                   "en", {{"menu", {{"play", "Play"}, {"EXIT_TITLE", "Quit?\\nSure"}}}})}));
   cResourceManager::Instance()->AddGroup("data");
   cResourceManager::Instance()->AddGroup("localization");
   {

@@ -90,7 +90,8 @@ class WidgetTest : public test_support::GUITest {
     // The fonts and models refer to resources and instances this test owns.
     for (ModelInstance* m : m_models) GUISystem::UnregisterModel(m);
     if (gui) {
-      for (size_t id = 0; id < gui->font_list->Size(); ++id) gui->font_list->SetFont(static_cast<unsigned>(id), nullptr);
+      for (size_t id = 0; id < gui->font_list->Size(); ++id)
+        gui->font_list->SetFont(static_cast<unsigned>(id), nullptr);
       gui->text_manager->SetResource(ResourceHandle());
     }
     for (ModelInstance* m : m_models) delete m;

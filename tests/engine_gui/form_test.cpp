@@ -163,7 +163,8 @@ TEST(FormStoredTest, DamagedTreesFailCleanly) {
       {"huge name length", formats::Bytes().U32(0).U32(0).U32(1000).Str("").str()},
       {"no type", formats::Bytes().U32(0).U32(0).Str("name").str()},
       {"nested past the bound", Nested(kMaxFormDepth + 1)},
-      {"nested without end", [] {
+      {"nested without end",
+       [] {
          formats::Bytes b;
          for (int i = 0; i < 100000; ++i) b.U32(1);
          return b.str();
@@ -194,7 +195,8 @@ struct Journal {
 
 class JournalValue : public PropertyValue {
  public:
-  JournalValue(GUIWindow* window, std::string key, Journal* journal) : m_window(window), m_key(std::move(key)), m_journal(journal) {}
+  JournalValue(GUIWindow* window, std::string key, Journal* journal)
+      : m_window(window), m_key(std::move(key)), m_journal(journal) {}
   void SetValue(const std::string& text) override {
     if (!armed) return;  // the hand-over of the text bound before
     std::string siblings;

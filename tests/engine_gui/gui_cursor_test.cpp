@@ -45,8 +45,7 @@ TEST(GUICursorConversion, MouseToGUIUnitsSkippingTheSideBars) {
 
 TEST(ProgramCursorResource, LoadImageGivesTheCursorAndRefusesEverythingElse) {
   HINSTANCE program = GetModuleHandleA(nullptr);
-  auto cursor = static_cast<HCURSOR>(
-      LoadImageA(program, MAKEINTRESOURCEA(1000), IMAGE_CURSOR, 0, 0, LR_DEFAULTCOLOR));
+  auto cursor = static_cast<HCURSOR>(LoadImageA(program, MAKEINTRESOURCEA(1000), IMAGE_CURSOR, 0, 0, LR_DEFAULTCOLOR));
   ASSERT_NE(cursor, nullptr);
   SetCursor(cursor);
   EXPECT_TRUE(platform_testing::PointerShown());

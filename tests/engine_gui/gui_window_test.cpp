@@ -252,8 +252,8 @@ TEST_F(WindowTree, AHandlerThatAddsAWindowEndsTheWalkForThisFrame) {
   } adder{&root};
   auto* button = new EventWidget("button", &root);
   auto* later = new InputCounter("later", &root);
-  button->SetEventHandler("on_change",
-                          DelegateHolder<GUIWindow*>(new cMemberDelegate<decltype(adder), GUIWindow*>(&adder, &decltype(adder)::Add)));
+  button->SetEventHandler("on_change", DelegateHolder<GUIWindow*>(new cMemberDelegate<decltype(adder), GUIWindow*>(
+                                           &adder, &decltype(adder)::Add)));
   button->change_armed = true;
   root.Update();
   EXPECT_EQ(Names(root), (std::vector<std::string>{"button", "later", "added"}));
@@ -440,8 +440,9 @@ TEST(PropertyTexts, EachTypeRoundTripsAndFillsMissingNumbersWithZero) {
       {"1 0 0 0 1 0 0 0 1 10 20 30",
        "1.000000 0.000000 0.000000 0.000000 1.000000 0.000000 0.000000 0.000000 1.000000 10.000000 20.000000 "
        "30.000000"},
-      {"2", "2.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 "
-            "0.000000"}};
+      {"2",
+       "2.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 "
+       "0.000000"}};
   for (const TextCase& c : vec2) EXPECT_EQ(RoundTrip<Vec2>(c.text), c.formatted) << c.text;
   for (const TextCase& c : vec3) EXPECT_EQ(RoundTrip<Vec3>(c.text), c.formatted) << c.text;
   for (const TextCase& c : color) EXPECT_EQ(RoundTrip<Color>(c.text), c.formatted) << c.text;

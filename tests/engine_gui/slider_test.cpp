@@ -43,9 +43,9 @@ TEST_F(SliderTest, ValuesAreClampedWithTheMinimumTestedFirstAndChangesFireOnce) 
     float value;
     size_t events;
   } steps[] = {
-      {"cur", "150", 100, 1},  {"cur", "100", 100, 1}, {"cur", "-3", 0, 2},   {"page", "7", 0, 2},
-      {"min", "120", 120, 3},  // beyond max: the minimum wins
-      {"max", "130", 120, 3},  {"cur", "125.5", 125.5f, 4}, {"max", "125", 125, 5},
+      {"cur", "150", 100, 1}, {"cur", "100", 100, 1},      {"cur", "-3", 0, 2},
+      {"page", "7", 0, 2},    {"min", "120", 120, 3},  // beyond max: the minimum wins
+      {"max", "130", 120, 3}, {"cur", "125.5", 125.5f, 4}, {"max", "125", 125, 5},
   };
   for (const auto& step : steps) {
     s->SetProperty(step.property, step.text);
@@ -65,8 +65,11 @@ TEST_F(SliderTest, OnlyTheExactHorizontalNameMakesAHorizontalSlider) {
   const struct {
     const char* text;
     int orientation;
-  } cases[] = {{"GUI_ORIENTATION_VERTICAL", 1}, {"GUI_ORIENTATION_HORIZONTAL", 0}, {"horizontal", 1},
-               {"", 1}, {"GUI_ORIENTATION_HORIZONTAL ", 1}};
+  } cases[] = {{"GUI_ORIENTATION_VERTICAL", 1},
+               {"GUI_ORIENTATION_HORIZONTAL", 0},
+               {"horizontal", 1},
+               {"", 1},
+               {"GUI_ORIENTATION_HORIZONTAL ", 1}};
   for (const auto& c : cases) {
     s->SetProperty("orientation", "GUI_ORIENTATION_HORIZONTAL");
     s->SetProperty("orientation", c.text);
@@ -82,10 +85,8 @@ TEST_F(SliderTest, TheThumbTakesItsShareOfTheFreeLength) {
     float value;
     float dx, dy;
   } cases[] = {
-      {GUI_ORIENTATION_HORIZONTAL, 0, 0, 0},
-      {GUI_ORIENTATION_HORIZONTAL, 50, 84, 0},
-      {GUI_ORIENTATION_HORIZONTAL, 100, 168, 0},
-      {GUI_ORIENTATION_VERTICAL, 50, 0, -84},
+      {GUI_ORIENTATION_HORIZONTAL, 0, 0, 0},     {GUI_ORIENTATION_HORIZONTAL, 50, 84, 0},
+      {GUI_ORIENTATION_HORIZONTAL, 100, 168, 0}, {GUI_ORIENTATION_VERTICAL, 50, 0, -84},
       {GUI_ORIENTATION_VERTICAL, 100, 0, -168},  // down as the value grows
   };
   for (const auto& c : cases) {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/text.h"
 #include "engine/gui/gui_form.h"
 #include "engine/gui/gui_static.h"
 #include "engine/gui/gui_window_factory.h"
-#include "engine/core/text.h"
-#include "tests/engine_gui/font_test_util.h"
 #include "engine/render/model_file_loader.h"
+#include "tests/engine_gui/font_test_util.h"
 #include "tests/support/frame_clock.h"
 #include "tests/support/log_capture.h"
 #include "tools/formats/model.h"

@@ -100,11 +100,14 @@ TEST_F(TextGoldenTest, TwoLinkedLabelsAndAJustifiedBlock) {
              {{"model", "gui\\golden\\line1"}, {"link", "true"}, {"text", "Linked labels flow on"}}),
       window("static", "title2", {{"model", "gui\\golden\\line2"}, {"link", "true"}, {"color", "1 0.8 0.2 1"}}),
       window("text", "block",
-             {{"model", "gui\\golden\\block"}, {"border_fix", "true"}, {"color", "0.4 1 0.6 1"},
+             {{"model", "gui\\golden\\block"},
+              {"border_fix", "true"},
+              {"color", "0.4 1 0.6 1"},
               {"text", "ab cd efg hi jk lmno p qr st"}}),
   };
   Build(form);
-  auto* title1 = dynamic_cast<GUIStatic*>(GUIWindowManager::Instance()->GetWindow("user")->children.back()->children[0]);
+  auto* title1 = dynamic_cast<GUIStatic*>(
+      GUIWindowManager::Instance()->GetWindow("user")->children.back()->children[0]);
   ASSERT_NE(title1, nullptr);
   EXPECT_EQ(title1->text, u"Linked labels ");
   EXPECT_TRUE(MatchesGolden(Frame(), "linked_and_justified"));

@@ -139,9 +139,9 @@ TEST_F(TextWidgetTest, AlignmentPlacesTheLinesInsideTheBoxUnderASizedParent) {
     const char* code;
     float x, y;  // where the pen of "ab" is drawn: the box spans (0, 0) to (200, 100)
   } cases[] = {
-      {"lt", 0, 80},   {"ct", 90, 80},   {"rt", 180, 80},  // the top line's baseline is H - lh
-      {"lc", 0, 40},   {"cc", 90, 40},   {"rc", 180, 40},
-      {"lb", 0, 20},   {"cb", 90, 20},   {"rb", 180, 20},  // one line above the bottom
+      {"lt", 0, 80}, {"ct", 90, 80}, {"rt", 180, 80},  // the top line's baseline is H - lh
+      {"lc", 0, 40}, {"cc", 90, 40}, {"rc", 180, 40},
+      {"lb", 0, 20}, {"cb", 90, 20}, {"rb", 180, 20},  // one line above the bottom
   };
   for (const Case& c : cases) {
     for (const bool from_layout : {false, true}) {

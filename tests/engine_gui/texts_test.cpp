@@ -100,16 +100,19 @@ TEST_F(TextTableTest, MissingAttributesTakeTheirDefaultsAndStrayElementsAreIgnor
 }
 
 TEST_F(TextTableTest, Utf8TextsBecomeUtf16) {
-  FromXml({{"s", {{"greeting", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC"}}}});
+  FromXml({{"s",
+            {{"greeting",
+              "Gr\xC3\xBC\xC3\x9F"
+              "e \xE2\x82\xAC"}}}});
   GUITextManager manager;
   manager.SetResource(TextHandle("en"));
   EXPECT_EQ(manager.GetText("greeting"), u"Gr\u00FC\u00DFe \u20AC");
 }
 
 TEST_F(TextTableTest, StoredFormRoundTripsAndMatchesTheFormatWriter) {
-  cGUITextResource* original =
-      FromXml({{"Menu", {{"play", "Play"}, {"exit_title", "Quit?\\nYour progress is kept."}}}, {"hints", {{"h1", "\xE2\x82\xAC"}}}},
-              "source");
+  cGUITextResource* original = FromXml({{"Menu", {{"play", "Play"}, {"exit_title", "Quit?\\nYour progress is kept."}}},
+                                        {"hints", {{"h1", "\xE2\x82\xAC"}}}},
+                                       "source");
   const std::string bytes = Saved(original);
   EXPECT_EQ(bytes, formats::EncodeTextTable(original->all_texts, original->sections));
 
@@ -121,9 +124,7 @@ TEST_F(TextTableTest, StoredFormRoundTripsAndMatchesTheFormatWriter) {
   EXPECT_EQ(manager.GetSectionText("menu", "EXIT_TITLE"), u"Quit?\nYour progress is kept.");
 }
 
-TEST_F(TextTableTest, EmptyTableIsTwoZeroCounts) {
-  EXPECT_EQ(Saved(FromXml({})), std::string(8, '\0'));
-}
+TEST_F(TextTableTest, EmptyTableIsTwoZeroCounts) { EXPECT_EQ(Saved(FromXml({})), std::string(8, '\0')); }
 
 TEST_F(TextTableTest, StoredFormKeepsTheFirstOfTwoEqualIds) {
   formats::Bytes b;

@@ -69,17 +69,29 @@ class WidgetsDemoTest : public widget_test::WidgetTest {
     ASSERT_EQ(application->GetClientHeight(), 192);
     gui->SetCameraSize(256, 192);
     draw_frames = true;
-    SetTextureImageReader([](cResource* r) -> const Image* {
-      return &static_cast<test_support::StandInTexture*>(r)->image;
-    });
+    SetTextureImageReader(
+        [](cResource* r) -> const Image* { return &static_cast<test_support::StandInTexture*>(r)->image; });
 
     // Normal, hover, pressed, disabled.
     AddTexture("demo\\button_cells", Cells({{70, 90, 200}, {110, 140, 255}, {30, 40, 120}, {110, 110, 110}}));
     // The frames of a check box: 0 to 2 and 6 unchecked, 3, 8 and 9 checked.
     const Rgba unused{0, 0, 0};
-    AddTexture("demo\\check_cells", Cells({{60, 60, 60}, {90, 90, 90}, {40, 40, 40}, {40, 180, 60}, unused, unused,
-                                           {120, 60, 60}, unused, {80, 220, 100}, {20, 120, 40}, unused, unused,
-                                           unused, unused, unused, unused}));
+    AddTexture("demo\\check_cells", Cells({{60, 60, 60},
+                                           {90, 90, 90},
+                                           {40, 40, 40},
+                                           {40, 180, 60},
+                                           unused,
+                                           unused,
+                                           {120, 60, 60},
+                                           unused,
+                                           {80, 220, 100},
+                                           {20, 120, 40},
+                                           unused,
+                                           unused,
+                                           unused,
+                                           unused,
+                                           unused,
+                                           unused}));
     AddTexture("demo\\grey", Cells({{100, 100, 100}}));
     AddTexture("demo\\orange", Cells({{240, 150, 30}}));
     AddTexture("demo\\green", Cells({{30, 90, 50}}));

@@ -90,10 +90,10 @@ TEST_F(TextureAnimatorTest, EmptyGridsAndFrameCountsStandStill) {
   struct Case {
     int animation, net_width, net_height, frames;
   };
-  for (const Case& c : {Case{SSAT_NET, 0, 0, 4}, Case{SSAT_NET, 3, 0, 4}, Case{SSAT_NET, -2, 2, 4},
-                        Case{SSAT_SEQUENCE, 0, 64, 16}, Case{SSAT_SEQUENCE, 64, 64, 0},
-                        Case{SSAT_SEQUENCE, 512, 64, 16},  // wider than the texture
-                        Case{SSAT_ROTATORY_DIFFUSE_MAP, 1, 1, 0}, Case{SSAT_ROTATORY_OPACITY_MAP, 1, 1, -3}}) {
+  for (const Case& c :
+       {Case{SSAT_NET, 0, 0, 4}, Case{SSAT_NET, 3, 0, 4}, Case{SSAT_NET, -2, 2, 4}, Case{SSAT_SEQUENCE, 0, 64, 16},
+        Case{SSAT_SEQUENCE, 64, 64, 0}, Case{SSAT_SEQUENCE, 512, 64, 16},  // wider than the texture
+        Case{SSAT_ROTATORY_DIFFUSE_MAP, 1, 1, 0}, Case{SSAT_ROTATORY_OPACITY_MAP, 1, 1, -3}}) {
     SCOPED_TRACE(c.animation);
     Bind(c.animation, c.net_width, c.net_height, c.frames, 5.0f);
     Run(0.5f);

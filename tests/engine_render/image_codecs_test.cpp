@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "engine/core/memory_stream.h"
-#include "tests/support/stream_bytes.h"
 #include "engine/render/image.h"
 #include "engine/render/image_codecs.h"
 #include "tests/support/jpeg_encode.h"
+#include "tests/support/stream_bytes.h"
 #include "tools/formats/tga.h"
 
 namespace {
@@ -24,7 +24,7 @@ Image Decode(const std::string& bytes) {
 // A 3 x 2 picture with a run (for repeat packets) and distinct pixels (for literal ones);
 // the top row differs from the bottom row, so row order shows.
 const std::vector<Rgba> kPicture = {
-    {255, 0, 0, 255}, {255, 0, 0, 255}, {255, 0, 0, 255},  // top
+    {255, 0, 0, 255}, {255, 0, 0, 255},  {255, 0, 0, 255},  // top
     {0, 128, 64, 0},  {8, 16, 248, 200}, {40, 80, 120, 100},
 };
 constexpr unsigned kW = 3, kH = 2;
@@ -36,19 +36,13 @@ Bytes Expected(unsigned depth) {
     for (unsigned x = 0; x < kW; ++x) {
       const Rgba& p = kPicture[r * kW + x];
       switch (depth) {
-        case 8:
-          out.push_back(p.r);
-          break;
+        case 8: out.push_back(p.r); break;
         case 16:
           out.insert(out.end(), {static_cast<uint8_t>(p.r & 0xF8), static_cast<uint8_t>(p.g & 0xF8),
                                  static_cast<uint8_t>(p.b & 0xF8), static_cast<uint8_t>(p.a >= 128 ? 255 : 0)});
           break;
-        case 24:
-          out.insert(out.end(), {p.r, p.g, p.b});
-          break;
-        default:
-          out.insert(out.end(), {p.r, p.g, p.b, p.a});
-          break;
+        case 24: out.insert(out.end(), {p.r, p.g, p.b}); break;
+        default: out.insert(out.end(), {p.r, p.g, p.b, p.a}); break;
       }
     }
   }
@@ -92,23 +86,23 @@ TEST_P(TgaDecode, GivesRowsBottomFirstInRgbaOrder) {
   EXPECT_EQ(img.pixels, Expected(c.depth));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryDepth, TgaDecode,
-    ::testing::Values(TgaCase{8, false, false, false}, TgaCase{8, true, true, false}, TgaCase{8, false, true, true},
-                      TgaCase{8, true, false, true}, TgaCase{16, false, false, false}, TgaCase{16, true, true, false},
-                      TgaCase{24, false, false, false}, TgaCase{24, false, true, false},
-                      TgaCase{24, true, false, false}, TgaCase{24, true, true, false}, TgaCase{32, false, false, false},
-                      TgaCase{32, false, true, false}, TgaCase{32, true, false, false},
-                      TgaCase{32, true, true, false}),
-    [](const auto& info) {
-      const TgaCase& c = info.param;
-      return "Depth" + std::to_string(c.depth) + (c.rle ? "_Rle" : "_Raw") + (c.top_down ? "_TopDown" : "_BottomUp") +
-             (c.colour_map ? "_ColourMap" : "");
-    });
+INSTANTIATE_TEST_SUITE_P(EveryDepth, TgaDecode,
+                         ::testing::Values(TgaCase{8, false, false, false}, TgaCase{8, true, true, false},
+                                           TgaCase{8, false, true, true}, TgaCase{8, true, false, true},
+                                           TgaCase{16, false, false, false}, TgaCase{16, true, true, false},
+                                           TgaCase{24, false, false, false}, TgaCase{24, false, true, false},
+                                           TgaCase{24, true, false, false}, TgaCase{24, true, true, false},
+                                           TgaCase{32, false, false, false}, TgaCase{32, false, true, false},
+                                           TgaCase{32, true, false, false}, TgaCase{32, true, true, false}),
+                         [](const auto& info) {
+                           const TgaCase& c = info.param;
+                           return "Depth" + std::to_string(c.depth) + (c.rle ? "_Rle" : "_Raw") +
+                                  (c.top_down ? "_TopDown" : "_BottomUp") + (c.colour_map ? "_ColourMap" : "");
+                         });
 
 TEST(TgaDecodeBytes, RepeatAndLiteralPackets) {
   std::string file = Header(10, 5, 1, 24, 32);
-  file += std::string("\x82\x01\x02\x03", 4);  // one pixel, three times
+  file += std::string("\x82\x01\x02\x03", 4);              // one pixel, three times
   file += std::string("\x01\x04\x05\x06\x07\x08\x09", 7);  // two pixels as they are
   Image img = Decode(file);
   EXPECT_EQ(img.pixels, (Bytes{3, 2, 1, 3, 2, 1, 3, 2, 1, 6, 5, 4, 9, 8, 7}));
@@ -128,12 +122,12 @@ TEST(TgaDecodeBytes, SixteenBitAlphaComesFromBitFifteen) {
 
 TEST(TgaDecodeBytes, SkipsIdFieldAndColourMapAndStartsAtTheStreamPosition) {
   std::string file = Header(1, 1, 1, 8);
-  file[0] = 3;        // ID length
-  file[5] = 2;        // two colour map entries ...
-  file[7] = 24;       // ... of 24 bits
-  file += "abc";      // ID
-  file += "RGBrgb";   // colour map, never applied
-  file += "\x05";     // the index
+  file[0] = 3;       // ID length
+  file[5] = 2;       // two colour map entries ...
+  file[7] = 24;      // ... of 24 bits
+  file += "abc";     // ID
+  file += "RGBrgb";  // colour map, never applied
+  file += "\x05";    // the index
   test_support::BytesStream m("prefix" + file);
   m.Seek(6, kSeekBegin);
   Image img;
@@ -172,27 +166,28 @@ TEST_P(TgaRejects, WithAnEmptyImage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TgaRejects,
-    ::testing::Values(
-        BadTga{"empty", ""}, BadTga{"short header", Header(2, 4, 4, 24).substr(0, 17)},
-        BadTga{"header only", Header(2, 4, 4, 24)},
-        BadTga{"body one byte short", Header(2, 4, 4, 24) + std::string(47, 'x')},
-        BadTga{"id field past the end", [] {
-                 std::string s = Header(2, 1, 1, 24) + "abc";
-                 s[0] = 100;
-                 return s;
-               }()},
-        BadTga{"colour map past the end", [] {
-                 std::string s = Header(1, 1, 1, 8) + "x";
-                 s[5] = '\xFF';
-                 s[6] = '\x00';
-                 s[7] = 24;
-                 return s;
-               }()},
-        BadTga{"rle data runs out", Header(10, 4, 4, 24) + std::string("\x8F\x01\x02", 3)},
-        BadTga{"rle literal runs out", Header(10, 2, 1, 24) + std::string("\x01\x01\x02\x03\x04", 5)},
-        BadTga{"rle claims far more than its bytes", Header(10, 64, 64, 32) + std::string(40, '\xFF')},
-        BadTga{"wider than the device allows", Header(2, 65, 1, 8) + std::string(65, 'x')},
-        BadTga{"taller than the device allows", Header(2, 1, 65535, 8) + std::string(100, 'x')}),
+    ::testing::Values(BadTga{"empty", ""}, BadTga{"short header", Header(2, 4, 4, 24).substr(0, 17)},
+                      BadTga{"header only", Header(2, 4, 4, 24)},
+                      BadTga{"body one byte short", Header(2, 4, 4, 24) + std::string(47, 'x')},
+                      BadTga{"id field past the end",
+                             [] {
+                               std::string s = Header(2, 1, 1, 24) + "abc";
+                               s[0] = 100;
+                               return s;
+                             }()},
+                      BadTga{"colour map past the end",
+                             [] {
+                               std::string s = Header(1, 1, 1, 8) + "x";
+                               s[5] = '\xFF';
+                               s[6] = '\x00';
+                               s[7] = 24;
+                               return s;
+                             }()},
+                      BadTga{"rle data runs out", Header(10, 4, 4, 24) + std::string("\x8F\x01\x02", 3)},
+                      BadTga{"rle literal runs out", Header(10, 2, 1, 24) + std::string("\x01\x01\x02\x03\x04", 5)},
+                      BadTga{"rle claims far more than its bytes", Header(10, 64, 64, 32) + std::string(40, '\xFF')},
+                      BadTga{"wider than the device allows", Header(2, 65, 1, 8) + std::string(65, 'x')},
+                      BadTga{"taller than the device allows", Header(2, 1, 65535, 8) + std::string(100, 'x')}),
     [](const auto& info) {
       std::string n = info.param.what;
       for (char& ch : n) {

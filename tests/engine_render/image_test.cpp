@@ -60,9 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
     Pairs, ImageConvert,
     ::testing::Values(ConvertCase{8, {90}, 24, {90, 90, 90}}, ConvertCase{8, {90}, 32, {90, 90, 90, 90}},
                       ConvertCase{24, {100, 200, 50}, 8, {167}},  // 22.2 + 141.4 + 3.55
-                      ConvertCase{24, {255, 255, 255}, 8, {255}},
-                      ConvertCase{24, {1, 2, 3}, 32, {1, 2, 3, 255}}, ConvertCase{32, {1, 2, 3, 4}, 8, {4}},
-                      ConvertCase{32, {1, 2, 3, 4}, 24, {1, 2, 3}}, ConvertCase{24, {9, 9, 9}, 24, {9, 9, 9}},
+                      ConvertCase{24, {255, 255, 255}, 8, {255}}, ConvertCase{24, {1, 2, 3}, 32, {1, 2, 3, 255}},
+                      ConvertCase{32, {1, 2, 3, 4}, 8, {4}}, ConvertCase{32, {1, 2, 3, 4}, 24, {1, 2, 3}},
+                      ConvertCase{24, {9, 9, 9}, 24, {9, 9, 9}},
                       ConvertCase{24, {1, 2, 3}, 16, {0, 0}}),  // an unknown pair stays zero
     [](const auto& info) {
       return "From" + std::to_string(info.param.from) + "To" + std::to_string(info.param.to) + "_" +

@@ -186,9 +186,9 @@ TEST(ModelFileReader, TransformKeysWithoutGeometry) {
   EXPECT_FALSE(d.has_geometry);
   EXPECT_TRUE(d.indices.empty());
   ASSERT_EQ(d.transform_keys.size(), 20u);
-  EXPECT_FLOAT_EQ(d.transform_keys[1], 2.0f);       // scale y
-  EXPECT_FLOAT_EQ(d.transform_keys[16], 0.25f);     // frame 1 angle
-  EXPECT_FLOAT_EQ(d.transform_keys[17], 1.0f);      // frame 1 translation x
+  EXPECT_FLOAT_EQ(d.transform_keys[1], 2.0f);    // scale y
+  EXPECT_FLOAT_EQ(d.transform_keys[16], 0.25f);  // frame 1 angle
+  EXPECT_FLOAT_EQ(d.transform_keys[17], 1.0f);   // frame 1 translation x
 }
 
 TEST(ModelFileReader, ZeroFlagsReadAsDynamicWithoutVertexData) {
@@ -246,41 +246,142 @@ TEST_P(ModelFileDamage, FailsWithAReason) {
 const Damage kDamages[] = {
     {"empty", [] { return std::string(); }},
     {"header only in part", [] { return EncodeModel(QuadModel()).substr(0, 10); }},
-    {"wrong magic", [] { ModelFile m = QuadModel(); m.magic[4] = 'X'; return EncodeModel(m); }},
-    {"version 201", [] { ModelFile m = QuadModel(); m.version = 201; return EncodeModel(m); }},
-    {"size one byte short", [] { ModelFile m = QuadModel(); m.total_size = 188; return EncodeModel(m); }},
-    {"size past the end", [] { ModelFile m = QuadModel(); m.total_size = 190; return EncodeModel(m); }},
+    {"wrong magic",
+     [] {
+       ModelFile m = QuadModel();
+       m.magic[4] = 'X';
+       return EncodeModel(m);
+     }},
+    {"version 201",
+     [] {
+       ModelFile m = QuadModel();
+       m.version = 201;
+       return EncodeModel(m);
+     }},
+    {"size one byte short",
+     [] {
+       ModelFile m = QuadModel();
+       m.total_size = 188;
+       return EncodeModel(m);
+     }},
+    {"size past the end",
+     [] {
+       ModelFile m = QuadModel();
+       m.total_size = 190;
+       return EncodeModel(m);
+     }},
     {"no flags", [] { return Cut(EncodeModel(QuadModel()), 176); }},
-    {"index count past the end", [] { ModelFile m = QuadModel(); m.index_count = 1000000; return EncodeModel(m); }},
-    {"negative index count", [] { ModelFile m = QuadModel(); m.index_count = -6; return EncodeModel(m); }},
-    {"huge vertex count", [] { ModelFile m = QuadModel(); m.vertex_count = 0x7FFFFFFF; return EncodeModel(m); }},
+    {"index count past the end",
+     [] {
+       ModelFile m = QuadModel();
+       m.index_count = 1000000;
+       return EncodeModel(m);
+     }},
+    {"negative index count",
+     [] {
+       ModelFile m = QuadModel();
+       m.index_count = -6;
+       return EncodeModel(m);
+     }},
+    {"huge vertex count",
+     [] {
+       ModelFile m = QuadModel();
+       m.vertex_count = 0x7FFFFFFF;
+       return EncodeModel(m);
+     }},
     {"huge vertex count without vertex data",
-     [] { ModelFile m = QuadModel(); m.flags = kModelList; m.vertices.clear(); m.vertex_count = 0x7FFFFFFF;
-          return EncodeModel(m); }},
-    {"negative vertex count", [] { ModelFile m = QuadModel(); m.vertex_count = -1; return EncodeModel(m); }},
+     [] {
+       ModelFile m = QuadModel();
+       m.flags = kModelList;
+       m.vertices.clear();
+       m.vertex_count = 0x7FFFFFFF;
+       return EncodeModel(m);
+     }},
+    {"negative vertex count",
+     [] {
+       ModelFile m = QuadModel();
+       m.vertex_count = -1;
+       return EncodeModel(m);
+     }},
     {"vertices cut short", [] { return Cut(EncodeModel(QuadModel()), 30); }},
     {"bounds cut short", [] { return Cut(EncodeModel(QuadModel()), 4); }},
-    {"index at the vertex count", [] { ModelFile m = QuadModel(); m.indices[4] = 4; return EncodeModel(m); }},
-    {"morph frames past the end", [] { ModelFile m = MorphModel(); m.frame_count = 300; return EncodeModel(m); }},
-    {"morph without frames", [] { ModelFile m = MorphModel(); m.frame_count = 0; return EncodeModel(m); }},
-    {"negative frame count", [] { ModelFile m = KeyedModel(); m.frame_count = -2; return EncodeModel(m); }},
+    {"index at the vertex count",
+     [] {
+       ModelFile m = QuadModel();
+       m.indices[4] = 4;
+       return EncodeModel(m);
+     }},
+    {"morph frames past the end",
+     [] {
+       ModelFile m = MorphModel();
+       m.frame_count = 300;
+       return EncodeModel(m);
+     }},
+    {"morph without frames",
+     [] {
+       ModelFile m = MorphModel();
+       m.frame_count = 0;
+       return EncodeModel(m);
+     }},
+    {"negative frame count",
+     [] {
+       ModelFile m = KeyedModel();
+       m.frame_count = -2;
+       return EncodeModel(m);
+     }},
     {"five influences",
-     [] { ModelFile m = SkinnedModel(); m.skin_vertices[1].influences.resize(5); return EncodeModel(m); }},
+     [] {
+       ModelFile m = SkinnedModel();
+       m.skin_vertices[1].influences.resize(5);
+       return EncodeModel(m);
+     }},
     {"bone index at the bone count",
-     [] { ModelFile m = SkinnedModel(); m.skin_vertices[2].influences[1].bone = 2; return EncodeModel(m); }},
-    {"bone count past the end", [] { ModelFile m = SkinnedModel(); m.bone_count = 60000; return EncodeModel(m); }},
+     [] {
+       ModelFile m = SkinnedModel();
+       m.skin_vertices[2].influences[1].bone = 2;
+       return EncodeModel(m);
+     }},
+    {"bone count past the end",
+     [] {
+       ModelFile m = SkinnedModel();
+       m.bone_count = 60000;
+       return EncodeModel(m);
+     }},
     {"bone name past the end",
-     [] { ModelFile m = SkinnedModel(); m.bones[0].name = std::string(3, 'x'); std::string b = EncodeModel(m);
-          b[35] = '\x7f'; return b; }},
-    {"bone keys past the end", [] { ModelFile m = SkinnedModel(); m.frame_count = 90; return EncodeModel(m); }},
+     [] {
+       ModelFile m = SkinnedModel();
+       m.bones[0].name = std::string(3, 'x');
+       std::string b = EncodeModel(m);
+       b[35] = '\x7f';
+       return b;
+     }},
+    {"bone keys past the end",
+     [] {
+       ModelFile m = SkinnedModel();
+       m.frame_count = 90;
+       return EncodeModel(m);
+     }},
     {"skinned vertices cut short", [] { return Cut(EncodeModel(SkinnedModel()), 40); }},
     {"transform keys past the end", [] { return Cut(EncodeModel(KeyedModel()), 1); }},
     {"transform flag with static vertices",
-     [] { ModelFile m = QuadModel(); m.flags = kModelTransform | kModelStatic; m.frame_count = 1; return EncodeModel(m); }},
+     [] {
+       ModelFile m = QuadModel();
+       m.flags = kModelTransform | kModelStatic;
+       m.frame_count = 1;
+       return EncodeModel(m);
+     }},
     {"transform flag with morph vertices",
-     [] { ModelFile m = MorphModel(); m.flags |= kModelTransform; return EncodeModel(m); }},
+     [] {
+       ModelFile m = MorphModel();
+       m.flags |= kModelTransform;
+       return EncodeModel(m);
+     }},
     {"transform flag with skin",
-     [] { ModelFile m = SkinnedModel(); m.flags |= kModelTransform; return EncodeModel(m); }},
+     [] {
+       ModelFile m = SkinnedModel();
+       m.flags |= kModelTransform;
+       return EncodeModel(m);
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ModelFileDamage, testing::ValuesIn(kDamages),

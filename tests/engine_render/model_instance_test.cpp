@@ -18,9 +18,7 @@ ResourceRef<Mesh> Quad(unsigned extra_flags = 0) {
   return ResourceRef<Mesh>(m);
 }
 
-ResourceRef<Mesh> WithIndices(int count, unsigned flags) {
-  return ResourceRef<Mesh>(new Mesh("m", 4, count, flags));
-}
+ResourceRef<Mesh> WithIndices(int count, unsigned flags) { return ResourceRef<Mesh>(new Mesh("m", 4, count, flags)); }
 
 // The render-state and draw calls of the device, as "name=value" and "draw".
 std::vector<std::string> Trace(DWORD state_filter) {
@@ -34,7 +32,9 @@ std::vector<std::string> Trace(DWORD state_filter) {
   return out;
 }
 
-int Draws() { return static_cast<int>(platform_testing::RecordedCalls("IDirect3DDevice7::DrawIndexedPrimitive").size()); }
+int Draws() {
+  return static_cast<int>(platform_testing::RecordedCalls("IDirect3DDevice7::DrawIndexedPrimitive").size());
+}
 
 class ModelInstanceDrawTest : public test_support::GraphicsTest {
  protected:
@@ -63,12 +63,10 @@ TEST(ModelInstanceFlags, SetAndClearKeepThePairExclusive) {
     int expected;
   };
   const Case cases[] = {
-      {0x400, true, 0x600, 0x200},   // set both: the first wins
-      {0x400, true, 0x200, 0x200},
-      {0x200, true, 0x400, 0x400},
+      {0x400, true, 0x600, 0x200},  // set both: the first wins
+      {0x400, true, 0x200, 0x200},  {0x200, true, 0x400, 0x400},
       {0x400, false, 0x200, 0x400},  // clearing one leaves the other set
-      {0x200, false, 0x400, 0x200},
-      {0x600, false, 0x600, 0x000},
+      {0x200, false, 0x400, 0x200}, {0x600, false, 0x600, 0x000},
       {0x401, false, 0x1, 0x400},
   };
   for (const Case& c : cases) {

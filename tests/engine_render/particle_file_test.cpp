@@ -150,9 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ParticleFileFormatError,
     testing::Values(Broken{"empty", ""}, Broken{"header_cut", EncodeParticleSystem(Distinct(205)).substr(0, 12)},
                     Broken{"wrong_magic", WrongMagic()}, Broken{"size_larger", WithSize(Distinct(205), 502)},
-                    Broken{"size_smaller", WithSize(Distinct(205), 500)},
-                    Broken{"body_short_205", Shortened(205, 1)}, Broken{"body_short_203", Shortened(203, 24)},
-                    Broken{"negative_capacity", NegativeCapacity()}),
+                    Broken{"size_smaller", WithSize(Distinct(205), 500)}, Broken{"body_short_205", Shortened(205, 1)},
+                    Broken{"body_short_203", Shortened(203, 24)}, Broken{"negative_capacity", NegativeCapacity()}),
     [](const testing::TestParamInfo<Broken>& info) { return std::string(info.param.what); });
 
 TEST(ParticleFile, CapacityAboveTheLimitIsHeld) {

@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/render/particle_renderer.h"
-#include "engine/render/particle_system.h"
 #include "engine/render/camera.h"
 #include "engine/render/model_instance.h"
+#include "engine/render/particle_renderer.h"
+#include "engine/render/particle_system.h"
 #include "tests/support/frame_clock.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/stream_bytes.h"

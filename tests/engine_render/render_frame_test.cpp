@@ -102,7 +102,8 @@ TEST_F(FrameTest, VertexColouredQuadWithAHalfRedQuadBlendedOverIt) {
     green.vertices.MakeCurrent();
     rs->DrawIndexed(true, 0, 0, 4, 0, 2);
   });
-  const Reference green_only{16, 12,
+  const Reference green_only{16,
+                             12,
                              "................"
                              "................"
                              "................"
@@ -128,7 +129,8 @@ TEST_F(FrameTest, VertexColouredQuadWithAHalfRedQuadBlendedOverIt) {
     red.vertices.MakeCurrent();
     rs->DrawIndexedColored(true, 0, 0, 4, 0, 2, &half_red);
   });
-  const Reference blended{16, 12,
+  const Reference blended{16,
+                          12,
                           "................"
                           "................"
                           "................"
@@ -176,7 +178,8 @@ TEST_F(FrameTest, TexturedQuadModulatesTheTextureWithTheVertexColour) {
     rs->DrawIndexed(true, 0, 0, 4, 0, 2);
     rs->UnsetTexture(0);
   });
-  const Reference reference{16, 12,
+  const Reference reference{16,
+                            12,
                             "rrrrrrrrgggggggg"
                             "rrrrrrrrgggggggg"
                             "rrrrrrrrgggggggg"

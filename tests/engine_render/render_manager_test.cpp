@@ -155,14 +155,16 @@ TEST_P(BadVideoSize, StartsAt1024x768InAWindowAndSaysSo) {
   EXPECT_EQ(config->Get("video_fullscreen"), "false");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, BadVideoSize,
-    ::testing::Values(BadSizeCase{"ZeroWidth", "0", "768", "false"}, BadSizeCase{"NegativeWidth", "-5", "768", "false"},
-                      BadSizeCase{"WidthNotANumber", "nan", "768", "true"},
-                      BadSizeCase{"WidthAboveTheIntRange", "99999999999", "768", "true"},
-                      BadSizeCase{"LargerThanEveryMode", "100000", "100000", "false"},
-                      BadSizeCase{"ZeroHeightFullScreen", "1024", "0", "true"}),
-    [](const ::testing::TestParamInfo<BadSizeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, BadVideoSize,
+                         ::testing::Values(BadSizeCase{"ZeroWidth", "0", "768", "false"},
+                                           BadSizeCase{"NegativeWidth", "-5", "768", "false"},
+                                           BadSizeCase{"WidthNotANumber", "nan", "768", "true"},
+                                           BadSizeCase{"WidthAboveTheIntRange", "99999999999", "768", "true"},
+                                           BadSizeCase{"LargerThanEveryMode", "100000", "100000", "false"},
+                                           BadSizeCase{"ZeroHeightFullScreen", "1024", "0", "true"}),
+                         [](const ::testing::TestParamInfo<BadSizeCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(RenderTest, ASizeThatOnlyADisplayModeReachesIsKept) {
   // Larger than the desktop, but the display lists it: full screen can show it.

@@ -22,7 +22,8 @@ class StatesTest : public RenderTest {
   // (state, value) of every SetRenderState since the recording began.
   std::vector<std::pair<DWORD, DWORD>> RenderStates() {
     std::vector<std::pair<DWORD, DWORD>> out;
-    for (const RecordedCall& c : RecordedCalls("IDirect3DDevice7::SetRenderState")) out.emplace_back(c.args[0], c.args[1]);
+    for (const RecordedCall& c : RecordedCalls("IDirect3DDevice7::SetRenderState"))
+      out.emplace_back(c.args[0], c.args[1]);
     return out;
   }
   // (stage, state, value) of every SetTextureStageState.
@@ -40,22 +41,22 @@ class StatesTest : public RenderTest {
 
 TEST_F(StatesTest, BlendNumbersMapToDirect3DFactors) {
   const std::pair<int, DWORD> table[] = {
-      {0, D3DBLEND_ONE},          {1, D3DBLEND_ONE},           {2, D3DBLEND_DESTCOLOR},  {3, D3DBLEND_INVDESTCOLOR},
-      {4, D3DBLEND_SRCALPHA},     {5, D3DBLEND_INVSRCALPHA},   {6, D3DBLEND_DESTALPHA},  {7, D3DBLEND_INVDESTALPHA},
-      {8, D3DBLEND_SRCALPHASAT},  {9, D3DBLEND_SRCCOLOR},      {10, D3DBLEND_INVSRCCOLOR}, {11, D3DBLEND_ZERO},
+      {0, D3DBLEND_ONE},         {1, D3DBLEND_ONE},         {2, D3DBLEND_DESTCOLOR},    {3, D3DBLEND_INVDESTCOLOR},
+      {4, D3DBLEND_SRCALPHA},    {5, D3DBLEND_INVSRCALPHA}, {6, D3DBLEND_DESTALPHA},    {7, D3DBLEND_INVDESTALPHA},
+      {8, D3DBLEND_SRCALPHASAT}, {9, D3DBLEND_SRCCOLOR},    {10, D3DBLEND_INVSRCCOLOR}, {11, D3DBLEND_ZERO},
       {-1, D3DBLEND_ZERO}};
   for (auto [engine, d3d] : table) {
     platform_testing::ClearRecording();
     system->SetBlend(engine, engine);
-    EXPECT_EQ(RenderStates(), (std::vector<std::pair<DWORD, DWORD>>{{D3DRENDERSTATE_SRCBLEND, d3d},
-                                                                     {D3DRENDERSTATE_DESTBLEND, d3d}}))
+    EXPECT_EQ(RenderStates(),
+              (std::vector<std::pair<DWORD, DWORD>>{{D3DRENDERSTATE_SRCBLEND, d3d}, {D3DRENDERSTATE_DESTBLEND, d3d}}))
         << "blend " << engine;
   }
 }
 
 TEST_F(StatesTest, CullAndAddressModesMap) {
-  for (auto [mode, d3d] : {std::pair{0, D3DCULL_NONE}, std::pair{1, D3DCULL_CW}, std::pair{2, D3DCULL_CCW},
-                           std::pair{3, D3DCULL_NONE}}) {
+  for (auto [mode, d3d] :
+       {std::pair{0, D3DCULL_NONE}, std::pair{1, D3DCULL_CW}, std::pair{2, D3DCULL_CCW}, std::pair{3, D3DCULL_NONE}}) {
     platform_testing::ClearRecording();
     system->SetCullMode(mode);
     EXPECT_EQ(RenderStates(), (std::vector<std::pair<DWORD, DWORD>>{{D3DRENDERSTATE_CULLMODE, DWORD(d3d)}}));
@@ -64,7 +65,7 @@ TEST_F(StatesTest, CullAndAddressModesMap) {
   system->SetAddressU(1, true);
   system->SetAddressV(1, false);
   EXPECT_EQ(StageStates(), (std::vector<std::vector<DWORD>>{{1, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP},
-                                                             {1, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP}}));
+                                                            {1, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP}}));
 }
 
 TEST_F(StatesTest, FilterModesFollowTheAnisotropySetting) {
@@ -74,11 +75,23 @@ TEST_F(StatesTest, FilterModesFollowTheAnisotropySetting) {
     std::vector<std::vector<DWORD>> expected;
   };
   const Case cases[] = {
-      {0, 4, {{0, D3DTSS_MAGFILTER, D3DTFG_POINT}, {0, D3DTSS_MINFILTER, D3DTFN_POINT}, {0, D3DTSS_MIPFILTER, D3DTFP_NONE}}},
-      {1, 4, {{0, D3DTSS_MAGFILTER, D3DTFG_LINEAR}, {0, D3DTSS_MINFILTER, D3DTFN_LINEAR}, {0, D3DTSS_MIPFILTER, D3DTFP_NONE}}},
-      {2, 1, {{0, D3DTSS_MAGFILTER, D3DTFG_LINEAR}, {0, D3DTSS_MINFILTER, D3DTFN_LINEAR}, {0, D3DTSS_MIPFILTER, D3DTFP_LINEAR}}},
-      {2, 4,
-       {{0, D3DTSS_MAGFILTER, D3DTFG_ANISOTROPIC}, {0, D3DTSS_MINFILTER, D3DTFN_ANISOTROPIC},
+      {0,
+       4,
+       {{0, D3DTSS_MAGFILTER, D3DTFG_POINT}, {0, D3DTSS_MINFILTER, D3DTFN_POINT}, {0, D3DTSS_MIPFILTER, D3DTFP_NONE}}},
+      {1,
+       4,
+       {{0, D3DTSS_MAGFILTER, D3DTFG_LINEAR},
+        {0, D3DTSS_MINFILTER, D3DTFN_LINEAR},
+        {0, D3DTSS_MIPFILTER, D3DTFP_NONE}}},
+      {2,
+       1,
+       {{0, D3DTSS_MAGFILTER, D3DTFG_LINEAR},
+        {0, D3DTSS_MINFILTER, D3DTFN_LINEAR},
+        {0, D3DTSS_MIPFILTER, D3DTFP_LINEAR}}},
+      {2,
+       4,
+       {{0, D3DTSS_MAGFILTER, D3DTFG_ANISOTROPIC},
+        {0, D3DTSS_MINFILTER, D3DTFN_ANISOTROPIC},
         {0, D3DTSS_MIPFILTER, D3DTFP_LINEAR}}},
       {3, 1, {}},
   };
@@ -123,14 +136,14 @@ TEST_F(StatesTest, DrawIndexedIsUnlitWithVertexColoursAndModulatedStageZero) {
   system->SetLighting(true);
   platform_testing::ClearRecording();
   system->DrawIndexed(true, 0, 0, 4, 0, 2);
-  EXPECT_EQ(RenderStates(), (std::vector<std::pair<DWORD, DWORD>>{
-                                {D3DRENDERSTATE_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1}, {D3DRENDERSTATE_LIGHTING, FALSE}}));
+  EXPECT_EQ(RenderStates(), (std::vector<std::pair<DWORD, DWORD>>{{D3DRENDERSTATE_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1},
+                                                                  {D3DRENDERSTATE_LIGHTING, FALSE}}));
   EXPECT_EQ(StageStates(), (std::vector<std::vector<DWORD>>{{0, D3DTSS_COLOROP, D3DTOP_MODULATE},
-                                                             {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},
-                                                             {0, D3DTSS_COLORARG2, D3DTA_DIFFUSE},
-                                                             {0, D3DTSS_ALPHAOP, D3DTOP_MODULATE},
-                                                             {0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE},
-                                                             {0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE}}));
+                                                            {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},
+                                                            {0, D3DTSS_COLORARG2, D3DTA_DIFFUSE},
+                                                            {0, D3DTSS_ALPHAOP, D3DTOP_MODULATE},
+                                                            {0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE},
+                                                            {0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE}}));
 }
 
 TEST_F(StatesTest, ColouredDrawRestoresLightingBlendingAndTheMaterialSource) {
@@ -187,11 +200,13 @@ TEST_F(StatesTest, ResetStatesSetsEveryManagedStageAndTheMaterial) {
   auto all = StageStates();
   for (int i = 0; i < stages; ++i) {
     DWORD s = DWORD(i);
-    for (const std::vector<DWORD>& want :
-         {std::vector<DWORD>{s, D3DTSS_MAXANISOTROPY, 1}, {s, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2},
-          {s, D3DTSS_TEXCOORDINDEX, 0}, {s, D3DTSS_COLOROP, D3DTOP_MODULATE}, {s, D3DTSS_ALPHAARG1, D3DTA_TEXTURE},
-          {s, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE},
-          {s, D3DTSS_ALPHAOP, DWORD(i == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE)}})
+    for (const std::vector<DWORD>& want : {std::vector<DWORD>{s, D3DTSS_MAXANISOTROPY, 1},
+                                           {s, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2},
+                                           {s, D3DTSS_TEXCOORDINDEX, 0},
+                                           {s, D3DTSS_COLOROP, D3DTOP_MODULATE},
+                                           {s, D3DTSS_ALPHAARG1, D3DTA_TEXTURE},
+                                           {s, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE},
+                                           {s, D3DTSS_ALPHAOP, DWORD(i == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE)}})
       EXPECT_NE(std::find(all.begin(), all.end(), want), all.end()) << "stage " << i << " state " << want[1];
   }
   auto materials = RecordedCalls("IDirect3DDevice7::SetMaterial");
@@ -230,8 +245,8 @@ TEST_F(StatesTest, PresentBlitsTheClientAreaAndWaitsForTheBlankWithVsync) {
     ASSERT_EQ(blits.size(), 1u);
     POINT origin{0, 0};
     ClientToScreen(application->GetWindow(), &origin);
-    EXPECT_EQ(blits[0].args, (std::vector<DWORD>{DWORD(origin.x), DWORD(origin.y), DWORD(origin.x + 16),
-                                                 DWORD(origin.y + 12), 1, 0}));
+    EXPECT_EQ(blits[0].args,
+              (std::vector<DWORD>{DWORD(origin.x), DWORD(origin.y), DWORD(origin.x + 16), DWORD(origin.y + 12), 1, 0}));
   }
 }
 
@@ -245,7 +260,7 @@ TEST_F(StatesTest, PresentDoesNothingWhileTheDeviceIsNotUsable) {
 TEST_F(StatesTest, SetterFailuresAreLoggedWithTheirSourceText) {
   platform_testing::FailCall("IDirect3DDevice7::SetTextureStageState", DDERR_INVALIDPARAMS);
   system->SetAnisotropy(0, 1);
-  EXPECT_TRUE(log.Contains("RenderSystem_D3D7(") );
+  EXPECT_TRUE(log.Contains("RenderSystem_D3D7("));
   EXPECT_TRUE(log.Contains(
       "): Error: Direct3D Subsystem (m_device->SetTextureStageState( _index, D3DTSS_MAXANISOTROPY, _anisotropy )): "
       "One or more of the parameters passed to the method are incorrect.\n"));

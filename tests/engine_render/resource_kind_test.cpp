@@ -62,7 +62,8 @@ TEST_P(ShaderXml, GivesItsDescription) {
 }
 
 const ShaderCase kShaderCases[] = {
-    {"diffuse_only", {{"diffuse", "tex\\white"}},
+    {"diffuse_only",
+     {{"diffuse", "tex\\white"}},
      [](const ShaderDescriptor& d) {
        ASSERT_EQ(d.stage_count, 1u);
        EXPECT_EQ(d.stages[0].colour_map, "tex\\white");
@@ -73,31 +74,39 @@ const ShaderCase kShaderCases[] = {
        EXPECT_EQ(d.flags & kShaderAlphaBlend, 0);
        EXPECT_EQ(d.source_blend, 0);
      }},
-    {"opacity_blends", {{"diffuse", "tex\\glow"}, {"opacity", "tex\\glow_a"}},
+    {"opacity_blends",
+     {{"diffuse", "tex\\glow"}, {"opacity", "tex\\glow_a"}},
      [](const ShaderDescriptor& d) {
        EXPECT_EQ(d.flags & kShaderAlphaBlend, kShaderAlphaBlend);
        EXPECT_EQ(d.source_blend, 4);
        EXPECT_EQ(d.destination_blend, 5);
        EXPECT_EQ(d.stages[0].opacity_map, "tex\\glow_a");
      }},
-    {"nothing", {},
+    {"nothing",
+     {},
      [](const ShaderDescriptor& d) {
        EXPECT_EQ(d.stage_count, 0u);
        EXPECT_EQ(d.flags, 0);
      }},
-    {"mipmap_and_clamp", {{"diffuse", "a"}, {"mipmap", "true"}, {"clamp", "1"}},
+    {"mipmap_and_clamp",
+     {{"diffuse", "a"}, {"mipmap", "true"}, {"clamp", "1"}},
      [](const ShaderDescriptor& d) {
        EXPECT_EQ(d.stages[0].flags & kStageMipmap, kStageMipmap);
        EXPECT_EQ(d.stages[0].wrap_u, 0);
        EXPECT_EQ(d.stages[0].wrap_v, 0);
      }},
-    {"bool_texts_other_than_1_and_true_are_false", {{"diffuse", "a"}, {"mipmap", "yes"}, {"clamp", "TRUE"}},
+    {"bool_texts_other_than_1_and_true_are_false",
+     {{"diffuse", "a"}, {"mipmap", "yes"}, {"clamp", "TRUE"}},
      [](const ShaderDescriptor& d) {
        EXPECT_EQ(d.stages[0].flags & kStageMipmap, 0);
        EXPECT_EQ(d.stages[0].wrap_u, 1);
      }},
     {"net_animation",
-     {{"diffuse", "a"}, {"animation", "SSAT_NET"}, {"net_width", "4"}, {"net_height", "2"}, {"fcount", "8"},
+     {{"diffuse", "a"},
+      {"animation", "SSAT_NET"},
+      {"net_width", "4"},
+      {"net_height", "2"},
+      {"fcount", "8"},
       {"speed", "8.5"}},
      [](const ShaderDescriptor& d) {
        EXPECT_EQ(d.stages[0].animation, SSAT_NET);
@@ -106,7 +115,8 @@ const ShaderCase kShaderCases[] = {
        EXPECT_EQ(d.stages[0].frame_count, 8);
        EXPECT_FLOAT_EQ(d.stages[0].speed, 8.5f);
      }},
-    {"animation_defaults_are_zero", {{"diffuse", "a"}, {"animation", "SSAT_SEQUENCE"}},
+    {"animation_defaults_are_zero",
+     {{"diffuse", "a"}, {"animation", "SSAT_SEQUENCE"}},
      [](const ShaderDescriptor& d) {
        EXPECT_EQ(d.stages[0].animation, SSAT_SEQUENCE);
        EXPECT_EQ(d.stages[0].net_width, 0);
@@ -114,16 +124,20 @@ const ShaderCase kShaderCases[] = {
        EXPECT_EQ(d.stages[0].frame_count, 0);
        EXPECT_FLOAT_EQ(d.stages[0].speed, 0.0f);
      }},
-    {"animation_name_is_case_sensitive", {{"diffuse", "a"}, {"animation", "ssat_net"}, {"net_width", "4"}},
+    {"animation_name_is_case_sensitive",
+     {{"diffuse", "a"}, {"animation", "ssat_net"}, {"net_width", "4"}},
      [](const ShaderDescriptor& d) { EXPECT_EQ(d.stages[0].animation, SSAT_NONE); }},
-    {"random_sets_flag_bit_1", {{"diffuse", "a"}, {"random", "1"}},
+    {"random_sets_flag_bit_1",
+     {{"diffuse", "a"}, {"random", "1"}},
      [](const ShaderDescriptor& d) { EXPECT_EQ(d.flags & kShaderRandom, kShaderRandom); }},
-    {"clamp_u_without_border_is_ignored", {{"diffuse", "a"}, {"clamp_u", "true"}, {"texture_scale", "2 2"}},
+    {"clamp_u_without_border_is_ignored",
+     {{"diffuse", "a"}, {"clamp_u", "true"}, {"texture_scale", "2 2"}},
      [](const ShaderDescriptor& d) {
        EXPECT_EQ(d.stages[0].wrap_u, 1);
        EXPECT_FLOAT_EQ(d.stages[0].scale_u, 1.0f);
      }},
-    {"border_wraps_u_and_clamps_v", {{"diffuse", "a"}, {"clamp", "true"}, {"border", ""}, {"clamp_u", "false"}},
+    {"border_wraps_u_and_clamps_v",
+     {{"diffuse", "a"}, {"clamp", "true"}, {"border", ""}, {"clamp_u", "false"}},
      [](const ShaderDescriptor& d) {
        EXPECT_EQ(d.stages[0].wrap_u, 1);
        EXPECT_EQ(d.stages[0].wrap_v, 0);
@@ -151,8 +165,13 @@ bool SameDescription(const ShaderDescriptor& a, const ShaderDescriptor& b) {
 }
 
 TEST(ShaderKind, StoredFormLoadsTheSameDescription) {
-  auto xml = ShaderFromXml({{"diffuse", "tex\\glow"}, {"opacity", "tex\\glow"}, {"animation", "SSAT_NET"},
-                            {"net_width", "2"}, {"net_height", "2"}, {"fcount", "4"}, {"speed", "3"}});
+  auto xml = ShaderFromXml({{"diffuse", "tex\\glow"},
+                            {"opacity", "tex\\glow"},
+                            {"animation", "SSAT_NET"},
+                            {"net_width", "2"},
+                            {"net_height", "2"},
+                            {"fcount", "4"},
+                            {"speed", "3"}});
   cMemoryStream stored;
   xml->Save(stored);
   ResourceSource source;
@@ -264,7 +283,9 @@ const FrameCountCase kFrameCountCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ShaderFrameCount, testing::ValuesIn(kFrameCountCases),
-                         [](const testing::TestParamInfo<FrameCountCase>& info) { return std::string(info.param.what); });
+                         [](const testing::TestParamInfo<FrameCountCase>& info) {
+                           return std::string(info.param.what);
+                         });
 
 // A data tree with the graphics kinds registered, for tests through groups.
 class GraphicsGroup : public testing::Test {

@@ -41,9 +41,9 @@ std::string FramedQuarters() {
     for (int x = 0; x < 4; ++x) {
       const bool edge = x == 0 || y == 0 || x == 3 || y == 3;
       const bool left = x < 2, top = y < 2;
-      px.push_back(edge ? Rgba{255, 255, 255, 255}
-                        : top ? (left ? Rgba{255, 0, 0, 255} : Rgba{0, 255, 0, 255})
-                              : (left ? Rgba{0, 0, 255, 255} : Rgba{255, 255, 0, 255}));
+      px.push_back(edge  ? Rgba{255, 255, 255, 255}
+                   : top ? (left ? Rgba{255, 0, 0, 255} : Rgba{0, 255, 0, 255})
+                         : (left ? Rgba{0, 0, 255, 255} : Rgba{255, 255, 0, 255}));
     }
   }
   return formats::EncodeTga(4, 4, px, {24, false, true, false});

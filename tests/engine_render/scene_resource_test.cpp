@@ -276,11 +276,10 @@ TEST_P(SceneDamage, MakesNoModelsAndSaysSo) {
 INSTANTIATE_TEST_SUITE_P(Cuts, SceneDamage, testing::Values(0, 3, 4, 9, 40, 100, 200, 400, 100000));
 
 TEST(SceneStored, HugeCountsAreRefusedBeforeAllocating) {
-  for (const std::string& bytes : {ByteWriter().U32(0xFFFFFFFF).bytes(),
-                                   ByteWriter().U32(1).Str("m").U32(0x7FFFFFFF).bytes(),
-                                   ByteWriter().U32(0).U32(0x10000000).bytes(),
-                                   ByteWriter().U32(1).Str("m").U32(0).F32(1).I32(0).Str("m").Str("").U32(0x7FFFFFF0)
-                                       .bytes()}) {
+  for (const std::string& bytes :
+       {ByteWriter().U32(0xFFFFFFFF).bytes(), ByteWriter().U32(1).Str("m").U32(0x7FFFFFFF).bytes(),
+        ByteWriter().U32(0).U32(0x10000000).bytes(),
+        ByteWriter().U32(1).Str("m").U32(0).F32(1).I32(0).Str("m").Str("").U32(0x7FFFFFF0).bytes()}) {
     LogCapture log;
     auto packed = FromBytes("s", bytes);
     packed->AddRef();

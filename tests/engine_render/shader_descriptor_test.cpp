@@ -5,9 +5,9 @@
 #include <string>
 
 #include "engine/core/memory_stream.h"
-#include "tests/support/stream_bytes.h"
 #include "engine/render/shader_descriptor.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/stream_bytes.h"
 #include "tools/formats/shader.h"
 
 namespace {
@@ -102,12 +102,12 @@ TEST(ShaderFile, PlainOneStageLayout) {
   EXPECT_EQ(U32At(f, 89), 4u);
   EXPECT_EQ(U32At(f, 93), 5u);
   EXPECT_EQ(U32At(f, 97), 1u);
-  EXPECT_EQ(U32At(f, 101), 0u);   // stage flags
-  EXPECT_EQ(U32At(f, 105), 0u);   // animation: no frame count, speed or grid follow
+  EXPECT_EQ(U32At(f, 101), 0u);  // stage flags
+  EXPECT_EQ(U32At(f, 105), 0u);  // animation: no frame count, speed or grid follow
   EXPECT_EQ(U32At(f, 109), 3u);
   EXPECT_EQ(f.substr(113, 3), "abc");
   EXPECT_EQ(U32At(f, 116), 2u);
-  EXPECT_EQ(U32At(f, 122), 0u);   // wrap U off: clamped
+  EXPECT_EQ(U32At(f, 122), 0u);    // wrap U off: clamped
   EXPECT_EQ(F32At(f, 130), 1.0f);  // scale U
 }
 

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/stream_bytes.h"
 #include "engine/render/d3d7/d3d7_objects.h"
 #include "engine/render/shader.h"
 #include "engine/render/shader_descriptor.h"
 #include "engine/render/texture.h"
 #include "platform/testing/render.h"
-#include "tests/support/test_images.h"
 #include "tests/support/graphics_scene.h"
+#include "tests/support/stream_bytes.h"
+#include "tests/support/test_images.h"
 #include "tools/formats/shader.h"
 
 namespace {

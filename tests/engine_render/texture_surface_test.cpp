@@ -232,8 +232,8 @@ TEST_F(TextureSurfaceTest, ManagedOnHardwareDevices) {
   platform_testing::StopRecording();
   auto calls = platform_testing::RecordedCalls("IDirectDraw7::CreateSurface");
   ASSERT_EQ(calls.size(), 3u) << "the texture and one staging surface per level";
-  EXPECT_EQ(calls[0].args[0], DWORD(DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT | DDSD_TEXTURESTAGE |
-                                    DDSD_MIPMAPCOUNT));
+  EXPECT_EQ(calls[0].args[0],
+            DWORD(DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT | DDSD_TEXTURESTAGE | DDSD_MIPMAPCOUNT));
   EXPECT_EQ(calls[0].args[1], DWORD(DDSCAPS_TEXTURE | DDSCAPS_MIPMAP | DDSCAPS_COMPLEX));
   EXPECT_EQ(calls[0].args[2], DWORD(DDSCAPS2_TEXTUREMANAGE));
   EXPECT_EQ(calls[1].args[1], DWORD(DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY));

@@ -92,8 +92,8 @@ TEST_F(TextureTest, UnusableOpacityMapsAreReportedAndLeftOut) {
        "Texture Manager: \"deep\" image color depth should be 24 bit"},
       {"sizes differ", test_support::SolidImage(4, 4, 24, {1, 2, 3}), test_support::SolidImage(8, 8, 8, {0}),
        "Texture Manager: \"\" image size should be the same as \"\""},
-      {"opacity not a power of two", test_support::SolidImage(4, 4, 24, {1, 2, 3}), test_support::SolidImage(3, 4, 8, {0}),
-       "Texture Manager: \"deep\" image size should be power of two"},
+      {"opacity not a power of two", test_support::SolidImage(4, 4, 24, {1, 2, 3}),
+       test_support::SolidImage(3, 4, 8, {0}), "Texture Manager: \"deep\" image size should be power of two"},
   };
   for (const UnusableOpacityCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -152,7 +152,8 @@ TEST_F(TextureTest, MipChainLengths) {
   for (const Case& c : {Case{64, 16, true, 7}, Case{256, 64, true, 9}, Case{8, 8, false, 1}, Case{1, 1, true, 1}}) {
     Image img = test_support::SolidImage(c.w, c.h, 24, {3, 3, 3});
     Texture texture("t", &img, c.mip);
-    EXPECT_EQ(LevelCount(static_cast<Texture2D_D3D7*>(texture.texture.Get())->m_pSurface), c.levels) << c.w << "x" << c.h;
+    EXPECT_EQ(LevelCount(static_cast<Texture2D_D3D7*>(texture.texture.Get())->m_pSurface), c.levels)
+        << c.w << "x" << c.h;
   }
 }
 

@@ -42,7 +42,8 @@ void Report(const char* format, ...) {
   va_start(args, format);
   const int n = std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
-  if (n > 0 && g_report_fd >= 0) (void)!write(g_report_fd, line, static_cast<size_t>(n) < sizeof line ? n : sizeof line - 1);
+  if (n > 0 && g_report_fd >= 0)
+    (void)!write(g_report_fd, line, static_cast<size_t>(n) < sizeof line ? n : sizeof line - 1);
 }
 
 CRASH_FUNCTION void ExecuteIllegal() { __builtin_trap(); }
@@ -146,9 +147,9 @@ ChildCrash CrashChild(const test_support::TempDir& dir, const std::string& mode,
   const auto report = dir / "report.txt";
   const auto dump = dir / "crash.dmp";
   c.result = test_support::RunSelfAsChild("CrashChild.DISABLED_Run", {{"CRASH_MODE", mode},
-                                                                        {"CRASH_REPORT", report.string()},
-                                                                        {"CRASH_ANSWER", answer},
-                                                                        {"CRASH_DUMP", dump.string()}});
+                                                                      {"CRASH_REPORT", report.string()},
+                                                                      {"CRASH_ANSWER", answer},
+                                                                      {"CRASH_DUMP", dump.string()}});
   c.report = test_support::ReadTextFile(report);
   c.dump = test_support::ReadTextFile(dump);
   return c;
@@ -246,14 +247,14 @@ TEST_P(FilterAnswers, LeaveTheCrashToTheDefaultAction) {
   EXPECT_EQ(c.report.find("end\n") != std::string::npos, k.reported) << c.report;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, FilterAnswers,
-    ::testing::Values(AnswerCase{"continue_search", "null", "search", SIGSEGV, true},
-                      AnswerCase{"continue_search_after_throw", "throw", "search", SIGABRT, true},
-                      AnswerCase{"fault_inside_filter", "null", "fault", SIGSEGV, false},
-                      AnswerCase{"hanging_filter_meets_the_watchdog", "null", "hang", SIGALRM, false},
-                      AnswerCase{"filter_removed", "null", "removed", SIGSEGV, false}),
-    [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Answers, FilterAnswers,
+                         ::testing::Values(AnswerCase{"continue_search", "null", "search", SIGSEGV, true},
+                                           AnswerCase{"continue_search_after_throw", "throw", "search", SIGABRT, true},
+                                           AnswerCase{"fault_inside_filter", "null", "fault", SIGSEGV, false},
+                                           AnswerCase{"hanging_filter_meets_the_watchdog", "null", "hang", SIGALRM,
+                                                      false},
+                                           AnswerCase{"filter_removed", "null", "removed", SIGSEGV, false}),
+                         [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 
 // ---- in the test process itself -------------------------------------------------------
 
@@ -268,7 +269,8 @@ TEST(UnhandledExceptionFilter, ReturnsTheFilterItReplaces) {
 }
 
 TEST(UnhandledExceptionFilter, RemovingItRestoresThePreviousSignalActions) {
-  struct sigaction before {}, after {};
+  struct sigaction before {
+  }, after{};
   sigaction(SIGSEGV, nullptr, &before);
   SetUnhandledExceptionFilter(FilterA);
   struct sigaction during {};
@@ -315,9 +317,9 @@ TEST(ExceptionMessages, KnownCodesHaveTextCutToTheBuffer) {
   EXPECT_EQ(n, std::strlen(text));
   EXPECT_STREQ(text, "A C++ exception was thrown and not caught.");
   char small[6];
-  EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, EXCEPTION_CPP_EXCEPTION, 0, small, sizeof small,
-                           nullptr),
-            5u);
+  EXPECT_EQ(
+      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, EXCEPTION_CPP_EXCEPTION, 0, small, sizeof small, nullptr),
+      5u);
   EXPECT_STREQ(small, "A C++");
   SetLastError(0);
   EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 0x12345678u, 0, text, sizeof text, nullptr), 0u);

@@ -33,8 +33,8 @@ fs::path WriteStub(const fs::path& where) {
 }
 
 // Starts the program and waits for it; the lines it wrote.
-std::vector<std::string> RunAndCollect(const fs::path& program, const std::string& command_line,
-                                       const fs::path& out, BOOL inherit = FALSE, const char* directory = nullptr,
+std::vector<std::string> RunAndCollect(const fs::path& program, const std::string& command_line, const fs::path& out,
+                                       BOOL inherit = FALSE, const char* directory = nullptr,
                                        std::string* environment = nullptr) {
   setenv("STUB_OUT", out.c_str(), 1);
   STARTUPINFOA si{};
@@ -80,8 +80,8 @@ TEST(CreateProcess, SplitsTheCommandLineByTheWindowsRules) {
 TEST(CreateProcess, PassesShellTextThroughUntouched) {
   test_support::TempDir dir;
   const fs::path stub = WriteStub(dir.path());
-  const std::vector<std::string> lines =
-      RunAndCollect(stub, "stub \"$(touch injected)\" ;touch injected2 `touch injected3` |x", dir / "out.txt");
+  const std::vector<std::string> lines = RunAndCollect(
+      stub, "stub \"$(touch injected)\" ;touch injected2 `touch injected3` |x", dir / "out.txt");
   ASSERT_GE(lines.size(), 5u);
   EXPECT_EQ(lines[0], "$(touch injected)");
   EXPECT_EQ(lines[1], ";touch");
@@ -100,8 +100,8 @@ TEST(CreateProcess, StartsInTheGivenDirectoryWithTheGivenEnvironment) {
   environment += "STUB_OUT=" + (dir / "out.txt").string();
   environment += '\0';
   environment += '\0';
-  const std::vector<std::string> lines =
-      RunAndCollect(stub, "", dir / "out.txt", FALSE, (dir / "elsewhere").c_str(), &environment);
+  const std::vector<std::string> lines = RunAndCollect(stub, "", dir / "out.txt", FALSE, (dir / "elsewhere").c_str(),
+                                                       &environment);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "cwd=" + (dir / "elsewhere").string());
   EXPECT_EQ(lines[2], "marker=given");

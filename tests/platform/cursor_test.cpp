@@ -34,9 +34,7 @@ TEST(Cursor, ConversionNeedsALiveWindow) {
 }  // namespace
 
 namespace {
-LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
-  return DefWindowProcA(hwnd, message, w, l);
-}
+LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) { return DefWindowProcA(hwnd, message, w, l); }
 
 TEST(Cursor, ScreenPositionAddsTheWindowOrigin) {
   WNDCLASSEXA wc{};
@@ -44,14 +42,14 @@ TEST(Cursor, ScreenPositionAddsTheWindowOrigin) {
   wc.lpfnWndProc = &PlainProc;
   wc.lpszClassName = "CursorOriginWindow";
   ASSERT_NE(RegisterClassExA(&wc), 0);
-  HWND hwnd = CreateWindowExA(0, "CursorOriginWindow", "Cursor", WS_POPUP, 100, 50, 320, 240, nullptr, nullptr,
-                              nullptr, nullptr);
+  HWND hwnd = CreateWindowExA(0, "CursorOriginWindow", "Cursor", WS_POPUP, 100, 50, 320, 240, nullptr, nullptr, nullptr,
+                              nullptr);
   ASSERT_NE(hwnd, nullptr);
   RECT r{};
   ASSERT_TRUE(GetWindowRect(hwnd, &r));
   EXPECT_EQ((std::vector<LONG>{r.left, r.top}), (std::vector<LONG>{100, 50}));
   POINT p{};
-  ASSERT_TRUE(GetCursorPos(&p));  // starts listening
+  ASSERT_TRUE(GetCursorPos(&p));                      // starts listening
   platform_testing::SetMousePosition(hwnd, -10, 20);  // a captured mouse left of the window
   ASSERT_TRUE(GetCursorPos(&p));
   EXPECT_EQ(p.x, r.left - 10);
@@ -65,8 +63,8 @@ TEST(Cursor, ClientPointsAreRelativeToTheWindowAndUnclamped) {
   wc.lpfnWndProc = &PlainProc;
   wc.lpszClassName = "CursorTestWindow";
   ASSERT_NE(RegisterClassExA(&wc), 0);
-  HWND hwnd = CreateWindowExA(0, "CursorTestWindow", "Cursor", WS_POPUP, 300, 200, 320, 240, nullptr, nullptr,
-                              nullptr, nullptr);
+  HWND hwnd = CreateWindowExA(0, "CursorTestWindow", "Cursor", WS_POPUP, 300, 200, 320, 240, nullptr, nullptr, nullptr,
+                              nullptr);
   ASSERT_NE(hwnd, nullptr);
   struct Case {
     int x, y;

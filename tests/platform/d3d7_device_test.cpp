@@ -237,10 +237,14 @@ TEST_F(DeviceDrawTest, ZTestKeepsTheNearerSurface) {
   device->SetRenderState(D3DRENDERSTATE_ZENABLE, TRUE);
   device->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, TRUE);
   device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-  Vertex near_quad[4] = {{0, 0, 0.2f, 0, 0, -1, 0xFFFF0000, 0, 0}, {0, 48, 0.2f, 0, 0, -1, 0xFFFF0000, 0, 0},
-                         {64, 0, 0.2f, 0, 0, -1, 0xFFFF0000, 0, 0}, {64, 48, 0.2f, 0, 0, -1, 0xFFFF0000, 0, 0}};
-  Vertex far_quad[4] = {{0, 0, 0.8f, 0, 0, -1, 0xFF00FF00, 0, 0}, {0, 48, 0.8f, 0, 0, -1, 0xFF00FF00, 0, 0},
-                        {64, 0, 0.8f, 0, 0, -1, 0xFF00FF00, 0, 0}, {64, 48, 0.8f, 0, 0, -1, 0xFF00FF00, 0, 0}};
+  Vertex near_quad[4] = {{0, 0, 0.2f, 0, 0, -1, 0xFFFF0000, 0, 0},
+                         {0, 48, 0.2f, 0, 0, -1, 0xFFFF0000, 0, 0},
+                         {64, 0, 0.2f, 0, 0, -1, 0xFFFF0000, 0, 0},
+                         {64, 48, 0.2f, 0, 0, -1, 0xFFFF0000, 0, 0}};
+  Vertex far_quad[4] = {{0, 0, 0.8f, 0, 0, -1, 0xFF00FF00, 0, 0},
+                        {0, 48, 0.8f, 0, 0, -1, 0xFF00FF00, 0, 0},
+                        {64, 0, 0.8f, 0, 0, -1, 0xFF00FF00, 0, 0},
+                        {64, 48, 0.8f, 0, 0, -1, 0xFF00FF00, 0, 0}};
   WORD idx[4] = {0, 1, 2, 3};
   device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, kFvf, near_quad, 4, idx, 4, 0);
   device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, kFvf, far_quad, 4, idx, 4, 0);

@@ -73,9 +73,7 @@ class DirectInputTest : public testing::Test {
   IDirectInputDevice7* m_mouse = nullptr;
 };
 
-LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
-  return DefWindowProcA(hwnd, message, w, l);
-}
+LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) { return DefWindowProcA(hwnd, message, w, l); }
 
 // A key pressed on a window reaches DirectInput with its own code and the window with its
 // virtual key: the two tables of the layer agree on every key.
@@ -86,17 +84,15 @@ TEST_F(DirectInputTest, EachKeyGivesItsCodeToDirectInputAndItsVirtualKeyToTheWin
     bool extended;
   };
   const Case cases[] = {
-      {0x01, VK_ESCAPE, false},  {0x02, '1', false},          {0x06, '5', false},
-      {0x2C, 'Z', false},        {0x2D, 'X', false},          {0x2E, 'C', false},
-      {0x3D, VK_F3, false},      {0x43, VK_F9, false},        {0x1C, VK_RETURN, false},
-      {0x9C, VK_RETURN, true},   {0x38, VK_MENU, false},      {0xB8, VK_MENU, true},
-      {0x1D, VK_CONTROL, false}, {0x9D, VK_CONTROL, true},    {0x2A, VK_SHIFT, false},
-      {0x36, VK_SHIFT, false},   {0xC7, VK_HOME, true},       {0xC8, VK_UP, true},
-      {0xC9, VK_PRIOR, true},    {0xCB, VK_LEFT, true},       {0xCD, VK_RIGHT, true},
-      {0xCF, VK_END, true},      {0xD0, VK_DOWN, true},       {0xD1, VK_NEXT, true},
-      {0xD2, VK_INSERT, true},   {0xD3, VK_DELETE, true},     {0xB5, VK_DIVIDE, true},
-      {0xDB, VK_LWIN, true},     {0x37, VK_MULTIPLY, false},  {0x39, VK_SPACE, false},
-      {0x57, VK_F11, false},     {0x58, VK_F12, false},       {0x52, VK_NUMPAD0, false},
+      {0x01, VK_ESCAPE, false},   {0x02, '1', false},       {0x06, '5', false},      {0x2C, 'Z', false},
+      {0x2D, 'X', false},         {0x2E, 'C', false},       {0x3D, VK_F3, false},    {0x43, VK_F9, false},
+      {0x1C, VK_RETURN, false},   {0x9C, VK_RETURN, true},  {0x38, VK_MENU, false},  {0xB8, VK_MENU, true},
+      {0x1D, VK_CONTROL, false},  {0x9D, VK_CONTROL, true}, {0x2A, VK_SHIFT, false}, {0x36, VK_SHIFT, false},
+      {0xC7, VK_HOME, true},      {0xC8, VK_UP, true},      {0xC9, VK_PRIOR, true},  {0xCB, VK_LEFT, true},
+      {0xCD, VK_RIGHT, true},     {0xCF, VK_END, true},     {0xD0, VK_DOWN, true},   {0xD1, VK_NEXT, true},
+      {0xD2, VK_INSERT, true},    {0xD3, VK_DELETE, true},  {0xB5, VK_DIVIDE, true}, {0xDB, VK_LWIN, true},
+      {0x37, VK_MULTIPLY, false}, {0x39, VK_SPACE, false},  {0x57, VK_F11, false},   {0x58, VK_F12, false},
+      {0x52, VK_NUMPAD0, false},
   };
   WNDCLASSEXA wc{};
   wc.cbSize = sizeof wc;
@@ -128,9 +124,9 @@ TEST_F(DirectInputTest, EveryKeyOfAPcKeyboardHasACodeThatLeadsBackToIt) {
   // The main block, the function keys and the keypad; then the extended keys.
   std::vector<BYTE> pc_keys;
   for (int dik = DIK_ESCAPE; dik <= DIK_DECIMAL; ++dik) pc_keys.push_back(static_cast<BYTE>(dik));
-  for (BYTE dik : {DIK_OEM_102, DIK_F11, DIK_F12, DIK_NUMPADENTER, DIK_RCONTROL, DIK_DIVIDE, DIK_SYSRQ, DIK_RMENU,
-                   DIK_PAUSE, DIK_HOME, DIK_UP, DIK_PRIOR, DIK_LEFT, DIK_RIGHT, DIK_END, DIK_DOWN, DIK_NEXT,
-                   DIK_INSERT, DIK_DELETE, DIK_LWIN, DIK_RWIN, DIK_APPS})
+  for (BYTE dik : {DIK_OEM_102, DIK_F11,    DIK_F12,    DIK_NUMPADENTER, DIK_RCONTROL, DIK_DIVIDE, DIK_SYSRQ, DIK_RMENU,
+                   DIK_PAUSE,   DIK_HOME,   DIK_UP,     DIK_PRIOR,       DIK_LEFT,     DIK_RIGHT,  DIK_END,   DIK_DOWN,
+                   DIK_NEXT,    DIK_INSERT, DIK_DELETE, DIK_LWIN,        DIK_RWIN,     DIK_APPS})
     pc_keys.push_back(dik);
   ASSERT_EQ(m_keyboard->Acquire(), DI_OK);
   for (BYTE dik : pc_keys) EXPECT_TRUE(platform_testing::SendKey(dik, true)) << "DIK 0x" << std::hex << int(dik);

@@ -280,8 +280,10 @@ TEST_F(FileTest, PipesAndSocketsAreDevicesThatDoNotOpen) {
     DWORD access;
     DWORD disposition;
   } cases[] = {
-      {"pipe", GENERIC_READ, OPEN_EXISTING},  {"pipe", GENERIC_WRITE, OPEN_EXISTING},
-      {"pipe", GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS}, {"PIPE", GENERIC_WRITE, CREATE_ALWAYS},
+      {"pipe", GENERIC_READ, OPEN_EXISTING},
+      {"pipe", GENERIC_WRITE, OPEN_EXISTING},
+      {"pipe", GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS},
+      {"PIPE", GENERIC_WRITE, CREATE_ALWAYS},
       {"sock", GENERIC_READ, OPEN_EXISTING},
   };
   for (const Case& c : cases) {

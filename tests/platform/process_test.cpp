@@ -115,8 +115,7 @@ TEST_F(NamedMutex, NamesThatDifferOnlyInUnusualCharactersStayApart) {
     ASSERT_NE(held[i], nullptr) << names[i];
     EXPECT_EQ(GetLastError(), ERROR_SUCCESS) << names[i];
   }
-  for (const fs::directory_entry& e : fs::directory_iterator(m_runtime))
-    EXPECT_TRUE(e.is_regular_file()) << e.path();
+  for (const fs::directory_entry& e : fs::directory_iterator(m_runtime)) EXPECT_TRUE(e.is_regular_file()) << e.path();
   for (HANDLE h : held) CloseHandle(h);
 }
 

@@ -23,7 +23,9 @@ namespace fs = std::filesystem;
 namespace {
 const char* const kEndings[] = {"return", "exit", "_exit", "abort", "segv", "kill"};
 
-void RecordPath(const fs::path& record, const fs::path& made) { std::ofstream(record, std::ios::app) << made.string() << "\n"; }
+void RecordPath(const fs::path& record, const fs::path& made) {
+  std::ofstream(record, std::ios::app) << made.string() << "\n";
+}
 
 // Ends the calling process the named way ("return" only returns).
 void End(const std::string& how) {
@@ -81,10 +83,11 @@ TEST(TempDir, FoldersAreGoneHoweverTheirProcessesEnd) {
     const fs::path watched = dir / (std::string("tmp-") + ending);
     const fs::path record = dir / (std::string("record-") + ending);
     fs::create_directories(watched);
-    const test_support::ChildResult r = test_support::RunSelfAsChild(
-        "TempDirChild.DISABLED_Run",
-        {{"TMPDIR", watched.string()}, {test_support::TempRoot::kVariable, ""}, {"TEMP_DIR_RECORD", record.string()},
-         {"TEMP_DIR_END", ending}});
+    const test_support::ChildResult r = test_support::RunSelfAsChild("TempDirChild.DISABLED_Run",
+                                                                     {{"TMPDIR", watched.string()},
+                                                                      {test_support::TempRoot::kVariable, ""},
+                                                                      {"TEMP_DIR_RECORD", record.string()},
+                                                                      {"TEMP_DIR_END", ending}});
     ASSERT_TRUE(r.started);
     ASSERT_FALSE(r.timed_out);
 

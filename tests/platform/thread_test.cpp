@@ -117,8 +117,8 @@ TEST(Event, ResetModesAndInitialStates) {
   };
   const Case cases[] = {
       {FALSE, FALSE, WAIT_TIMEOUT, WAIT_TIMEOUT},
-      {FALSE, TRUE, WAIT_OBJECT_0, WAIT_TIMEOUT},   // a wait resets an auto-reset event
-      {TRUE, TRUE, WAIT_OBJECT_0, WAIT_OBJECT_0},   // a manual one stays signalled
+      {FALSE, TRUE, WAIT_OBJECT_0, WAIT_TIMEOUT},  // a wait resets an auto-reset event
+      {TRUE, TRUE, WAIT_OBJECT_0, WAIT_OBJECT_0},  // a manual one stays signalled
       {TRUE, FALSE, WAIT_TIMEOUT, WAIT_TIMEOUT},
   };
   for (const Case& c : cases) {

@@ -246,7 +246,7 @@ TEST(StackWalkByFramePointers, FollowsTheChainUntilItEnds) {
   }
   // Callers are shown at their call instructions, one byte before the return address.
   EXPECT_EQ(pcs, (std::vector<DWORD64>{0x4000, 0x4FFF, 0x5FFF}));
-  EXPECT_FALSE(StackWalk(IMAGE_FILE_MACHINE_I386, nullptr, nullptr, &frame, &context, nullptr, nullptr, nullptr,
-                         nullptr));
+  EXPECT_FALSE(
+      StackWalk(IMAGE_FILE_MACHINE_I386, nullptr, nullptr, &frame, &context, nullptr, nullptr, nullptr, nullptr));
 }
 }  // namespace

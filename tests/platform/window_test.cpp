@@ -138,32 +138,32 @@ constexpr KeyOptions kPlain{}, kRepeat{true};
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeyTranslation,
-    ::testing::Values(
-        KeyCase{"Letter", {}, DIK_A, true, kPlain, WM_KEYDOWN, 'A', 0},
-        KeyCase{"ShiftedLetter", {DIK_LSHIFT}, DIK_A, true, kPlain, WM_KEYDOWN, 'A', 0},
-        KeyCase{"Digit", {}, DIK_7, true, kPlain, WM_KEYDOWN, '7', 0},
-        KeyCase{"Backspace", {}, DIK_BACK, true, kPlain, WM_KEYDOWN, VK_BACK, 0},
-        KeyCase{"Return", {}, DIK_RETURN, true, kPlain, WM_KEYDOWN, VK_RETURN, 0},
-        KeyCase{"Left", {}, DIK_LEFT, true, kPlain, WM_KEYDOWN, VK_LEFT, kExt},
-        KeyCase{"Right", {}, DIK_RIGHT, true, kPlain, WM_KEYDOWN, VK_RIGHT, kExt},
-        KeyCase{"Home", {}, DIK_HOME, true, kPlain, WM_KEYDOWN, VK_HOME, kExt},
-        KeyCase{"End", {}, DIK_END, true, kPlain, WM_KEYDOWN, VK_END, kExt},
-        KeyCase{"Delete", {}, DIK_DELETE, true, kPlain, WM_KEYDOWN, VK_DELETE, kExt},
-        KeyCase{"Escape", {}, DIK_ESCAPE, true, kPlain, WM_KEYDOWN, VK_ESCAPE, 0},
-        KeyCase{"KeypadEnter", {}, DIK_NUMPADENTER, true, kPlain, WM_KEYDOWN, VK_RETURN, kExt},
-        KeyCase{"Shift", {}, DIK_RSHIFT, true, kPlain, WM_KEYDOWN, VK_SHIFT, 0},
-        KeyCase{"OemByPosition", {}, DIK_SEMICOLON, true, kPlain, WM_KEYDOWN, VK_OEM_1, 0},
-        KeyCase{"NonLatinLayoutLetter", {}, DIK_A, true, KeyOptions{false, U'\u0444'}, WM_KEYDOWN, 'A', 0},
-        KeyCase{"AutoRepeat", {}, DIK_A, true, kRepeat, WM_KEYDOWN, 'A', kRep},
-        KeyCase{"Release", {}, DIK_A, false, kPlain, WM_KEYUP, 'A', kRep | kUp},
-        KeyCase{"AltF4", {DIK_LMENU}, DIK_F4, true, kPlain, WM_SYSKEYDOWN, VK_F4, kAlt},
-        KeyCase{"RightAltF4", {DIK_RMENU}, DIK_F4, true, kPlain, WM_SYSKEYDOWN, VK_F4, kAlt},
-        KeyCase{"AltLetter", {DIK_LMENU}, DIK_X, true, kPlain, WM_SYSKEYDOWN, 'X', kAlt},
-        KeyCase{"AltItself", {}, DIK_LMENU, true, kPlain, WM_SYSKEYDOWN, VK_MENU, kAlt},
-        KeyCase{"AltReleased", {DIK_LMENU}, DIK_X, false, kPlain, WM_SYSKEYUP, 'X', kAlt | kRep | kUp},
-        // Ctrl+Alt is AltGr on many layouts: typing, not a system key.
-        KeyCase{"CtrlAltLetter", {DIK_LCONTROL, DIK_LMENU}, DIK_Q, true, kPlain, WM_KEYDOWN, 'Q', 0},
-        KeyCase{"F10IsASystemKey", {}, DIK_F10, true, kPlain, WM_SYSKEYDOWN, VK_F10, 0}),
+    ::testing::Values(KeyCase{"Letter", {}, DIK_A, true, kPlain, WM_KEYDOWN, 'A', 0},
+                      KeyCase{"ShiftedLetter", {DIK_LSHIFT}, DIK_A, true, kPlain, WM_KEYDOWN, 'A', 0},
+                      KeyCase{"Digit", {}, DIK_7, true, kPlain, WM_KEYDOWN, '7', 0},
+                      KeyCase{"Backspace", {}, DIK_BACK, true, kPlain, WM_KEYDOWN, VK_BACK, 0},
+                      KeyCase{"Return", {}, DIK_RETURN, true, kPlain, WM_KEYDOWN, VK_RETURN, 0},
+                      KeyCase{"Left", {}, DIK_LEFT, true, kPlain, WM_KEYDOWN, VK_LEFT, kExt},
+                      KeyCase{"Right", {}, DIK_RIGHT, true, kPlain, WM_KEYDOWN, VK_RIGHT, kExt},
+                      KeyCase{"Home", {}, DIK_HOME, true, kPlain, WM_KEYDOWN, VK_HOME, kExt},
+                      KeyCase{"End", {}, DIK_END, true, kPlain, WM_KEYDOWN, VK_END, kExt},
+                      KeyCase{"Delete", {}, DIK_DELETE, true, kPlain, WM_KEYDOWN, VK_DELETE, kExt},
+                      KeyCase{"Escape", {}, DIK_ESCAPE, true, kPlain, WM_KEYDOWN, VK_ESCAPE, 0},
+                      KeyCase{"KeypadEnter", {}, DIK_NUMPADENTER, true, kPlain, WM_KEYDOWN, VK_RETURN, kExt},
+                      KeyCase{"Shift", {}, DIK_RSHIFT, true, kPlain, WM_KEYDOWN, VK_SHIFT, 0},
+                      KeyCase{"OemByPosition", {}, DIK_SEMICOLON, true, kPlain, WM_KEYDOWN, VK_OEM_1, 0},
+                      KeyCase{
+                          "NonLatinLayoutLetter", {}, DIK_A, true, KeyOptions{false, U'\u0444'}, WM_KEYDOWN, 'A', 0},
+                      KeyCase{"AutoRepeat", {}, DIK_A, true, kRepeat, WM_KEYDOWN, 'A', kRep},
+                      KeyCase{"Release", {}, DIK_A, false, kPlain, WM_KEYUP, 'A', kRep | kUp},
+                      KeyCase{"AltF4", {DIK_LMENU}, DIK_F4, true, kPlain, WM_SYSKEYDOWN, VK_F4, kAlt},
+                      KeyCase{"RightAltF4", {DIK_RMENU}, DIK_F4, true, kPlain, WM_SYSKEYDOWN, VK_F4, kAlt},
+                      KeyCase{"AltLetter", {DIK_LMENU}, DIK_X, true, kPlain, WM_SYSKEYDOWN, 'X', kAlt},
+                      KeyCase{"AltItself", {}, DIK_LMENU, true, kPlain, WM_SYSKEYDOWN, VK_MENU, kAlt},
+                      KeyCase{"AltReleased", {DIK_LMENU}, DIK_X, false, kPlain, WM_SYSKEYUP, 'X', kAlt | kRep | kUp},
+                      // Ctrl+Alt is AltGr on many layouts: typing, not a system key.
+                      KeyCase{"CtrlAltLetter", {DIK_LCONTROL, DIK_LMENU}, DIK_Q, true, kPlain, WM_KEYDOWN, 'Q', 0},
+                      KeyCase{"F10IsASystemKey", {}, DIK_F10, true, kPlain, WM_SYSKEYDOWN, VK_F10, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowTest, AReleasedModifierNoLongerCounts) {
@@ -172,7 +172,8 @@ TEST_F(WindowTest, AReleasedModifierNoLongerCounts) {
   PushKey(hwnd, DIK_X, true);
   std::vector<std::pair<UINT, WPARAM>> got;
   for (const MSG& m : Queued()) got.emplace_back(m.message, m.wParam);
-  EXPECT_EQ(got, (std::vector<std::pair<UINT, WPARAM>>{{WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYUP, VK_MENU}, {WM_KEYDOWN, 'X'}}));
+  EXPECT_EQ(
+      got, (std::vector<std::pair<UINT, WPARAM>>{{WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYUP, VK_MENU}, {WM_KEYDOWN, 'X'}}));
   EXPECT_FALSE(PushKey(hwnd, 0, true)) << "no key has code 0";
 }
 
@@ -191,8 +192,12 @@ TEST_F(WindowTest, TextInputBecomesUtf16CharactersInOrder) {
   PushText(hwnd, "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");  // a, e acute, euro, an emoji
   std::vector<std::pair<UINT, WPARAM>> got;
   for (const MSG& m : Queued()) got.emplace_back(m.message, m.wParam);
-  EXPECT_EQ(got, (std::vector<std::pair<UINT, WPARAM>>{
-                     {WM_KEYDOWN, 'A'}, {WM_CHAR, 'a'}, {WM_CHAR, 0xE9}, {WM_CHAR, 0x20AC}, {WM_CHAR, 0xD83D}, {WM_CHAR, 0xDE00}}));
+  EXPECT_EQ(got, (std::vector<std::pair<UINT, WPARAM>>{{WM_KEYDOWN, 'A'},
+                                                       {WM_CHAR, 'a'},
+                                                       {WM_CHAR, 0xE9},
+                                                       {WM_CHAR, 0x20AC},
+                                                       {WM_CHAR, 0xD83D},
+                                                       {WM_CHAR, 0xDE00}}));
 }
 
 TEST_F(WindowTest, TextOfAnAltCombinationIsNotTyped) {
@@ -204,8 +209,10 @@ TEST_F(WindowTest, TextOfAnAltCombinationIsNotTyped) {
   PushText(hwnd, "y");
   std::vector<std::pair<UINT, WPARAM>> got;
   for (const MSG& m : Queued()) got.emplace_back(m.message, m.wParam);
-  EXPECT_EQ(got, (std::vector<std::pair<UINT, WPARAM>>{
-                     {WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYDOWN, 'X'}, {WM_SYSKEYUP, VK_MENU}, {WM_KEYDOWN, 'Y'}, {WM_CHAR, 'y'}}));
+  EXPECT_EQ(
+      got,
+      (std::vector<std::pair<UINT, WPARAM>>{
+          {WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYDOWN, 'X'}, {WM_SYSKEYUP, VK_MENU}, {WM_KEYDOWN, 'Y'}, {WM_CHAR, 'y'}}));
 }
 
 TEST_F(WindowTest, TranslateMessageMakesTheControlCharactersBeforeLaterInput) {
@@ -218,14 +225,14 @@ TEST_F(WindowTest, TranslateMessageMakesTheControlCharactersBeforeLaterInput) {
   std::vector<std::pair<UINT, WPARAM>> got;
   for (const Seen& s : g_seen) got.emplace_back(s.message, s.w);
   EXPECT_EQ(got, (std::vector<std::pair<UINT, WPARAM>>{{WM_KEYDOWN, VK_BACK},
-                                                        {WM_CHAR, 8},
-                                                        {WM_KEYDOWN, VK_RETURN},
-                                                        {WM_CHAR, 13},
-                                                        {WM_KEYDOWN, VK_ESCAPE},
-                                                        {WM_CHAR, 27},
-                                                        {WM_KEYDOWN, VK_TAB},
-                                                        {WM_CHAR, 9},
-                                                        {WM_KEYDOWN, 'B'}}));
+                                                       {WM_CHAR, 8},
+                                                       {WM_KEYDOWN, VK_RETURN},
+                                                       {WM_CHAR, 13},
+                                                       {WM_KEYDOWN, VK_ESCAPE},
+                                                       {WM_CHAR, 27},
+                                                       {WM_KEYDOWN, VK_TAB},
+                                                       {WM_CHAR, 9},
+                                                       {WM_KEYDOWN, 'B'}}));
 }
 
 TEST_F(WindowTest, FocusChangesAreSentAsActivateAppOnlyWhenTheyChange) {
@@ -257,7 +264,8 @@ TEST_F(WindowTest, ShowingActivatesAndPaints) {
   UpdateWindow(other);
   std::vector<std::pair<HWND, UINT>> got;
   for (const Seen& s : g_seen) got.emplace_back(s.hwnd, s.message);
-  EXPECT_EQ(got, (std::vector<std::pair<HWND, UINT>>{{hwnd, WM_ACTIVATEAPP}, {other, WM_ACTIVATEAPP}, {other, WM_PAINT}}));
+  EXPECT_EQ(got,
+            (std::vector<std::pair<HWND, UINT>>{{hwnd, WM_ACTIVATEAPP}, {other, WM_ACTIVATEAPP}, {other, WM_PAINT}}));
   g_seen.clear();
   Drain();
   EXPECT_TRUE(g_seen.empty()) << "validated by the default WM_PAINT";
@@ -296,10 +304,10 @@ TEST_F(WindowTest, MouseMovesAskForTheCursorAndAreCoalesced) {
   std::vector<std::pair<UINT, LPARAM>> got;
   for (const Seen& s : g_seen) got.emplace_back(s.message, s.l);
   EXPECT_EQ(got, (std::vector<std::pair<UINT, LPARAM>>{{WM_SETCURSOR, MAKELONG(HTCLIENT, WM_MOUSEMOVE)},
-                                                        {WM_SETCURSOR, MAKELONG(HTCLIENT, WM_MOUSEMOVE)},
-                                                        {WM_SETCURSOR, MAKELONG(HTCLIENT, WM_LBUTTONDOWN)},
-                                                        {WM_MOUSEMOVE, MAKELONG(7, 8)},
-                                                        {WM_LBUTTONDOWN, MAKELONG(7, 8)}}));
+                                                       {WM_SETCURSOR, MAKELONG(HTCLIENT, WM_MOUSEMOVE)},
+                                                       {WM_SETCURSOR, MAKELONG(HTCLIENT, WM_LBUTTONDOWN)},
+                                                       {WM_MOUSEMOVE, MAKELONG(7, 8)},
+                                                       {WM_LBUTTONDOWN, MAKELONG(7, 8)}}));
 }
 
 TEST_F(WindowTest, ThePumpFeedsTheCursorAndDirectInputBeforeTheMessagesAreRead) {

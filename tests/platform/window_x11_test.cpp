@@ -59,9 +59,7 @@ class UnderX11 : public ::testing::Test {
   test_support::XvfbServer m_server{kScreenWidth, kScreenHeight};
 };
 
-LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
-  return DefWindowProcA(hwnd, message, w, l);
-}
+LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) { return DefWindowProcA(hwnd, message, w, l); }
 
 // A pop-up window made and shown the way the program window is: no size until the render
 // system gives it one.

@@ -45,7 +45,8 @@ inline std::string CrashChildSanitizerOptions() {
 // Starts a program with args (args[0] is its path) and the environment of this process with
 // overrides; its standard output goes to stdout_file (or /dev/null), its standard error to
 // stderr_file when one is given. The process id, or -1 when it could not be started.
-inline pid_t StartChild(std::vector<std::string> args, const std::vector<std::pair<std::string, std::string>>& overrides,
+inline pid_t StartChild(std::vector<std::string> args,
+                        const std::vector<std::pair<std::string, std::string>>& overrides,
                         const std::filesystem::path& working_directory = {},
                         const std::filesystem::path& stdout_file = {}, const std::filesystem::path& stderr_file = {}) {
   std::vector<std::string> env;
@@ -109,9 +110,9 @@ inline ChildResult RunTestChild(const std::string& exe, const std::string& test_
   overrides.emplace_back("ASAN_OPTIONS", CrashChildSanitizerOptions());
   // The child's debugger output is read from its standard error.
   overrides.emplace_back("BRINDLEMARCH_DEBUG_OUTPUT", "1");
-  const pid_t pid = StartChild({exe, "--gtest_filter=" + test_name, "--gtest_also_run_disabled_tests",
-                                "--gtest_catch_exceptions=0"},
-                               overrides, working_directory, {}, stderr_file);
+  const pid_t pid = StartChild(
+      {exe, "--gtest_filter=" + test_name, "--gtest_also_run_disabled_tests", "--gtest_catch_exceptions=0"}, overrides,
+      working_directory, {}, stderr_file);
   return WaitChild(pid, timeout_seconds);
 }
 

@@ -47,8 +47,8 @@ inline CrashDump ReadCrashDump(const std::string& bytes) {
   uint32_t version = 0, streams = 0;
   uint64_t time = 0;
   if (!take(magic, 8) || std::memcmp(magic, "BMDUMP\0\0", 8) != 0) return fail("magic");
-  if (!take(&version, 4) || version != 1 || !take(&streams, 4) || !take(&d.process_id, 4) ||
-      !take(&d.thread_id, 4) || !take(&time, 8))
+  if (!take(&version, 4) || version != 1 || !take(&streams, 4) || !take(&d.process_id, 4) || !take(&d.thread_id, 4) ||
+      !take(&time, 8))
     return fail("header");
   for (uint32_t i = 0; i < streams; ++i) {
     uint32_t type = 0, reserved = 0;
@@ -109,11 +109,8 @@ inline CrashDump ReadCrashDump(const std::string& bytes) {
         for (uint32_t t = 0; t < u32(0); ++t) d.threads.push_back(u32(4 + 4 * t));
         break;
       }
-      case 6:
-        ++d.memory_streams;
-        break;
-      default:
-        return fail("stream type");
+      case 6: ++d.memory_streams; break;
+      default: return fail("stream type");
     }
   }
   if (at != bytes.size()) return fail("trailing bytes");

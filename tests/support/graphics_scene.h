@@ -104,7 +104,8 @@ inline ::testing::AssertionResult MatchesGolden(const platform_testing::Picture&
   const fs::path path = fs::path(BRINDLEMARCH_SOURCE_DIR) / "tests" / "engine_render" / "golden" / (name + ".tga");
   if (const char* update = std::getenv("BRINDLEMARCH_UPDATE_GOLDEN"); update && std::string(update) == "1") {
     std::vector<formats::Rgba> pixels;
-    for (size_t i = 0; i + 3 < p.rgba.size(); i += 4) pixels.push_back({p.rgba[i], p.rgba[i + 1], p.rgba[i + 2], p.rgba[i + 3]});
+    for (size_t i = 0; i + 3 < p.rgba.size(); i += 4)
+      pixels.push_back({p.rgba[i], p.rgba[i + 1], p.rgba[i + 2], p.rgba[i + 3]});
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
     out << formats::EncodeTga(static_cast<unsigned>(p.width), static_cast<unsigned>(p.height), pixels,

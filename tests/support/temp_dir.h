@@ -29,9 +29,7 @@ class TempRoot {
   }
 
   // The session folder, or the temporary directory when none could be made.
-  std::filesystem::path Path() const {
-    return m_path.empty() ? std::filesystem::temp_directory_path() : m_path;
-  }
+  std::filesystem::path Path() const { return m_path.empty() ? std::filesystem::temp_directory_path() : m_path; }
 
   ~TempRoot() {
     // A forked child runs this too when it leaves through exit: only the maker removes.

@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "engine/core/memory_stream.h"
 #include "engine/core/resource.h"
 #include "engine/core/resource_manager.h"
-#include "engine/core/memory_stream.h"
 
 namespace test_support {
 template <ResourceKind Kind>

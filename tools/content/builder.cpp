@@ -61,7 +61,8 @@ bool LowerName(const std::string& s) {
 // A canonical text of an element and its subtree (no lines), the key of what it makes.
 std::string Canonical(const SourceElement& e) {
   std::string out = "<" + e.name;
-  for (const SourceAttribute& a : e.attributes) out += " " + a.name + "=" + std::to_string(a.value.size()) + ":" + a.value;
+  for (const SourceAttribute& a : e.attributes)
+    out += " " + a.name + "=" + std::to_string(a.value.size()) + ":" + a.value;
   out += ">";
   for (const SourceElement& c : e.children) out += Canonical(c);
   return out + "</>";
@@ -76,13 +77,14 @@ formats::XmlElement ToXml(const SourceElement& e) {
 
 void CheckEngineXml(const SourceElement& e, const std::string& file, Diagnostics& d) {
   for (const SourceAttribute& a : e.attributes)
-    if (!FitsEngineXml(a.value)) d.Error(file, a.line, "engine-xml", "a double quote cannot be written in the engine's XML");
+    if (!FitsEngineXml(a.value))
+      d.Error(file, a.line, "engine-xml", "a double quote cannot be written in the engine's XML");
   for (const SourceElement& c : e.children) CheckEngineXml(c, file, d);
 }
 
 // A source file: its group, the folder inside the group and its stem.
 struct SourceFile {
-  std::string shown;   // relative to the content folder
+  std::string shown;  // relative to the content folder
   fs::path path;
   std::string group;   // "data" or "localization"
   std::string folder;  // '/'-separated, inside the group
@@ -123,7 +125,8 @@ std::vector<SourceFile> ScanSources(const fs::path& root, Diagnostics& d) {
       bool lower = LowerName(f.stem);
       for (const auto& part : rel.parent_path()) lower = lower && LowerName(part.string());
       if (!lower) {
-        d.Error(f.shown, 0, "resource-name", "folders and file names are lower-case ASCII (a-z, 0-9, _), as the game loads them");
+        d.Error(f.shown, 0, "resource-name",
+                "folders and file names are lower-case ASCII (a-z, 0-9, _), as the game loads them");
         continue;
       }
       files.push_back(f);
@@ -189,7 +192,8 @@ bool WriteIfChanged(const fs::path& path, const std::string& bytes, bool& change
 
 class Builder {
  public:
-  Builder(const BuildOptions& options, BuildReport& report) : m_options(options), m_report(report), m_d(report.diagnostics) {}
+  Builder(const BuildOptions& options, BuildReport& report)
+      : m_options(options), m_report(report), m_d(report.diagnostics) {}
 
   bool Run() {
     const fs::path root = m_options.source;
@@ -206,7 +210,8 @@ class Builder {
     for (const SourceFile& f : files) {
       static const std::set<std::string> kKnown = {".pictures", ".fonts", ".sounds", ".texts", ".xml", ".layout"};
       if (!kKnown.count(f.extension))
-        m_d.Error(f.shown, 0, "source-kind", "unknown source kind \"" + f.extension + "\" (.xml .texts .fonts .pictures .sounds .layout)");
+        m_d.Error(f.shown, 0, "source-kind",
+                  "unknown source kind \"" + f.extension + "\" (.xml .texts .fonts .pictures .sounds .layout)");
     }
     if (!m_d.Ok()) return false;
     for (const ContentCheck& check : ContentChecks()) check(m_set, m_d);
@@ -220,7 +225,8 @@ class Builder {
     SourceElement& doc = m_set.documents[f.shown];
     if (!LoadSourceXml(f.path.string(), f.shown, doc, m_d)) return nullptr;
     if (!root_name.empty() && doc.name != root_name) {
-      m_d.Error(f.shown, doc.line, "source-kind", "the document element of a " + f.extension + " file is <" + root_name + ">");
+      m_d.Error(f.shown, doc.line, "source-kind",
+                "the document element of a " + f.extension + " file is <" + root_name + ">");
       return nullptr;
     }
     return &doc;
@@ -229,8 +235,8 @@ class Builder {
   void AddResource(const std::string& kind, const std::string& name, const std::string& file, int line) {
     auto [at, added] = m_set.resources.emplace(ResourceKey{kind, name}, Origin{file, line});
     if (!added)
-      m_d.Error(file, line, "duplicate-name", kind + " \"" + name + "\" is also made by " + at->second.file + ":" +
-                                                  std::to_string(at->second.line));
+      m_d.Error(file, line, "duplicate-name",
+                kind + " \"" + name + "\" is also made by " + at->second.file + ":" + std::to_string(at->second.line));
   }
 
   bool ShortNameOf(const SourceElement& e, const std::string& file, std::string& out) {
@@ -347,7 +353,8 @@ class Builder {
         if (!in_section.insert(Lower(id)).second)
           m_d.Error(f.shown, t.LineOf("id"), "texts", "\"" + id + "\" is given twice in the section");
         if (!FitsEngineXml(t.Get("text")))
-          m_d.Error(f.shown, t.LineOf("text"), "engine-xml", "a double quote cannot be written in the engine's XML; use “ ”");
+          m_d.Error(f.shown, t.LineOf("text"), "engine-xml",
+                    "a double quote cannot be written in the engine's XML; use “ ”");
         ids.emplace(Lower(id), Origin{f.shown, t.line});
       }
     }
@@ -361,7 +368,8 @@ class Builder {
     for (const SourceElement& e : doc.children) {
       if (e.name == "active_language") {
         if (lang_seen)
-          m_d.Error(f.shown, e.line, "game-init", "\"active_language\" after a \"lang\" element is never read; put it first");
+          m_d.Error(f.shown, e.line, "game-init",
+                    "\"active_language\" after a \"lang\" element is never read; put it first");
         active = e.Get("lang", "en");
       } else if (e.name == "lang") {
         lang_seen = true;
@@ -444,12 +452,15 @@ class Builder {
     m_previous = ReadManifest(out / kManifest);
     std::map<std::string, std::string> outputs;  // relative path -> bytes
 
-    for (const auto& [f, doc] : m_xml) outputs[f.OutputPath(f.stem + ".xml")] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + formats::XmlText(ToXml(*doc));
+    for (const auto& [f, doc] : m_xml)
+      outputs[f.OutputPath(f.stem + ".xml")] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" +
+                                               formats::XmlText(ToXml(*doc));
 
     for (const auto& [name, recipe] : m_set.pictures) {
       const SourceFile& f = m_picture_files.at(name);
       const std::string short_name = name.substr(name.rfind('\\') + 1);
-      const std::vector<std::string> files = {f.OutputPath(short_name + ".tga"), f.OutputPath(short_name + "_alpha.tga")};
+      const std::vector<std::string> files = {f.OutputPath(short_name + ".tga"),
+                                              f.OutputPath(short_name + "_alpha.tga")};
       std::string meta;
       const PictureRecipe r = recipe;
       Made("picture:" + name, Canonical(*recipe.element), outputs, files, meta, [&](auto& o) {
@@ -464,11 +475,12 @@ class Builder {
       const FontRecipe& r = m_set.fonts[i];
       const SourceFile& f = m_font_files[i];
       const std::string short_name = r.name.substr(r.name.rfind('\\') + 1);
-      const std::vector<std::string> files = {f.OutputPath(short_name + "_glyphs.fnt"), f.OutputPath(short_name + "_atlas.tga")};
+      const std::vector<std::string> files = {f.OutputPath(short_name + "_glyphs.fnt"),
+                                              f.OutputPath(short_name + "_atlas.tga")};
       std::string meta;
       bool ok = true;
-      Made("font:" + r.name, Canonical(*r.element) + "|" + Hex(Fnv(ReadFile(fs::path(m_options.faces) / r.face))), outputs,
-           files, meta, [&](auto& o) {
+      Made("font:" + r.name, Canonical(*r.element) + "|" + Hex(Fnv(ReadFile(fs::path(m_options.faces) / r.face))),
+           outputs, files, meta, [&](auto& o) {
              BuiltFont font;
              if (!BuildFont(r, m_options.faces, font, m_d)) {
                ok = false;
@@ -479,9 +491,12 @@ class Builder {
              meta = formats::FloatText(font.size);
            });
       if (!ok) return false;
-      font_lists[f.OutputPath(f.stem + ".resource")].push_back(formats::ResourceElement(
-          r.name, "font",
-          {{"fnt", r.name + "_glyphs"}, {"diffuse", r.name + "_atlas"}, {"size", meta}, {"space", "0.3"}, {"shift", "1"}}));
+      font_lists[f.OutputPath(f.stem + ".resource")].push_back(formats::ResourceElement(r.name, "font",
+                                                                                        {{"fnt", r.name + "_glyphs"},
+                                                                                         {"diffuse", r.name + "_atlas"},
+                                                                                         {"size", meta},
+                                                                                         {"space", "0.3"},
+                                                                                         {"shift", "1"}}));
     }
     for (auto& [file, elements] : font_lists) outputs[file] = formats::ResourceListXml(elements);
 
@@ -502,7 +517,8 @@ class Builder {
         for (const SourceElement& t : section.children) s.texts.push_back({t.Get("id"), t.Get("text")});
         sections.push_back(s);
       }
-      outputs[f.OutputPath(f.stem + ".resource")] = formats::ResourceListXml({formats::TextTableElement(doc->Get("language"), sections)});
+      outputs[f.OutputPath(f.stem + ".resource")] = formats::ResourceListXml(
+          {formats::TextTableElement(doc->Get("language"), sections)});
     }
 
     for (size_t i = 0; i < m_set.layouts.size(); ++i) {
@@ -570,9 +586,11 @@ void CheckRequiredNames(const ContentSet& set, Diagnostics& d) {
       // A text the game looks up by key must be in every language's table.
       for (const auto& [language, ids] : set.texts)
         if (!ids.count(Lower(key.name)))
-          d.Error(origin.file, origin.line, "missing-text", "the text table \"" + language + "\" has no \"" + key.name + "\"");
+          d.Error(origin.file, origin.line, "missing-text",
+                  "the text table \"" + language + "\" has no \"" + key.name + "\"");
     } else if (!set.resources.count(key)) {
-      d.Error(origin.file, origin.line, "missing-name", "the game loads " + key.kind + " \"" + key.name + "\", which no source makes");
+      d.Error(origin.file, origin.line, "missing-name",
+              "the game loads " + key.kind + " \"" + key.name + "\", which no source makes");
     }
   }
 }
@@ -596,7 +614,8 @@ void CheckLayoutNames(const ContentSet& set, Diagnostics& d) {
       } else if (r.kind == "text_id") {
         for (const auto& [language, ids] : set.texts)
           if (!ids.count(Lower(r.value)))
-            d.Error(layout.file, r.line, "missing-text", "the text table \"" + language + "\" has no \"" + r.value + "\"");
+            d.Error(layout.file, r.line, "missing-text",
+                    "the text table \"" + language + "\" has no \"" + r.value + "\"");
       } else if (r.kind == "font_id") {
         char* end = nullptr;
         const long id = std::strtol(r.value.c_str(), &end, 10);
@@ -626,17 +645,25 @@ void CheckFormAnimation(const ContentSet& set, Diagnostics& d) {
     for (const LayoutModel& m : layout.models) {
       for (const LayoutClip& c : m.clips) {
         const std::string clip = "clip \"" + c.name + "\" on \"" + m.name + "\"";
-        auto fail = [&](const std::string& message) { d.Error(layout.file, c.line, "form-animation", form + clip + " " + message); };
+        auto fail = [&](const std::string& message) {
+          d.Error(layout.file, c.line, "form-animation", form + clip + " " + message);
+        };
         if (!m.animated) fail("sits on a static mesh, where clips never advance; the form would wait for it for ever");
-        if (c.start < 0 || c.end < c.start) fail("has frames " + std::to_string(c.start) + " to " + std::to_string(c.end));
+        if (c.start < 0 || c.end < c.start)
+          fail("has frames " + std::to_string(c.start) + " to " + std::to_string(c.end));
         if (!c.loop && c.seconds <= 0 && c.end > c.start) fail("lasts 0 seconds and so never reaches its end");
         const bool transition = c.name == "appear" || c.name == "disappear";
-        if (transition && c.loop) fail("loops, so the form would never finish " + std::string(c.name == "appear" ? "appearing" : "disappearing"));
-        if (c.name == "appear" && layout.appear == "none") fail("is not allowed: the form must not have an appear clip");
-        if (c.name == "disappear" && layout.disappear == "none") fail("is not allowed: the form must not have a disappear clip");
+        if (transition && c.loop)
+          fail("loops, so the form would never finish " +
+               std::string(c.name == "appear" ? "appearing" : "disappearing"));
+        if (c.name == "appear" && layout.appear == "none")
+          fail("is not allowed: the form must not have an appear clip");
+        if (c.name == "disappear" && layout.disappear == "none")
+          fail("is not allowed: the form must not have a disappear clip");
         if (c.name == "working") {
           if (layout.working == "none") fail("is not allowed: the form must not have a working clip");
-          else if (layout.working == "loop" && !c.loop) fail("is finite and would end the working state; the form keeps working until it is closed");
+          else if (layout.working == "loop" && !c.loop)
+            fail("is finite and would end the working state; the form keeps working until it is closed");
           else if (layout.working == "finite" && c.loop) fail("loops, so the working state would never end by itself");
         }
       }
@@ -646,7 +673,8 @@ void CheckFormAnimation(const ContentSet& set, Diagnostics& d) {
 }  // namespace
 
 std::vector<ContentCheck>& ContentChecks() {
-  static std::vector<ContentCheck> checks = {CheckRequiredNames, CheckGameInitNames, CheckLayoutNames, CheckFormAnimation};
+  static std::vector<ContentCheck> checks = {CheckRequiredNames, CheckGameInitNames, CheckLayoutNames,
+                                             CheckFormAnimation};
   return checks;
 }
 

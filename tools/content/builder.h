@@ -28,10 +28,10 @@ struct BuildOptions {
 
 struct BuildReport {
   Diagnostics diagnostics;
-  int made = 0;      // products made anew (fonts, pictures, sounds)
-  int reused = 0;    // products kept from the previous build
-  int written = 0;   // files whose bytes changed
-  int removed = 0;   // files of the previous build that are no longer made
+  int made = 0;                    // products made anew (fonts, pictures, sounds)
+  int reused = 0;                  // products kept from the previous build
+  int written = 0;                 // files whose bytes changed
+  int removed = 0;                 // files of the previous build that are no longer made
   std::vector<std::string> files;  // every output file, relative to the output folder
 };
 

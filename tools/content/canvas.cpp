@@ -153,8 +153,8 @@ Canvas::Coverage RoundRect(float x, float y, float w, float h, float radius, flo
 Canvas::Coverage RoundRing(float x, float y, float w, float h, float radius, float width) {
   return [=](float px, float py) {
     const float outer = EdgeCoverage(RoundRectDistance(px, py, x, y, w, h, radius));
-    const float inner =
-        EdgeCoverage(RoundRectDistance(px, py, x + width, y + width, w - 2 * width, h - 2 * width, radius - width));
+    const float inner = EdgeCoverage(
+        RoundRectDistance(px, py, x + width, y + width, w - 2 * width, h - 2 * width, radius - width));
     return std::max(0.0f, outer - inner);
   };
 }

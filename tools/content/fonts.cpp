@@ -21,7 +21,8 @@ bool CharacterSet(const std::string& names, std::u16string& out, std::string& ba
     if (name == "latin") {
       AddRange(out, 32, 126);
       AddRange(out, 160, 383);
-      for (char16_t c : std::u16string(u"\u2013\u2014\u2018\u2019\u201C\u201D\u2022\u2026\u20AC\u2116")) out.push_back(c);
+      for (char16_t c : std::u16string(u"\u2013\u2014\u2018\u2019\u201C\u201D\u2022\u2026\u20AC\u2116"))
+        out.push_back(c);
     } else if (name == "cyrillic") {
       AddRange(out, 0x400, 0x45F);
     } else {
@@ -70,7 +71,8 @@ bool ReadFontRecipe(const SourceElement& e, const std::string& file, FontRecipe&
   out.shadow_dy = std::atoi(e.Get("shadow_dy", "0").c_str());
   if (out.shadow_dy < 0 || out.shadow_dy > 4) fail("shadow_dy", "\"shadow_dy\" must be 0 to 4");
   std::string bad;
-  if (!CharacterSet(e.Get("characters", "latin"), out.characters, bad)) fail("characters", "unknown character set \"" + bad + "\"");
+  if (!CharacterSet(e.Get("characters", "latin"), out.characters, bad))
+    fail("characters", "unknown character set \"" + bad + "\"");
   return ok;
 }
 
@@ -136,7 +138,8 @@ bool BuildFont(const FontRecipe& r, const std::string& face_folder, BuiltFont& o
     Cell cell{code, cell_w, std::vector<formats::Rgba>(static_cast<size_t>(cell_w) * cell_h)};
     const Colour edge = r.outline_width > 0 ? r.outline : r.fill;
     for (int y = 0; y < cell_h; ++y) {
-      const Colour fill = Mix(r.fill, r.fill_bottom, static_cast<float>(y - pad_top) / std::max(1, ascender - descender));
+      const Colour fill = Mix(r.fill, r.fill_bottom,
+                              static_cast<float>(y - pad_top) / std::max(1, ascender - descender));
       for (int x = 0; x < cell_w; ++x) {
         float pr = 0, pg = 0, pb = 0, pa = 0;
         auto over = [&](const Colour& c, float k) {

@@ -14,9 +14,8 @@ constexpr float kScreenHeight = 768.0f;
 constexpr int kFadeFrames = 10;
 
 const std::set<std::string>& WindowTypes() {
-  static const std::set<std::string> kTypes = {"window", "button", "radiobutton", "checkbox", "editbox",
-                                               "scroll", "slider", "static",      "menuitem", "text",
-                                               "button_shop", "icon"};
+  static const std::set<std::string> kTypes = {"window", "button", "radiobutton", "checkbox", "editbox",     "scroll",
+                                               "slider", "static", "menuitem",    "text",     "button_shop", "icon"};
   return kTypes;
 }
 
@@ -73,7 +72,8 @@ class Reader {
       }
       const std::string name = e.Get("name");
       if (name.empty()) Fail(e.line, "layout", "every window needs a \"name\"");
-      else if (!names.insert(name).second) Fail(e.LineOf("name"), "layout", "two windows named \"" + name + "\" side by side");
+      else if (!names.insert(name).second)
+        Fail(e.LineOf("name"), "layout", "two windows named \"" + name + "\" side by side");
       w.Set("name", name);
       Window(e, w);
       Windows(e, w);
@@ -82,9 +82,7 @@ class Reader {
   }
 
  private:
-  void Fail(int line, const std::string& rule, const std::string& message) {
-    m_d.Error(m_file, line, rule, message);
-  }
+  void Fail(int line, const std::string& rule, const std::string& message) { m_d.Error(m_file, line, rule, message); }
 
   void Window(const SourceElement& e, formats::XmlElement& w) {
     LayoutModel model;
@@ -135,7 +133,8 @@ class Reader {
     if (!model.picture.empty() && !has_model) Fail(e.LineOf("picture"), "layout", "a picture needs a \"rect\"");
     if (!clips.empty() && !has_model) Fail(e.line, "layout", "clips need a model: give the window a \"rect\"");
     if (has_model && model.picture.empty() && !PlacesText(e.name))
-      Fail(e.LineOf("rect"), "layout", "a <" + e.name + "> with a \"rect\" needs a \"picture\" (it would draw a white box)");
+      Fail(e.LineOf("rect"), "layout",
+           "a <" + e.name + "> with a \"rect\" needs a \"picture\" (it would draw a white box)");
     if (!has_model) return;
     const std::string short_name = e.Get("name");
     if (!ShortName(short_name)) {
@@ -143,7 +142,8 @@ class Reader {
       return;
     }
     for (const LayoutModel& other : m_out.models)
-      if (other.name == short_name) Fail(e.LineOf("name"), "layout", "a second model named \"" + short_name + "\" in the form");
+      if (other.name == short_name)
+        Fail(e.LineOf("name"), "layout", "a second model named \"" + short_name + "\" in the form");
     model.name = short_name;
     model.window = short_name;
     model.window_type = e.name;
@@ -152,9 +152,11 @@ class Reader {
     ParseSeconds(m_out.appear, appear);
     ParseSeconds(m_out.disappear, disappear);
     if (appear > 0) model.clips.push_back({"appear", 0, kFadeFrames, appear, false, m_out.appear_line});
-    if (disappear > 0) model.clips.push_back({"disappear", kFadeFrames, 2 * kFadeFrames, disappear, false, m_out.disappear_line});
+    if (disappear > 0)
+      model.clips.push_back({"disappear", kFadeFrames, 2 * kFadeFrames, disappear, false, m_out.disappear_line});
     for (const LayoutClip& c : clips) {
-      auto same = std::find_if(model.clips.begin(), model.clips.end(), [&](const LayoutClip& k) { return k.name == c.name; });
+      auto same = std::find_if(model.clips.begin(), model.clips.end(),
+                               [&](const LayoutClip& k) { return k.name == c.name; });
       if (same != model.clips.end()) *same = c;
       else model.clips.push_back(c);
     }

@@ -26,13 +26,13 @@ struct LayoutClip {
 };
 
 struct LayoutModel {
-  std::string name;         // short name inside the form
-  std::string window;       // the window it belongs to
+  std::string name;    // short name inside the form
+  std::string window;  // the window it belongs to
   std::string window_type;
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // GUI units, y up
-  std::string picture;      // texture name, empty for a box that only places text
-  bool animated = true;     // false: mesh="static" was asked for
-  bool hidden = false;      // the window starts with visible="false"
+  std::string picture;                   // texture name, empty for a box that only places text
+  bool animated = true;                  // false: mesh="static" was asked for
+  bool hidden = false;                   // the window starts with visible="false"
   std::vector<LayoutClip> clips;
   int line = 0;
 };

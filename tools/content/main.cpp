@@ -23,7 +23,9 @@ int main(int argc, char** argv) {
     }
   }
   if (options.source.empty() || options.output.empty()) {
-    std::fprintf(stderr, "usage: content_builder --source <content> --output <build folder> [--faces <folder>] [--stamp <file>]\n");
+    std::fprintf(
+        stderr,
+        "usage: content_builder --source <content> --output <build folder> [--faces <folder>] [--stamp <file>]\n");
     return 2;
   }
   content::BuildReport report;
@@ -34,8 +36,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "content_builder: the sample content was not built\n");
     return 1;
   }
-  std::printf("content_builder: %zu files; %d products made, %d kept; %d files written, %d removed\n", report.files.size(),
-              report.made, report.reused, report.written, report.removed);
+  std::printf("content_builder: %zu files; %d products made, %d kept; %d files written, %d removed\n",
+              report.files.size(), report.made, report.reused, report.written, report.removed);
   if (!stamp.empty()) {
     // Replaced whole, like every file the builder writes.
     const std::string part = stamp + ".part";

@@ -22,8 +22,13 @@ using Defaults = std::map<std::string, std::string>;
 const std::map<std::string, Defaults>& PainterColours() {
   static const std::map<std::string, Defaults> kPainters = {
       {"panel",
-       {{"rim", "#9a5a2c"}, {"rim_dark", "#5c3016"}, {"gold", "#f2c35b"}, {"paper", "#fff7e2"},
-        {"paper_dark", "#f1d7a4"}, {"band", "#dc7f2e"}, {"band_dark", "#ad521d"}}},
+       {{"rim", "#9a5a2c"},
+        {"rim_dark", "#5c3016"},
+        {"gold", "#f2c35b"},
+        {"paper", "#fff7e2"},
+        {"paper_dark", "#f1d7a4"},
+        {"band", "#dc7f2e"},
+        {"band_dark", "#ad521d"}}},
       {"button", {{"colour", "#6fa83b"}, {"glow", "#ffe08a"}}},
       {"field", {{"rim", "#9a5a2c"}, {"fill", "#fffcf3"}, {"fill_dark", "#fbefd6"}}},
       {"shade", {{"colour", "#1c0e05"}}},
@@ -86,7 +91,8 @@ void PaintPanel(Canvas& c, const PictureRecipe& r, float ox, float oy, int) {
              const float stripe = std::fmod(x - y + 1000.0f, 14.0f) < 7.0f ? 0.025f : -0.025f;
              return Shade(Mix(Shade(band, 0.12f), band_dark, (y - py0) / band_h), stripe);
            });
-    c.Fill(Intersect(paper_shape, [=](float, float y) { return std::clamp(1.0f - std::fabs(y - (py0 + 1.5f)), 0.0f, 1.0f); }),
+    c.Fill(Intersect(paper_shape,
+                     [=](float, float y) { return std::clamp(1.0f - std::fabs(y - (py0 + 1.5f)), 0.0f, 1.0f); }),
            Colour{1, 0.95f, 0.8f, 0.45f});
     // Its lower edge: a gold thread over a soft shadow on the paper.
     c.Fill(Intersect(paper_shape,
@@ -95,7 +101,8 @@ void PaintPanel(Canvas& c, const PictureRecipe& r, float ox, float oy, int) {
                        return t > 0 && t < 1 ? (1 - t) * (1 - t) : 0.0f;
                      }),
            Colour{0.3f, 0.12f, 0.02f, 0.3f});
-    c.Fill(Intersect(paper_shape, [=](float, float y) { return std::clamp(1.5f - std::fabs(y - (py0 + band_h)), 0.0f, 1.0f); }),
+    c.Fill(Intersect(paper_shape,
+                     [=](float, float y) { return std::clamp(1.5f - std::fabs(y - (py0 + band_h)), 0.0f, 1.0f); }),
            Shade(gold, 0.1f));
   }
   // Gilded studs at the corners of the rim.
@@ -120,7 +127,8 @@ void PaintButton(Canvas& c, const PictureRecipe& r, float ox, float oy, int stat
   const float alpha = state == 3 ? 0.85f : 1.0f;
 
   if (state == 1) {
-    c.Fill(RoundRect(ox + m - 3, oy + m - 3, bw + 6, bh + lip + 6, radius + 3, 7), WithAlpha(ColourOf(r, "glow"), 0.75f));
+    c.Fill(RoundRect(ox + m - 3, oy + m - 3, bw + 6, bh + lip + 6, radius + 3, 7),
+           WithAlpha(ColourOf(r, "glow"), 0.75f));
   }
   if (state != 2) {
     c.Fill(RoundRect(bx + 1, oy + m + lip + 1, bw - 2, bh, radius, 4), Colour{0.1f, 0.04f, 0, 0.4f * alpha});
@@ -133,21 +141,24 @@ void PaintButton(Canvas& c, const PictureRecipe& r, float ox, float oy, int stat
   const Colour bottom = state == 2 ? Shade(base, 0.04f) : Shade(base, -0.12f);
   c.Fill(face, [=](float, float y) { return WithAlpha(Mix(top, bottom, (y - by) / bh), alpha); });
   // The rim: darker at the bottom, a light line at the top.
-  c.Fill(RoundRing(bx, by, bw, bh, radius, 1.6f), VerticalGradient(by, by + bh, WithAlpha(Shade(base, -0.35f), 0.8f * alpha),
-                                                                   WithAlpha(Shade(base, -0.6f), 0.95f * alpha)));
+  c.Fill(RoundRing(bx, by, bw, bh, radius, 1.6f),
+         VerticalGradient(by, by + bh, WithAlpha(Shade(base, -0.35f), 0.8f * alpha),
+                          WithAlpha(Shade(base, -0.6f), 0.95f * alpha)));
   if (state == 2) {
     // Pressed in: shade under the upper edge instead of gloss.
-    c.Fill(Intersect(face, [=](float, float y) {
-             const float t = (y - by) / 9.0f;
-             return t >= 0 && t < 1 ? (1 - t) : 0.0f;
-           }),
+    c.Fill(Intersect(face,
+                     [=](float, float y) {
+                       const float t = (y - by) / 9.0f;
+                       return t >= 0 && t < 1 ? (1 - t) : 0.0f;
+                     }),
            Colour{0.1f, 0.04f, 0, 0.3f});
     return;
   }
   // Gloss over the upper half.
   const float gx = bx + 5, gy = by + 3, gw = bw - 10, gh = bh * 0.45f;
-  c.Fill(RoundRect(gx, gy, gw, gh, std::min(radius - 3, gh * 0.5f)),
-         [=](float, float y) { return Colour{1, 1, 1, (0.5f - 0.4f * (y - gy) / gh) * alpha}; });
+  c.Fill(RoundRect(gx, gy, gw, gh, std::min(radius - 3, gh * 0.5f)), [=](float, float y) {
+    return Colour{1, 1, 1, (0.5f - 0.4f * (y - gy) / gh) * alpha};
+  });
 }
 
 void PaintField(Canvas& c, const PictureRecipe& r, float ox, float oy, int) {
@@ -159,10 +170,11 @@ void PaintField(Canvas& c, const PictureRecipe& r, float ox, float oy, int) {
   const float ix = ox + 3, iy = oy + 3, iw = w - 6, ih = h - 7;
   auto inner = RoundRect(ix, iy, iw, ih, radius - 2);
   c.Fill(inner, VerticalGradient(iy, iy + ih, fill_dark, fill));
-  c.Fill(Intersect(inner, [=](float, float y) {
-           const float t = (y - iy) / 7.0f;
-           return t >= 0 && t < 1 ? (1 - t) * (1 - t) : 0.0f;
-         }),
+  c.Fill(Intersect(inner,
+                   [=](float, float y) {
+                     const float t = (y - iy) / 7.0f;
+                     return t >= 0 && t < 1 ? (1 - t) * (1 - t) : 0.0f;
+                   }),
          Colour{0.3f, 0.15f, 0.05f, 0.35f});
 }
 
@@ -170,11 +182,12 @@ void PaintShade(Canvas& c, const PictureRecipe& r, float ox, float oy, int) {
   const float w = static_cast<float>(r.width), h = static_cast<float>(r.height);
   const Colour colour = ColourOf(r, "colour");
   const float inner = NumberOf(r, "alpha_centre", 0.42f), outer = NumberOf(r, "alpha_edge", 0.68f);
-  c.Fill([](float, float) { return 1.0f; }, [=](float x, float y) {
-    const float dx = (x - ox - w * 0.5f) / (w * 0.5f), dy = (y - oy - h * 0.5f) / (h * 0.5f);
-    const float t = std::clamp(std::sqrt(dx * dx + dy * dy) / 1.41f, 0.0f, 1.0f);
-    return WithAlpha(colour, inner + (outer - inner) * t * t);
-  });
+  c.Fill([](float, float) { return 1.0f; },
+         [=](float x, float y) {
+           const float dx = (x - ox - w * 0.5f) / (w * 0.5f), dy = (y - oy - h * 0.5f) / (h * 0.5f);
+           const float t = std::clamp(std::sqrt(dx * dx + dy * dy) / 1.41f, 0.0f, 1.0f);
+           return WithAlpha(colour, inner + (outer - inner) * t * t);
+         });
 }
 
 struct PainterInfo {
@@ -205,7 +218,8 @@ bool CheckPictureRecipe(const PictureRecipe& recipe, Diagnostics& d) {
   for (const auto& [key, fallback] : PainterColours().at(recipe.painter)) {
     Colour c;
     if (recipe.element && recipe.element->Has(key) && !ParseColour(recipe.element->Get(key), c)) {
-      d.Error(recipe.file, recipe.element->LineOf(key), "picture", "colour \"" + key + "\" is not #rrggbb or #rrggbbaa");
+      d.Error(recipe.file, recipe.element->LineOf(key), "picture",
+              "colour \"" + key + "\" is not #rrggbb or #rrggbbaa");
       ok = false;
     }
   }
@@ -235,10 +249,12 @@ DrawnPicture DrawPicture(const PictureRecipe& recipe) {
     Canvas cell_canvas(cw, ch);
     painter.paint(cell_canvas, recipe, 0, 0, cell);
     const std::vector<formats::Rgba> px = cell_canvas.Pixels();
-    if (out.pixels.empty()) out.pixels.assign(static_cast<size_t>(canvas.Width()) * canvas.Height(), formats::Rgba{0, 0, 0, 0});
+    if (out.pixels.empty())
+      out.pixels.assign(static_cast<size_t>(canvas.Width()) * canvas.Height(), formats::Rgba{0, 0, 0, 0});
     for (int y = 0; y < ch; ++y)
       for (int x = 0; x < cw; ++x)
-        out.pixels[static_cast<size_t>(cy * ch + y) * canvas.Width() + cx * cw + x] = px[static_cast<size_t>(y) * cw + x];
+        out.pixels[static_cast<size_t>(cy * ch + y) * canvas.Width() + cx * cw + x] =
+            px[static_cast<size_t>(y) * cw + x];
   }
   return out;
 }

@@ -274,7 +274,8 @@ bool CheckSoundRecipe(const SourceElement& e, const std::string& file, Diagnosti
     if (!el.Has(key)) return;
     float v = 0;
     if (!ParseNumber(el.Get(key), v) || v <= 0 || v > limit)
-      fail(el.LineOf(key), "\"" + key + "\" must be a number above 0 and at most " + std::to_string(static_cast<int>(limit)));
+      fail(el.LineOf(key),
+           "\"" + key + "\" must be a number above 0 and at most " + std::to_string(static_cast<int>(limit)));
   };
   if (e.Get("name").empty()) fail(e.line, "a " + e.name + " needs a \"name\"");
   if (e.name == "sound") {
@@ -287,9 +288,11 @@ bool CheckSoundRecipe(const SourceElement& e, const std::string& file, Diagnosti
       for (const char* key : {"freq", "to", "cutoff", "length", "attack", "decay", "step"}) positive(layer, key, 20000);
       if (layer.Has("at")) {
         float v = 0;
-        if (!ParseNumber(layer.Get("at"), v) || v < 0 || v > 10) fail(layer.LineOf("at"), "\"at\" must be 0 to 10 seconds");
+        if (!ParseNumber(layer.Get("at"), v) || v < 0 || v > 10)
+          fail(layer.LineOf("at"), "\"at\" must be 0 to 10 seconds");
       }
-      if (layer.Has("length") && Number(layer, "length", 0) > 10) fail(layer.LineOf("length"), "a layer lasts 10 seconds at most");
+      if (layer.Has("length") && Number(layer, "length", 0) > 10)
+        fail(layer.LineOf("length"), "a layer lasts 10 seconds at most");
       if (layer.name == "notes") {
         std::vector<Note> notes;
         std::string bad;
@@ -300,13 +303,15 @@ bool CheckSoundRecipe(const SourceElement& e, const std::string& file, Diagnosti
     positive(e, "tempo", 300);
     positive(e, "beats", 256);
     if (!e.Has("tempo") || !e.Has("beats")) fail(e.line, "music needs \"tempo\" and \"beats\"");
-    else if (Number(e, "beats", 0) * 60 / Number(e, "tempo", 1) > 30) fail(e.line, "a music loop lasts 30 seconds at most");
+    else if (Number(e, "beats", 0) * 60 / Number(e, "tempo", 1) > 30)
+      fail(e.line, "a music loop lasts 30 seconds at most");
     for (const SourceElement& part : e.children) {
       if (part.name != "part") {
         fail(part.line, "unknown element <" + part.name + "> in music (part)");
         continue;
       }
-      if (!KnownInstrument(part.Get("instrument"))) fail(part.LineOf("instrument"), "unknown instrument \"" + part.Get("instrument") + "\"");
+      if (!KnownInstrument(part.Get("instrument")))
+        fail(part.LineOf("instrument"), "unknown instrument \"" + part.Get("instrument") + "\"");
       std::vector<Note> notes;
       std::string bad;
       if (!ParseNotes(part.Get("notes"), notes, bad)) fail(part.LineOf("notes"), "bad note \"" + bad + "\"");

@@ -35,15 +35,15 @@ inline Mesh* BuildMesh(const std::string& name, const std::vector<MeshVertex>& v
     }
     mesh->vertex_buffer->buffer->Unlock();
   }
-  if (!indices.empty()) mesh->index_buffer->SetIndices(IndexData{0, static_cast<int>(indices.size()), 2, indices.data()});
+  if (!indices.empty())
+    mesh->index_buffer->SetIndices(IndexData{0, static_cast<int>(indices.size()), 2, indices.data()});
   return mesh;
 }
 
 // The rectangle (x0, y0)-(x1, y1) at depth z as two triangles, texture coordinates
 // (0, 0) at (x0, y0) and (1, 1) at (x1, y1).
 inline Mesh* BuildQuad(const std::string& name, float x0, float y0, float x1, float y1, float z = 0.0f) {
-  return BuildMesh(name,
-                   {{x0, y0, z, 0, 0}, {x0, y1, z, 0, 1}, {x1, y0, z, 1, 0}, {x1, y1, z, 1, 1}},
+  return BuildMesh(name, {{x0, y0, z, 0, 0}, {x0, y1, z, 0, 1}, {x1, y0, z, 1, 0}, {x1, y1, z, 1, 1}},
                    {0, 1, 2, 2, 1, 3});
 }
 

@@ -42,8 +42,8 @@ struct ParticleFile {
   float speed_spread[6] = {};  // version 204 and later
   int32_t shape = 0;           // 0 point, 1 box, 2 point list
   ParticleVec3 box_min, box_max;
-  float spin[6] = {};          // version 205
-  float spin_spread[6] = {};   // version 205
+  float spin[6] = {};         // version 205
+  float spin_spread[6] = {};  // version 205
 
   std::optional<uint32_t> total_size;  // unset: the bytes written
   char magic[5] = {'Q', 'V', 'P', 'S', 'F'};

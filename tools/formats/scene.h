@@ -73,8 +73,8 @@ struct SceneXml {
 };
 
 inline SceneStateXml SceneState(const std::string& name, int start, int end, bool loop) {
-  return {name, std::to_string(start) + " " + std::to_string(end), loop ? std::optional<std::string>("true") : std::nullopt,
-          std::nullopt};
+  return {name, std::to_string(start) + " " + std::to_string(end),
+          loop ? std::optional<std::string>("true") : std::nullopt, std::nullopt};
 }
 
 // The "resource" element of a scene.

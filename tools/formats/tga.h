@@ -17,7 +17,7 @@ struct Rgba {
 };
 
 struct TgaOptions {
-  unsigned depth = 24;      // 8, 16, 24 or 32
+  unsigned depth = 24;  // 8, 16, 24 or 32
   bool rle = false;
   bool top_down = false;    // rows stored top row first (descriptor bit 5)
   bool colour_map = false;  // 8 bits: a grey colour map (type 1/9) instead of type 3/11
@@ -32,12 +32,8 @@ inline void PutU16(std::string& s, unsigned v) {
 inline std::string PixelBytes(const Rgba& p, unsigned depth) {
   std::string out;
   switch (depth) {
-    case 8:
-      out.push_back(static_cast<char>(p.r));
-      break;
-    case 16:
-      PutU16(out, ((p.r >> 3) << 10) | ((p.g >> 3) << 5) | (p.b >> 3) | (p.a >= 128 ? 0x8000u : 0u));
-      break;
+    case 8: out.push_back(static_cast<char>(p.r)); break;
+    case 16: PutU16(out, ((p.r >> 3) << 10) | ((p.g >> 3) << 5) | (p.b >> 3) | (p.a >= 128 ? 0x8000u : 0u)); break;
     default:
       out.push_back(static_cast<char>(p.b));
       out.push_back(static_cast<char>(p.g));
@@ -78,12 +74,12 @@ inline std::string EncodeTga(unsigned width, unsigned height, const std::vector<
   using namespace tga_detail;
   const bool mapped = options.depth == 8 && options.colour_map;
   std::string out;
-  out.push_back(0);                                   // no ID field
-  out.push_back(static_cast<char>(mapped ? 1 : 0));   // colour map type
+  out.push_back(0);                                  // no ID field
+  out.push_back(static_cast<char>(mapped ? 1 : 0));  // colour map type
   int type = options.depth == 8 ? (mapped ? 1 : 3) : 2;
   if (options.rle) type |= 8;
   out.push_back(static_cast<char>(type));
-  PutU16(out, 0);                // first colour map entry
+  PutU16(out, 0);                 // first colour map entry
   PutU16(out, mapped ? 256 : 0);  // colour map length
   out.push_back(static_cast<char>(mapped ? 24 : 0));
   PutU16(out, 0);

@@ -124,7 +124,8 @@ void AddSymbolAndLine(Text& t, DWORD64 address, const char* with_displacement, c
   if (!SymGetSymFromAddr(Process(), address, &displacement, symbol)) return;
   char part[sizeof g_text];
   // Both forms are the caller's fixed texts: one %s, and one %d that the shorter one leaves out.
-  ss::Format(part, sizeof part, displacement ? with_displacement : without, symbol->Name, static_cast<int>(displacement));
+  ss::Format(part, sizeof part, displacement ? with_displacement : without, symbol->Name,
+             static_cast<int>(displacement));
   if (std::strlen(part) + 2 > t.Left()) {
     t.Add(", ");
     t.AddCut(symbol->Name);
@@ -140,8 +141,7 @@ void AddSymbolAndLine(Text& t, DWORD64 address, const char* with_displacement, c
   if (line_displacement)
     ss::Format(part, sizeof part, "%s, line %04d+%04d byte(s)", g_line.FileName, static_cast<int>(g_line.LineNumber),
                static_cast<int>(line_displacement));
-  else
-    ss::Format(part, sizeof part, "%s, line %04d", g_line.FileName, static_cast<int>(g_line.LineNumber));
+  else ss::Format(part, sizeof part, "%s, line %04d", g_line.FileName, static_cast<int>(g_line.LineNumber));
   t.Add(", ");
   if (std::strlen(part) > t.Left()) t.AddCut(g_line.FileName);
   else t.AddCut(part);
@@ -285,10 +285,8 @@ void StartReportProgram() {
     return;
   }
   const DWORD error = GetLastError();
-  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-    LogLine("No crash report program at %s", program);
-  else
-    LogLine("The crash report program %s could not be started (error %u)", program, static_cast<unsigned>(error));
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) LogLine("No crash report program at %s", program);
+  else LogLine("The crash report program %s could not be started (error %u)", program, static_cast<unsigned>(error));
 }
 
 struct ExceptionNameEntry {
@@ -386,8 +384,8 @@ LONG CrashHandler::OnException(EXCEPTION_POINTERS* pointers) {
   SYSTEMTIME t;
   GetLocalTime(&t);
   char name[kDumpNameRoom];
-  ss::Format(name, sizeof name, "%04d%02d%02d-%02d%02d%02d-%ld-%ld.dmp", t.wYear, t.wMonth, t.wDay, t.wHour,
-             t.wMinute, t.wSecond, static_cast<long>(GetCurrentProcessId()), static_cast<long>(GetCurrentThreadId()));
+  ss::Format(name, sizeof name, "%04d%02d%02d-%02d%02d%02d-%ld-%ld.dmp", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+             t.wSecond, static_cast<long>(GetCurrentProcessId()), static_cast<long>(GetCurrentThreadId()));
   ss::Format(g_dump_path, sizeof g_dump_path, "%s\\%s", LogDirectory(), name);
   g_native_dump_path[0] = '\0';
   WriteDump(pointers);
@@ -422,15 +420,15 @@ const char* CrashHandler::FaultDescription(EXCEPTION_POINTERS* pointers) {
     t.AddCut(known);
   } else {
     t.length += FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                               record->ExceptionCode, 0, t.buffer + t.length, static_cast<DWORD>(t.Left() + 1), nullptr);
+                               record->ExceptionCode, 0, t.buffer + t.length, static_cast<DWORD>(t.Left() + 1),
+                               nullptr);
   }
   t.Add(" in module ");
   const DWORD64 module = SymGetModuleBase(Process(), address);
   char module_name[MAX_PATH];
   if (module && ModuleBaseName(Process(), reinterpret_cast<HMODULE>(module), module_name, sizeof module_name) > 0)
     t.AddCut(module_name);
-  else
-    t.Add("<UNKNOWN>");
+  else t.Add("<UNKNOWN>");
   t.Add(" at %04X:%016llX", pointers->ContextRecord->SegCs, static_cast<unsigned long long>(address));
   AddSymbolAndLine(t, address, "%s()+%04d byte(s)", "%s ", true);
   return g_text;
@@ -441,15 +439,15 @@ const char* CrashHandler::RegisterDump(EXCEPTION_POINTERS* pointers) {
   const CONTEXT* c = pointers->ContextRecord;
   using U = unsigned long long;
   ss::Format(g_text, sizeof g_text,
-                "RAX=%016llX  RBX=%016llX  RCX=%016llX  RDX=%016llX\n"
-                "RSI=%016llX  RDI=%016llX  RBP=%016llX  RSP=%016llX\n"
-                "R8 =%016llX  R9 =%016llX  R10=%016llX  R11=%016llX\n"
-                "R12=%016llX  R13=%016llX  R14=%016llX  R15=%016llX\n"
-                "RIP=%016llX  FLG=%08X\n"
-                "CS=%04X   DS=%04X  SS=%04X  ES=%04X   FS=%04X  GS=%04X",
-                U(c->Rax), U(c->Rbx), U(c->Rcx), U(c->Rdx), U(c->Rsi), U(c->Rdi), U(c->Rbp), U(c->Rsp), U(c->R8),
-                U(c->R9), U(c->R10), U(c->R11), U(c->R12), U(c->R13), U(c->R14), U(c->R15), U(c->Rip), c->EFlags,
-                c->SegCs, c->SegDs, c->SegSs, c->SegEs, c->SegFs, c->SegGs);
+             "RAX=%016llX  RBX=%016llX  RCX=%016llX  RDX=%016llX\n"
+             "RSI=%016llX  RDI=%016llX  RBP=%016llX  RSP=%016llX\n"
+             "R8 =%016llX  R9 =%016llX  R10=%016llX  R11=%016llX\n"
+             "R12=%016llX  R13=%016llX  R14=%016llX  R15=%016llX\n"
+             "RIP=%016llX  FLG=%08X\n"
+             "CS=%04X   DS=%04X  SS=%04X  ES=%04X   FS=%04X  GS=%04X",
+             U(c->Rax), U(c->Rbx), U(c->Rcx), U(c->Rdx), U(c->Rsi), U(c->Rdi), U(c->Rbp), U(c->Rsp), U(c->R8), U(c->R9),
+             U(c->R10), U(c->R11), U(c->R12), U(c->R13), U(c->R14), U(c->R15), U(c->Rip), c->EFlags, c->SegCs, c->SegDs,
+             c->SegSs, c->SegEs, c->SegFs, c->SegGs);
   return g_text;
 }
 
@@ -537,8 +535,8 @@ const char* CrashHandler::ExceptionName(DWORD code) {
 int CrashHandler::ModuleBaseName(HANDLE process, HMODULE module, char* buffer, int size) {
   if (!buffer || size <= 0) return 0;
   buffer[0] = '\0';
-  HANDLE snapshot =
-      CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, static_cast<DWORD>(reinterpret_cast<uintptr_t>(process)));
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE,
+                                             static_cast<DWORD>(reinterpret_cast<uintptr_t>(process)));
   if (snapshot == INVALID_HANDLE_VALUE) return 0;
   char path[MAX_PATH];
   const bool found = ModuleFileName(snapshot, module, path, sizeof path);

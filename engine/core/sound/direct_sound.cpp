@@ -23,8 +23,7 @@ cDirectSound::cDirectSound(HWND window) {
   desc.dwFlags = DSBCAPS_PRIMARYBUFFER;
   if (SUCCEEDED(m_device->CreateSoundBuffer(&desc, &m_primary, nullptr)) && m_primary)
     m_primary->Play(0, 0, DSBPLAY_LOOPING);
-  else
-    m_primary = nullptr;
+  else m_primary = nullptr;
 
   CreatePool(kPoolSize);
   m_last_index = 0;

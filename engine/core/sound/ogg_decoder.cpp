@@ -125,7 +125,7 @@ float cOggDecoder::GetPosition() {
 
 uint32_t cOggDecoder::GetLength() {
   std::lock_guard<std::mutex> lock(m_read_mutex);
-  const ogg_int64_t frames = !m_open            ? 0
+  const ogg_int64_t frames = !m_open           ? 0
                              : m_links.empty() ? ov_pcm_total(&m_vorbis, -1)
                                                : m_links.back().start + m_links.back().frames;
   if (frames <= 0) return 0;
@@ -181,8 +181,8 @@ bool cOggDecoder::Cache(size_t link, int64_t first, int64_t last, long& error) {
     long got = 0;
     int holes = 0;
     do {
-      got = ov_read(&m_vorbis, reinterpret_cast<char*>(m_cache.data() + at), static_cast<int>(want * channels * 2), 0, 2,
-                    1, &bitstream);
+      got = ov_read(&m_vorbis, reinterpret_cast<char*>(m_cache.data() + at), static_cast<int>(want * channels * 2), 0,
+                    2, 1, &bitstream);
     } while (got == OV_HOLE && ++holes < kMaxHolesInARow);
     // Data of another link: the link ended before its stated length.
     if (got > 0 && static_cast<size_t>(bitstream) != link) got = 0;
@@ -268,14 +268,13 @@ uint32_t cOggDecoder::Read(SoundReadState& state, void* destination, uint32_t by
   } else {
     const bool converting = !m_links.empty();
     const uint32_t whole = converting ? m_format.nBlockAlign : 1;  // converted reads give whole frames
-    bool from_start = false;  // nothing came since the last rewind
+    bool from_start = false;                                       // nothing came since the last rewind
     bool usable = converting || SeekTo(state.position);
     int holes = 0;
     while (bytes - total >= whole) {
       int bitstream = 0;
       long got = 0;
-      if (usable && !state.at_end && converting)
-        got = ReadConverted(state, out + total, bytes - total);
+      if (usable && !state.at_end && converting) got = ReadConverted(state, out + total, bytes - total);
       else if (usable && !state.at_end)
         got = ov_read(&m_vorbis, out + total, static_cast<int>(std::min<uint32_t>(bytes - total, INT_MAX)), 0, 2, 1,
                       &bitstream);

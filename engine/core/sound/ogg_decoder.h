@@ -64,7 +64,7 @@ class cOggDecoder : public cSoundDecoder {
   cStream* m_source;
   OggVorbis_File m_vorbis{};
   bool m_open = false;
-  bool m_damaged = false;  // the library reported an error; reopen before the next seek
+  bool m_damaged = false;   // the library reported an error; reopen before the next seek
   std::mutex m_read_mutex;  // a second read waits until the first has finished
   std::atomic<bool> m_busy{false};
   WAVEFORMATEX m_format{};

@@ -29,8 +29,7 @@ bool cPcmConverter::Supports(const WAVEFORMATEX& format) {
 }
 
 bool cPcmConverter::IsPoolFormat(const WAVEFORMATEX& format) {
-  return IsPcm(format) && format.nChannels == 2 && format.wBitsPerSample == 16 &&
-         format.nSamplesPerSec == kRate;
+  return IsPcm(format) && format.nChannels == 2 && format.wBitsPerSample == 16 && format.nSamplesPerSec == kRate;
 }
 
 uint32_t cPcmConverter::ConvertedLength(const WAVEFORMATEX& format, uint32_t source_bytes) {

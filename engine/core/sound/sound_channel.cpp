@@ -16,8 +16,8 @@ cSoundChannel::cSoundChannel(cDirectSound* device, void* key, cSoundDecoder* dec
   if (!m_device || !m_decoder) return;
   const WAVEFORMATEX* format = m_decoder->GetFormat();
   if (!format || !cPcmConverter::Supports(*format)) {
-    LOG_WARNING("Sound format not playable (tag %d, %d channels, %d bits): skipped",
-                format ? format->wFormatTag : 0, format ? format->nChannels : 0, format ? format->wBitsPerSample : 0);
+    LOG_WARNING("Sound format not playable (tag %d, %d channels, %d bits): skipped", format ? format->wFormatTag : 0,
+                format ? format->nChannels : 0, format ? format->wBitsPerSample : 0);
     return;
   }
   m_length = cPcmConverter::ConvertedLength(*format, m_decoder->GetLength());
@@ -111,9 +111,7 @@ void cSoundChannel::StreamTick(float dt) {
   m_fade_time -= dt;
   switch (m_state) {
     case kSoundChannelNew:
-    case kSoundChannelPlaying:
-      Refill();
-      break;
+    case kSoundChannelPlaying: Refill(); break;
     case kSoundChannelFadingIn:
       if (m_fade_time > 0) {
         SetBufferGain((kFadeSeconds - m_fade_time) * m_volume / kFadeSeconds);
@@ -132,8 +130,7 @@ void cSoundChannel::StreamTick(float dt) {
       }
       Refill();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

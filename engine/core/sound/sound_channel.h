@@ -84,7 +84,7 @@ class cSoundChannel {
   uint32_t m_write_offset = 0;
   uint32_t m_played = 0;
 
-  uint32_t m_length = 0;  // bytes of the whole data in the pool format
+  uint32_t m_length = 0;                       // bytes of the whole data in the pool format
   std::unique_ptr<cPcmConverter> m_converter;  // null for data already in the pool format
   bool m_converter_done = false;
   SoundHandle m_sound;  // released after the buffer has gone back

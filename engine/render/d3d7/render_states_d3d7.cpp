@@ -81,8 +81,9 @@ void RenderSystem_D3D7::SetAnisotropy(int _index, int _anisotropy) {
 
 void RenderSystem_D3D7::SetFilter(int _index, int mode) {
   DWORD stage = DWORD(_index);
-#define SET_FILTER(state, value) \
-  CHECK_D3D(m_device->SetTextureStageState(stage, state, value), "m_device->SetTextureStageState(_index, " #state ", " #value ")")
+#define SET_FILTER(state, value)                                 \
+  CHECK_D3D(m_device->SetTextureStageState(stage, state, value), \
+            "m_device->SetTextureStageState(_index, " #state ", " #value ")")
   switch (mode) {
     case 0:
       SET_FILTER(D3DTSS_MAGFILTER, D3DTFG_POINT);

@@ -139,9 +139,9 @@ DeviceInfo_D3D7* RenderSystem_D3D7::SelectedDevice() const {
 void RenderSystem_D3D7::BuildDeviceList() {
   LOG_MESSAGE("...Building device list...");
   std::vector<EnumeratedDriver> found;
-  DirectDrawEnumerateExA(CollectDriver, &found,
-                         DDENUMERATE_ATTACHEDSECONDARYDEVICES | DDENUMERATE_DETACHEDSECONDARYDEVICES |
-                             DDENUMERATE_NONDISPLAYDEVICES);
+  DirectDrawEnumerateExA(
+      CollectDriver, &found,
+      DDENUMERATE_ATTACHEDSECONDARYDEVICES | DDENUMERATE_DETACHEDSECONDARYDEVICES | DDENUMERATE_NONDISPLAYDEVICES);
   for (EnumeratedDriver& e : found) {
     IDirectDraw7* dd = nullptr;
     if (FAILED(DirectDrawCreateEx(e.has_guid ? &e.guid : nullptr, reinterpret_cast<void**>(&dd), IID_IDirectDraw7,
@@ -162,8 +162,7 @@ void RenderSystem_D3D7::BuildDeviceList() {
       driver->guid = e.guid;
       driver->guid_ptr = &driver->guid;
     }
-    driver->can_render_windowed =
-        !driver->guid_ptr && (driver->hardware_caps.dwCaps2 & DDCAPS2_CANRENDERWINDOWED) != 0;
+    driver->can_render_windowed = !driver->guid_ptr && (driver->hardware_caps.dwCaps2 & DDCAPS2_CANRENDERWINDOWED) != 0;
     driver->desktop.dmSize = sizeof(DEVMODEA);
     EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &driver->desktop);
 
@@ -232,8 +231,8 @@ void RenderSystem_D3D7::SelectMode() {
       VideoModeEntry* fallback = find(g_desktop_mode.x_size, g_desktop_mode.y_size, 0);
       if (!fallback && !device->modes.empty()) fallback = device->modes.front();
       if (fallback) {
-        LOG_WARNING("......RenderSystem_D3D7: No display mode %dx%dx%d, using %dx%dx%d", wanted.x_size,
-                    wanted.y_size, wanted.bpp, fallback->mode.x_size, fallback->mode.y_size, fallback->mode.bpp);
+        LOG_WARNING("......RenderSystem_D3D7: No display mode %dx%dx%d, using %dx%dx%d", wanted.x_size, wanted.y_size,
+                    wanted.bpp, fallback->mode.x_size, fallback->mode.y_size, fallback->mode.bpp);
       }
       device->selected_mode = fallback;
     }
@@ -261,8 +260,8 @@ bool RenderSystem_D3D7::CreateObjects(bool log_caps) {
   HWND window = Window();
 
   LOG_MESSAGE("...Creating DirectDraw...");
-  if (FAILED(DirectDrawCreateEx(driver->guid_ptr, reinterpret_cast<void**>(&m_directdraw), IID_IDirectDraw7,
-                                nullptr))) {
+  if (FAILED(
+          DirectDrawCreateEx(driver->guid_ptr, reinterpret_cast<void**>(&m_directdraw), IID_IDirectDraw7, nullptr))) {
     m_directdraw = nullptr;
     LOG_ERROR("Failed to create DirectDraw\n");
     return false;

@@ -134,7 +134,8 @@ TextureSurface CreateTextureSurface(const TextureDevice& d, const Image& image, 
     desc.ddsCaps.dwCaps |= DDSCAPS_SYSTEMMEMORY;
   }
   const bool alpha = bits == 32;
-  if (!FindFormat(d.device, 32, alpha, desc.ddpfPixelFormat) && !FindFormat(d.device, 16, alpha, desc.ddpfPixelFormat)) {
+  if (!FindFormat(d.device, 32, alpha, desc.ddpfPixelFormat) &&
+      !FindFormat(d.device, 16, alpha, desc.ddpfPixelFormat)) {
     LOG_FATAL("Direct3D Subsystem (Texture2D_D3D7::CreateSurface): Failed to find texture format");
     return result;
   }
