@@ -55,11 +55,9 @@ GameMainMenu::GameMainMenu(GameState* owner_) : GameMenuBase("MainMenu", nullptr
   if (GUIWindow* profile = FindChild("profile_btn")) profile->SetProperty("never_select", "true");
 }
 
-GameMainMenu::~GameMainMenu() {
-  // The sub-states go; their windows belong to the window tree.
-  if (owner && owner->sub_state) owner->sub_state = nullptr;
-  on_new_game = DelegateHolder<GUIWindow*>();
-}
+// The sub-states go with their counted pointers; their windows belong to the window tree.
+// The owner state may be gone already (the game drops it before the window tree).
+GameMainMenu::~GameMainMenu() = default;
 
 void GameMainMenu::Bind(const char* child, void (GameMainMenu::*handler)(GUIWindow*)) {
   GUIWindow* w = FindChild(child);
