@@ -32,6 +32,12 @@ const std::map<std::string, Defaults>& PainterColours() {
       {"button", {{"colour", "#6fa83b"}, {"glow", "#ffe08a"}}},
       {"field", {{"rim", "#9a5a2c"}, {"fill", "#fffcf3"}, {"fill_dark", "#fbefd6"}}},
       {"shade", {{"colour", "#1c0e05"}}},
+      {"scenery",
+       {{"sky_top", "#ad521d"},
+        {"sky_bottom", "#ffdf9e"},
+        {"hill_far", "#c98a52"},
+        {"hill_near", "#5c3016"},
+        {"lantern", "#f2c35b"}}},
   };
   return kPainters;
 }
@@ -190,14 +196,58 @@ void PaintShade(Canvas& c, const PictureRecipe& r, float ox, float oy, int) {
          });
 }
 
+// A dusk landscape for full-screen backgrounds: a sky gradient, three rows of hills that
+// lighten with distance, and warm lanterns hung on a string across the lower half.
+void PaintScenery(Canvas& c, const PictureRecipe& r, float ox, float oy, int) {
+  const float w = static_cast<float>(r.width), h = static_cast<float>(r.height);
+  const Colour sky_top = ColourOf(r, "sky_top"), sky_bottom = ColourOf(r, "sky_bottom");
+  const Colour hill_far = ColourOf(r, "hill_far"), hill_near = ColourOf(r, "hill_near");
+  const Colour lantern = ColourOf(r, "lantern");
+  c.Fill([](float, float) { return 1.0f; }, VerticalGradient(oy, oy + h * 0.75f, sky_top, sky_bottom));
+  // A low sun behind the hills.
+  c.Fill(Ellipse(ox + w * 0.68f, oy + h * 0.5f, w * 0.09f, w * 0.09f), Colour{1.0f, 0.9f, 0.62f, 0.85f});
+  c.Fill(Ellipse(ox + w * 0.68f, oy + h * 0.5f, w * 0.16f, w * 0.16f), Colour{1.0f, 0.85f, 0.55f, 0.18f});
+  for (int row = 0; row < 3; ++row) {
+    const float t = row / 2.0f;
+    const float base = oy + h * (0.52f + 0.13f * row);
+    const float amp = h * (0.05f + 0.025f * row), freq = 0.006f - 0.0012f * row, phase = 1.7f * row + 0.4f;
+    const Colour colour = Mix(hill_far, hill_near, t);
+    c.Fill(
+        [=](float x, float y) {
+          const float top = base - amp * (std::sin((x - ox) * freq + phase) * 0.7f +
+                                          std::sin((x - ox) * freq * 2.3f + phase * 1.9f) * 0.3f);
+          return std::clamp(y - top + 0.5f, 0.0f, 1.0f);
+        },
+        [=](float x, float y) { return Shade(colour, Noise(x * 0.02f, y * 0.02f, 3 + row) * 0.08f - 0.04f); });
+  }
+  // The lanterns' string sags between posts; each lantern glows.
+  const float sy = oy + h * 0.58f, sag = h * 0.06f;
+  auto string_y = [=](float x) {
+    const float u = std::fmod((x - ox) / (w / 3.0f), 1.0f);
+    return sy + sag * 4.0f * u * (1.0f - u);
+  };
+  c.Fill([=](float x, float y) { return std::clamp(1.2f - std::fabs(y - string_y(x)), 0.0f, 1.0f); },
+         Colour{0.18f, 0.09f, 0.04f, 0.8f});
+  for (int k = 0; k < 9; ++k) {
+    const float lx = ox + w * (k + 0.5f) / 9.0f, ly = string_y(lx) + h * 0.03f, lr = h * 0.018f;
+    c.Fill(Ellipse(lx, ly, lr * 4.0f, lr * 4.0f), WithAlpha(lantern, 0.18f));
+    c.Fill(Ellipse(lx, ly, lr * 1.1f, lr * 1.4f),
+           VerticalGradient(ly - lr, ly + lr, Shade(lantern, 0.35f), Shade(lantern, -0.2f)));
+    c.Fill(Ellipse(lx, ly - lr * 0.4f, lr * 0.35f, lr * 0.35f), Colour{1, 1, 0.9f, 0.9f});
+  }
+}
+
 struct PainterInfo {
   CellPainter paint;
   int cells;
 };
 
 const std::map<std::string, PainterInfo>& Painters() {
-  static const std::map<std::string, PainterInfo> kPainters = {
-      {"panel", {PaintPanel, 1}}, {"button", {PaintButton, 4}}, {"field", {PaintField, 1}}, {"shade", {PaintShade, 1}}};
+  static const std::map<std::string, PainterInfo> kPainters = {{"panel", {PaintPanel, 1}},
+                                                               {"button", {PaintButton, 4}},
+                                                               {"field", {PaintField, 1}},
+                                                               {"shade", {PaintShade, 1}},
+                                                               {"scenery", {PaintScenery, 1}}};
   return kPainters;
 }
 }  // namespace
@@ -207,7 +257,7 @@ bool CheckPictureRecipe(const PictureRecipe& recipe, Diagnostics& d) {
   auto found = Painters().find(recipe.painter);
   if (found == Painters().end()) {
     d.Error(recipe.file, recipe.element ? recipe.element->LineOf("painter") : 0, "picture",
-            "unknown painter \"" + recipe.painter + "\" (panel, button, field, shade)");
+            "unknown painter \"" + recipe.painter + "\" (panel, button, field, shade, scenery)");
     return false;
   }
   if (recipe.width < 8 || recipe.height < 8 || recipe.width > 1024 || recipe.height > 1024) {

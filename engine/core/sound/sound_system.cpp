@@ -142,12 +142,16 @@ void cSoundSystem::FadeOutMusic() {
 
 void cSoundSystem::SetSoundVolume(int percent) {
   const float v = FractionOfPercent(percent);
+  // The refill thread walks the same channel list.
+  ScopedLock lock(m_device.LockSection());
   m_sound_volume = m_sound_volume_setting = v;
   for (cSoundChannel* channel : m_sounds) channel->SetVolume(v);
 }
 
 void cSoundSystem::SetMusicVolume(int percent) {
   const float v = FractionOfPercent(percent);
+  // The refill thread walks the same channel list.
+  ScopedLock lock(m_device.LockSection());
   m_music_volume = m_music_volume_setting = v;
   for (cSoundChannel* channel : m_music) channel->SetVolume(v);
 }

@@ -1,7 +1,11 @@
 #include "game/play/flow/game.h"
 
+#include "engine/core/directory.h"
+#include "engine/core/resource_manager.h"
 #include "engine/gui/gui_window.h"
 #include "engine/gui/gui_window_manager.h"
+#include "game/framework/help_records.h"
+#include "game/framework/main_menu.h"
 #include "game/framework/profile.h"
 
 const std::vector<Game::FixedWindow>& Game::FixedWindows() {
@@ -95,7 +99,17 @@ void Game::Init(int argument) {
 
   // The main menu, added with its own screen, becomes this state's window.
   menu_state.Reset(new GameWindowState(GameStateTarget(this), nullptr));
+  menu_state->SetWindow(new GameMainMenu(menu_state.Get()));
   SetState(menu_state.Get());
+
+  // The logo opens over the menu, drawn last; a "splash" folder beside the program brings
+  // its own resources and the portal logo.
+  const bool splash = !DirectoryListing("splash").directories.empty();
+  if (splash) cResourceManager::Instance()->AddGroup("splash");
+  auto* logo = new GameLogoWindow("logo_window", splash ? "gui\\windows\\logo_window\\logo_window_portal"
+                                                        : "gui\\windows\\logo_window\\logo_window_main");
+  logo->Open();
+  MoveToLast(logo);
 }
 
 void Game::Update(float dt) { GameBase::Update(dt); }
