@@ -210,7 +210,7 @@ class Builder {
         if (f.extension == kind) Read(f);
     AddModelSets();
     for (const SourceFile& f : files) {
-      static const std::set<std::string> kKnown = {".pictures", ".fonts", ".sounds",  ".texts",
+      static const std::set<std::string> kKnown = {".pictures", ".fonts",  ".sounds", ".texts",
                                                    ".xml",      ".layout", ".models", ".shaders"};
       if (!kKnown.count(f.extension))
         m_d.Error(f.shown, 0, "source-kind",

@@ -139,8 +139,9 @@ class Reader {
         model.animated = a.value != "static";
       } else if (a.name == "motion") {
         if (!ParseMotion(a.value, a.line, model.motion)) {
-          Fail(a.line, "layout", "a motion is \"rotate clip x y degrees\", \"pie clip degrees\", \"fill clip\", "
-                                 "\"rise clip pixels\" or \"spin clip [turns]\"");
+          Fail(a.line, "layout",
+               "a motion is \"rotate clip x y degrees\", \"pie clip degrees\", \"fill clip\", "
+               "\"rise clip pixels\" or \"spin clip [turns]\"");
           continue;
         }
         model.has_motion = true;
@@ -203,8 +204,8 @@ class Reader {
       auto clip = std::find_if(model.clips.begin(), model.clips.end(),
                                [&](const LayoutClip& k) { return k.name == model.motion.clip; });
       if (clip == model.clips.end())
-        Fail(model.motion.line, "layout", "the motion runs over clip \"" + model.motion.clip + "\", which \"" +
-                                              short_name + "\" does not have");
+        Fail(model.motion.line, "layout",
+             "the motion runs over clip \"" + model.motion.clip + "\", which \"" + short_name + "\" does not have");
       if (!model.animated) Fail(model.motion.line, "layout", "a motion needs an animated mesh");
     }
     if (!alpha_keys.empty()) {

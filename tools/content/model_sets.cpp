@@ -76,8 +76,10 @@ bool ReadModelSet(const SourceElement& root, const std::string& file, Layout& fo
       } else if (a.name == "motion") {
         ok = ParseMotion(a.value, a.line, m.motion) && ok;
         m.has_motion = true;
-        if (!ok) d.Error(file, a.line, "layout", "a motion is \"rotate clip x y degrees\", \"pie clip degrees\", "
-                                                 "\"fill clip\", \"rise clip units\" or \"spin clip [turns]\"");
+        if (!ok)
+          d.Error(file, a.line, "layout",
+                  "a motion is \"rotate clip x y degrees\", \"pie clip degrees\", "
+                  "\"fill clip\", \"rise clip units\" or \"spin clip [turns]\"");
       } else if (a.name.rfind("clip_", 0) == 0) {
         LayoutClip c;
         c.name = a.name.substr(5);
@@ -96,7 +98,8 @@ bool ReadModelSet(const SourceElement& root, const std::string& file, Layout& fo
         }
         m.clips.push_back(c);
       } else {
-        d.Error(file, a.line, "layout", "unknown model attribute \"" + a.name + "\" (name, size, picture, mesh, motion, clip_*)");
+        d.Error(file, a.line, "layout",
+                "unknown model attribute \"" + a.name + "\" (name, size, picture, mesh, motion, clip_*)");
         ok = false;
       }
     }
@@ -108,8 +111,8 @@ bool ReadModelSet(const SourceElement& root, const std::string& file, Layout& fo
       const bool has_clip = std::any_of(m.clips.begin(), m.clips.end(),
                                         [&](const LayoutClip& c) { return c.name == m.motion.clip; });
       if (!has_clip) {
-        d.Error(file, m.motion.line, "layout", "the motion runs over clip \"" + m.motion.clip + "\", which \"" + m.name +
-                                                   "\" does not have");
+        d.Error(file, m.motion.line, "layout",
+                "the motion runs over clip \"" + m.motion.clip + "\", which \"" + m.name + "\" does not have");
         ok = false;
       }
       if (!m.animated) {
@@ -150,7 +153,8 @@ bool ReadShaders(const SourceElement& root, const std::string& file, const std::
         if (a.value != "true" && a.value != "false")
           d.Error(file, a.line, "shader", "\"" + a.name + "\" is true or false");
       } else {
-        d.Error(file, a.line, "shader", "unknown shader attribute \"" + a.name + "\" (diffuse, opacity, clamp, mipmap)");
+        d.Error(file, a.line, "shader",
+                "unknown shader attribute \"" + a.name + "\" (diffuse, opacity, clamp, mipmap)");
         continue;
       }
       s.attributes.push_back({a.name, a.value});

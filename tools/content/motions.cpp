@@ -99,8 +99,9 @@ formats::ModelFile MorphOf(const formats::ModelFile& quad, const Motion& motion,
   out.vertices.clear();
   out.bounds.clear();
   for (int f = 0; f < out.frame_count; ++f) {
-    const float t = last > first ? std::clamp(static_cast<float>(f - first) / static_cast<float>(last - first), 0.0f, 1.0f)
-                                 : (f >= last ? 1.0f : 0.0f);
+    const float t = last > first
+                        ? std::clamp(static_cast<float>(f - first) / static_cast<float>(last - first), 0.0f, 1.0f)
+                        : (f >= last ? 1.0f : 0.0f);
     const std::vector<formats::ModelVertex> pose = Pose(quad, e, motion, t);
     formats::ModelBox box{{1e30f, 1e30f, 0}, {-1e30f, -1e30f, 0}};
     for (const formats::ModelVertex& v : pose) {

@@ -11,8 +11,8 @@
 namespace content {
 
 struct Motion {
-  std::string kind;  // "rotate", "pie", "fill", "rise", "spin"
-  std::string clip;  // the clip whose frames the motion spans
+  std::string kind;    // "rotate", "pie", "fill", "rise", "spin"
+  std::string clip;    // the clip whose frames the motion spans
   float x = 0, y = 0;  // rotate: the pivot, in the model's units
   float amount = 0;    // rotate, pie: degrees clockwise; rise: units up; spin: turns
   int line = 0;

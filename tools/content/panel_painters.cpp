@@ -145,13 +145,17 @@ void PaintClockHand(Canvas& c, const PictureRecipe& r, float ox, float oy, int) 
   const float cx = ox + w * 0.5f, tip = oy + 3, pivot = oy + Num(r, "pivot", h - 12), tail = oy + h - 3;
   const Colour ink = Col(r, "colour"), brass = Col(r, "brass");
   auto needle = [=](float dx) {
-    return std::vector<Point>{{cx + dx, tip},        {cx + 4.5f + dx, pivot - 6}, {cx + 2.5f + dx, tail},
-                              {cx - 2.5f + dx, tail}, {cx - 4.5f + dx, pivot - 6}};
+    return std::vector<Point>{{cx + dx, tip},
+                              {cx + 4.5f + dx, pivot - 6},
+                              {cx + 2.5f + dx, tail},
+                              {cx - 2.5f + dx, tail},
+                              {cx - 4.5f + dx, pivot - 6}};
   };
   c.Fill([n = needle(1.5f)](float x, float y) { return Cover(PolygonDistance(x, y - 2, n) - 0.5f) * 0.45f; },
          Colour{0.08f, 0.03f, 0, 1});
   c.Fill(Polygon(needle(0)), [=](float x, float) { return x < cx ? Shade(ink, 0.25f) : ink; });
-  c.Fill(Ellipse(cx, pivot, 6.5f, 6.5f), VerticalGradient(pivot - 6, pivot + 6, Shade(brass, 0.5f), Shade(brass, -0.4f)));
+  c.Fill(Ellipse(cx, pivot, 6.5f, 6.5f),
+         VerticalGradient(pivot - 6, pivot + 6, Shade(brass, 0.5f), Shade(brass, -0.4f)));
   c.Fill(Ellipse(cx, pivot, 2.2f, 2.2f), WithAlpha(ink, 0.9f));
 }
 
@@ -248,9 +252,11 @@ void PaintFlask(Canvas& c, const PictureRecipe& r, float ox, float oy, int) {
   const float kx = v.nx - 3, ky = v.ny - 10, kw = v.nw + 6, kh = 18;
   c.Fill(RoundRect(kx, ky + 2, kw, kh, 4, 3), Colour{0.1f, 0.04f, 0, 0.4f});
   c.Fill(RoundRect(kx, ky, kw, kh, 4), [=](float x, float y) {
-    return Shade(Mix(Shade(cork, 0.2f), Shade(cork, -0.3f), (y - ky) / kh), Noise(x * 0.5f, y * 0.5f, 9) * 0.15f - 0.07f);
+    return Shade(Mix(Shade(cork, 0.2f), Shade(cork, -0.3f), (y - ky) / kh),
+                 Noise(x * 0.5f, y * 0.5f, 9) * 0.15f - 0.07f);
   });
-  c.Fill(RoundRect(kx - 2, ky + kh - 4, kw + 4, 6, 3), VerticalGradient(ky + kh - 4, ky + kh + 2, Col(r, "gold"), Shade(Col(r, "gold"), -0.4f)));
+  c.Fill(RoundRect(kx - 2, ky + kh - 4, kw + 4, 6, 3),
+         VerticalGradient(ky + kh - 4, ky + kh + 2, Col(r, "gold"), Shade(Col(r, "gold"), -0.4f)));
 }
 
 // The liquid fills its whole picture: a pill, glowing in the middle.
@@ -276,7 +282,8 @@ void PaintBubbles(Canvas& c, const PictureRecipe& r, float ox, float oy, int) {
     const float rad = 1.5f + s * std::min(4.0f, std::min(w, h) * 0.18f);
     const float bx = ox + rad + 2 + u * (w - 2 * rad - 4), by = oy + rad + 2 + v * (h - 2 * rad - 4);
     c.Fill(Intersect(shape, Ring(bx, by, rad, rad - 1.2f)), WithAlpha(colour, 0.7f));
-    c.Fill(Intersect(shape, Ellipse(bx - rad * 0.35f, by - rad * 0.35f, rad * 0.3f, rad * 0.3f)), Colour{1, 1, 1, 0.8f});
+    c.Fill(Intersect(shape, Ellipse(bx - rad * 0.35f, by - rad * 0.35f, rad * 0.3f, rad * 0.3f)),
+           Colour{1, 1, 1, 0.8f});
   }
 }
 
@@ -308,8 +315,9 @@ Canvas::Coverage Icon(const std::string& icon, float cx, float cy, float s) {
                           {cx - s * 0.6f, cy + s * 0.8f},
                           {cx - s * 0.08f, cy}});
     auto caps = [=](float x, float y) {
-      return std::max(Cover(SegmentDistance(x, y, {cx - s * 0.72f, cy - s * 0.86f}, {cx + s * 0.72f, cy - s * 0.86f}) - s * 0.08f),
-                      Cover(SegmentDistance(x, y, {cx - s * 0.72f, cy + s * 0.86f}, {cx + s * 0.72f, cy + s * 0.86f}) - s * 0.08f));
+      return std::max(
+          Cover(SegmentDistance(x, y, {cx - s * 0.72f, cy - s * 0.86f}, {cx + s * 0.72f, cy - s * 0.86f}) - s * 0.08f),
+          Cover(SegmentDistance(x, y, {cx - s * 0.72f, cy + s * 0.86f}, {cx + s * 0.72f, cy + s * 0.86f}) - s * 0.08f));
     };
     return [=](float x, float y) { return std::max(glass(x, y), caps(x, y)); };
   }
@@ -358,7 +366,8 @@ void Totem(Canvas& c, const PictureRecipe& r, float ox, float oy, bool lit, int 
   c.Fill(Ellipse(cx, cy, S, S), [=](float x, float y) {
     const float t = std::hypot(x - cx, y - (cy - S * 0.3f)) / (S * 1.5f);
     const float grain = Noise(x * 0.3f, y * 0.3f, 17) * 0.1f - 0.05f;
-    Colour face = lit && state != 3 ? Mix(Shade(glow, 0.1f), Shade(stone, -0.3f), t * 1.2f) : Mix(Shade(stone, 0.2f), Shade(stone, -0.35f), t);
+    Colour face = lit && state != 3 ? Mix(Shade(glow, 0.1f), Shade(stone, -0.3f), t * 1.2f)
+                                    : Mix(Shade(stone, 0.2f), Shade(stone, -0.35f), t);
     return Shade(face, grain + (state == 2 ? -0.1f : 0.0f));
   });
   const std::string icon = Word(r, "icon", "bomb");
@@ -381,7 +390,9 @@ void PaintTotem(Canvas& c, const PictureRecipe& r, float ox, float oy, int cell)
   Totem(c, r, ox, oy, true, kState[cell], kChecked[cell]);
 }
 
-void PaintTotemFrame(Canvas& c, const PictureRecipe& r, float ox, float oy, int) { Totem(c, r, ox, oy, false, 0, false); }
+void PaintTotemFrame(Canvas& c, const PictureRecipe& r, float ox, float oy, int) {
+  Totem(c, r, ox, oy, false, 0, false);
+}
 
 // A check box: a sunken parchment square in a wooden rim, with a green tick when checked;
 // the frames as the totems'.
@@ -393,9 +404,11 @@ void PaintTickBox(Canvas& c, const PictureRecipe& r, float ox, float oy, int cel
   const float m = 5, bw = w - 2 * m, bh = h - 2 * m, radius = Num(r, "radius", 9);
   Colour rim = Col(r, "rim"), paper = Col(r, "paper"), tick = Col(r, "colour");
   if (state == 3) rim = Desaturate(rim, 0.8f), tick = Desaturate(tick, 0.8f);
-  if (state == 1) c.Fill(RoundRect(ox + m - 3, oy + m - 3, bw + 6, bh + 6, radius + 3, 6), WithAlpha(Col(r, "glow"), 0.7f));
+  if (state == 1)
+    c.Fill(RoundRect(ox + m - 3, oy + m - 3, bw + 6, bh + 6, radius + 3, 6), WithAlpha(Col(r, "glow"), 0.7f));
   c.Fill(RoundRect(ox + m + 1, oy + m + 3, bw, bh, radius, 3), Colour{0.1f, 0.04f, 0, 0.4f});
-  c.Fill(RoundRect(ox + m, oy + m, bw, bh, radius), VerticalGradient(oy + m, oy + m + bh, Shade(rim, 0.2f), Shade(rim, -0.35f)));
+  c.Fill(RoundRect(ox + m, oy + m, bw, bh, radius),
+         VerticalGradient(oy + m, oy + m + bh, Shade(rim, 0.2f), Shade(rim, -0.35f)));
   const float i = 5;
   auto inner = RoundRect(ox + m + i, oy + m + i, bw - 2 * i, bh - 2 * i, radius - 3);
   c.Fill(inner, VerticalGradient(oy + m + i, oy + m + bh - i, Shade(paper, state == 2 ? -0.2f : -0.1f), paper));
@@ -404,8 +417,9 @@ void PaintTickBox(Canvas& c, const PictureRecipe& r, float ox, float oy, int cel
   if (!checked) return;
   const float cx = ox + w * 0.5f, cy = oy + h * 0.5f, s = bw * 0.3f;
   auto mark = [=](float x, float y) {
-    return std::max(Cover(SegmentDistance(x, y, {cx - s, cy}, {cx - s * 0.3f, cy + s * 0.7f}) - s * 0.2f),
-                    Cover(SegmentDistance(x, y, {cx - s * 0.3f, cy + s * 0.7f}, {cx + s * 1.05f, cy - s * 0.9f}) - s * 0.2f));
+    return std::max(
+        Cover(SegmentDistance(x, y, {cx - s, cy}, {cx - s * 0.3f, cy + s * 0.7f}) - s * 0.2f),
+        Cover(SegmentDistance(x, y, {cx - s * 0.3f, cy + s * 0.7f}, {cx + s * 1.05f, cy - s * 0.9f}) - s * 0.2f));
   };
   c.Fill([=](float x, float y) { return mark(x - 1, y - 1.5f) * 0.5f; }, Colour{0.1f, 0.04f, 0, 1});
   c.Fill(mark, VerticalGradient(cy - s, cy + s, Shade(tick, 0.25f), Shade(tick, -0.25f)));
@@ -458,13 +472,19 @@ void PaintKey(Canvas& c, const PictureRecipe& r, float ox, float oy, int cell) {
   };
   c.Fill([=](float x, float y) { return shape(x - 1, y - 2) * 0.55f; }, Colour{0.1f, 0.04f, 0, 1});
   // A dark edge: the shape seen a pixel off in four directions, under the fill.
-  c.Fill([=](float x, float y) { return std::max({shape(x - 1, y), shape(x + 1, y), shape(x, y - 1), shape(x, y + 1)}); },
-         Shade(base, -0.6f));
-  c.Fill([=](float x, float y) { return std::min({shape(x - 0.6f, y), shape(x + 0.6f, y), shape(x, y - 0.6f), shape(x, y + 0.6f)}); },
-         [=](float x, float y) {
-    const float t = ((x - ox) + (y - oy)) / (w + h);
-    return Mix(Shade(base, 0.45f), Shade(base, -0.3f), t);
-  });
+  c.Fill(
+      [=](float x, float y) {
+        return std::max({shape(x - 1, y), shape(x + 1, y), shape(x, y - 1), shape(x, y + 1)});
+      },
+      Shade(base, -0.6f));
+  c.Fill(
+      [=](float x, float y) {
+        return std::min({shape(x - 0.6f, y), shape(x + 0.6f, y), shape(x, y - 0.6f), shape(x, y + 0.6f)});
+      },
+      [=](float x, float y) {
+        const float t = ((x - ox) + (y - oy)) / (w + h);
+        return Mix(Shade(base, 0.45f), Shade(base, -0.3f), t);
+      });
   c.Fill(Ring(bx, by, 9 * s, 8 * s), WithAlpha(Shade(base, 0.7f), 0.6f));
   c.Fill(Ellipse(bx - 4 * s, by - 5 * s, 2.5f * s, 1.6f * s), Colour{1, 1, 1, 0.75f});
 }
@@ -476,9 +496,11 @@ void PaintPlate(Canvas& c, const PictureRecipe& r, float ox, float oy, int) {
   const Colour wood = Col(r, "wood"), gold = Col(r, "gold"), face = Col(r, "face");
   c.Fill(RoundRect(ox + 2, oy + 4, w - 4, h - 4, radius, 4), Colour{0.1f, 0.04f, 0, 0.45f});
   c.Fill(RoundRect(ox + 1, oy + 1, w - 2, h - 4, radius), [=](float x, float y) {
-    return Shade(Mix(Shade(wood, 0.15f), Shade(wood, -0.35f), (y - oy) / h), Noise(x * 0.04f, y * 0.5f, 13) * 0.12f - 0.06f);
+    return Shade(Mix(Shade(wood, 0.15f), Shade(wood, -0.35f), (y - oy) / h),
+                 Noise(x * 0.04f, y * 0.5f, 13) * 0.12f - 0.06f);
   });
-  c.Fill(RoundRing(ox + 4, oy + 4, w - 8, h - 10, radius - 3, 1.6f), VerticalGradient(oy, oy + h, Shade(gold, 0.3f), Shade(gold, -0.3f)));
+  c.Fill(RoundRing(ox + 4, oy + 4, w - 8, h - 10, radius - 3, 1.6f),
+         VerticalGradient(oy, oy + h, Shade(gold, 0.3f), Shade(gold, -0.3f)));
   auto inner = RoundRect(ox + 7, oy + 7, w - 14, h - 16, std::max(2.0f, radius - 6));
   c.Fill(inner, VerticalGradient(oy + 7, oy + h - 9, Shade(face, -0.25f), face));
   c.Fill(Intersect(inner, [=](float, float y) { return std::clamp(1.0f - (y - oy - 7) / 6.0f, 0.0f, 1.0f); }),
@@ -499,13 +521,15 @@ void PaintTrough(Canvas& c, const PictureRecipe& r, float ox, float oy, int) {
   // A wooden frame round the glass, with brass caps at both ends and a light on the glass.
   const float t = Num(r, "frame", 7);
   c.Fill(RoundRing(ox, oy, w, h, radius, t), [=](float x, float y) {
-    return Shade(Mix(Shade(rim, 0.2f), Shade(rim, -0.4f), (y - oy) / h), Noise(x * 0.05f, y * 0.6f, 19) * 0.12f - 0.06f);
+    return Shade(Mix(Shade(rim, 0.2f), Shade(rim, -0.4f), (y - oy) / h),
+                 Noise(x * 0.05f, y * 0.6f, 19) * 0.12f - 0.06f);
   });
   c.Fill(RoundRing(ox + t - 1, oy + t - 1, w - 2 * t + 2, h - 2 * t + 2, std::max(1.0f, radius - t + 1), 1.5f),
          WithAlpha(Shade(gold, 0.1f), 0.9f));
   c.Fill(RoundRect(ox + t + radius * 0.5f, oy + t + 2, w - 2 * t - radius, 2.5f, 1.2f, 1.5f), Colour{1, 1, 1, 0.35f});
   for (float cx : {ox + t * 0.5f + 2, ox + w - t * 0.5f - 2}) {
-    c.Fill(RoundRect(cx - 5, oy + h * 0.2f, 10, h * 0.6f, 4), VerticalGradient(oy + h * 0.2f, oy + h * 0.8f, Shade(gold, 0.4f), Shade(gold, -0.4f)));
+    c.Fill(RoundRect(cx - 5, oy + h * 0.2f, 10, h * 0.6f, 4),
+           VerticalGradient(oy + h * 0.2f, oy + h * 0.8f, Shade(gold, 0.4f), Shade(gold, -0.4f)));
   }
 }
 
@@ -514,12 +538,13 @@ void PaintTrough(Canvas& c, const PictureRecipe& r, float ox, float oy, int) {
 void PaintSand(Canvas& c, const PictureRecipe& r, float, float oy, int) {
   const float h = static_cast<float>(r.height);
   const Colour light = Col(r, "colour"), dark = Col(r, "deep");
-  c.Fill([](float, float) { return 1.0f; }, [=](float x, float y) {
-    const float depth = (y - oy) / h;  // 0 at the top of the image, the top of the glass
-    const float layer = std::sin((y - oy) * 0.45f + Noise(x * 0.02f, y * 0.1f, 3) * 4) * 0.04f;
-    const float grain = Noise(x * 0.9f, y * 0.9f, 29) * 0.18f - 0.09f;
-    return Shade(Mix(Shade(light, 0.1f), dark, depth * 0.8f), grain + layer);
-  });
+  c.Fill([](float, float) { return 1.0f; },
+         [=](float x, float y) {
+           const float depth = (y - oy) / h;  // 0 at the top of the image, the top of the glass
+           const float layer = std::sin((y - oy) * 0.45f + Noise(x * 0.02f, y * 0.1f, 3) * 4) * 0.04f;
+           const float grain = Noise(x * 0.9f, y * 0.9f, 29) * 0.18f - 0.09f;
+           return Shade(Mix(Shade(light, 0.1f), dark, depth * 0.8f), grain + layer);
+         });
 }
 
 }  // namespace
