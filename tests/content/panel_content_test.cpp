@@ -437,4 +437,55 @@ TEST_F(PanelContentTest, PanelMidLevelLooksAsTheGoldenPicture) {
   EXPECT_TRUE(Golden(frame, "game_panel"));
 }
 
+// A combo popup over the board with the keys (one per colour, each with its glow) and the
+// coins on their way to the panel.
+TEST_F(PanelContentTest, ComboPopupAndFlyingModelsLookAsTheGoldenPicture) {
+  FormHandle chips("chips\\chips"), chips_2("chips\\chips_2");
+  ASSERT_TRUE(chips && chips_2);
+  GUIWindow* popup = Open("gui\\windows\\combo_1");
+  ASSERT_NE(popup, nullptr);
+  popup->FindChild("combo")->SetProperty("text", ToUtf8(gui->text_manager->GetText("excellent_combo")) + "6");
+  popup->FindChild("combo_score")->SetProperty("text", "+800");
+  ASSERT_GT(Run(popup, {"appear"}), 0);
+  auto* flying = new GUIWindow("items", user);
+  std::vector<std::unique_ptr<ModelInstance>> models;
+  std::vector<GUIWindow*> holders;
+  auto place = [&](ModelInstance* from, float x, float y) {
+    models.emplace_back(new ModelInstance(*from));
+    auto* holder = new GUIWindow("item", flying);
+    Matrix4 at;
+    at.Translation(Vec3(x, 768.0f - y, 0));
+    holder->SetWorldMatrix(at);
+    holder->visual.AddModel(models.back().get());
+    holders.push_back(holder);
+    return models.back().get();
+  };
+  const float kKeyColours[8][3] = {{0.88f, 0.28f, 0.23f}, {0.35f, 0.69f, 0.24f}, {0.25f, 0.5f, 0.85f},
+                                   {0.95f, 0.76f, 0.21f}, {0.6f, 0.33f, 0.78f},  {0.93f, 0.54f, 0.16f},
+                                   {0.24f, 0.77f, 0.75f}, {0.91f, 0.88f, 0.82f}};
+  for (int k = 0; k < 8; ++k) {
+    const float x = 90.0f + 78.0f * k, y = 520.0f;
+    ModelInstance* glow = place(GUISystem::FindModel("chips\\chips\\i_key_glow"), x, y);
+    glow->colour = Color(kKeyColours[k][0], kKeyColours[k][1], kKeyColours[k][2], 1);
+    ModelInstance* key = place(GUISystem::FindModel("chips\\chips\\i_key"), x, y);
+    key->texture_animation.phases[0] = static_cast<float>(k);
+  }
+  for (int k = 0; k < 8; ++k) {
+    ModelInstance* coin = place(GUISystem::FindModel("chips\\chips_2\\i_coin"), 90.0f + 78.0f * k, 620.0f);
+    coin->animation.SetAnimation("rotate");
+    coin->animation.time = static_cast<float>(k) * 1.5f;
+  }
+  Frame();
+  const platform_testing::Picture frame = Frame();
+  platform_testing::Picture crop;
+  crop.width = 724;
+  crop.height = 700;
+  for (int y = 0; y < crop.height; ++y) {
+    const auto* row = frame.rgba.data() + static_cast<size_t>(y) * frame.width * 4;
+    crop.rgba.insert(crop.rgba.end(), row, row + static_cast<size_t>(crop.width) * 4);
+  }
+  EXPECT_TRUE(Golden(crop, "combo_and_flying"));
+  for (size_t i = 0; i < models.size(); ++i) holders[i]->visual.RemoveModel(models[i].get());
+}
+
 }  // namespace
