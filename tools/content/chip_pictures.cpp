@@ -368,9 +368,10 @@ void PaintGlow(Canvas& c, const PictureRecipe& r, int cell) {
   c.Fill(
       [=](float x, float y) {
         const float dx = std::fabs(x - cx) / size, dy = std::fabs(y - cy) / size;
-        const float ray = std::max(std::exp(-dy * dy / 0.0012f) * (1 - dx), std::exp(-dx * dx / 0.0012f) * (1 - dy));
+        const float ray = std::max(std::exp(-dy * dy / 0.001f) * (1 - dx * 1.4f),
+                                   std::exp(-dx * dx / 0.001f) * (1 - dy * 1.4f));
         const float d = std::sqrt(dx * dx + dy * dy);
-        return std::max(0.0f, ray) * Smooth(0.15f, 0.35f, d) * 0.9f;
+        return std::max(0.0f, ray) * Smooth(0.15f, 0.35f, d) * 0.7f;
       },
       Shade(tint, 0.5f));
 }
