@@ -4,6 +4,7 @@
 // (BRINDLEMARCH_UPDATE_GOLDEN=1 writes them anew).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -211,6 +212,51 @@ INSTANTIATE_TEST_SUITE_P(Table, BrokenModelSetTest, ::testing::ValuesIn(kBrokenS
                              name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                            return name;
                          });
+
+// -- The chip sheets ------------------------------------------------------------------
+
+// The opacity of one cell of a drawn sheet, thresholded at half.
+std::vector<bool> Silhouette(const content::DrawnPicture& p, int cell) {
+  const int cw = p.layout.canvas_width / p.layout.cells_x, ch = p.layout.canvas_height / p.layout.cells_y;
+  const int x0 = (cell % p.layout.cells_x) * cw, y0 = (cell / p.layout.cells_x) * ch;
+  std::vector<bool> out;
+  for (int y = y0; y < y0 + ch; ++y)
+    for (int x = x0; x < x0 + cw; ++x)
+      out.push_back(p.pixels[static_cast<size_t>(y) * p.layout.canvas_width + x].a > 127);
+  return out;
+}
+
+TEST(ChipSheetTest, TheFiveColoursDifferInShapeAndTheStoneSitsInCellSeven) {
+  for (const char* painter : {"chip", "chip_crystal", "chip_select", "chip_highlight"}) {
+    content::PictureRecipe recipe;
+    recipe.name = "sheet";
+    recipe.painter = painter;
+    recipe.width = recipe.height = 64;
+    content::Diagnostics d;
+    ASSERT_TRUE(content::CheckPictureRecipe(recipe, d)) << painter;
+    const content::DrawnPicture p = content::DrawPicture(recipe);
+    ASSERT_EQ(p.layout.cells_x * p.layout.cells_y, 8) << painter;
+    std::vector<std::vector<bool>> shapes;
+    for (int cell = 0; cell < 8; ++cell) shapes.push_back(Silhouette(p, cell));
+    auto area = [](const std::vector<bool>& s) { return std::count(s.begin(), s.end(), true); };
+    // Cells 5 and 6 are never shown; every other cell holds a piece.
+    for (int cell : {0, 1, 2, 3, 4, 7}) EXPECT_GT(area(shapes[cell]), 64 * 64 / 10) << painter << " cell " << cell;
+    for (int cell : {5, 6}) EXPECT_EQ(area(shapes[cell]), 0) << painter << " cell " << cell;
+    // Any two colours overlap in well under nine tenths of their joint silhouette, so a
+    // player who cannot tell the colours apart tells the shapes apart.
+    for (int a = 0; a < 5; ++a) {
+      for (int b = a + 1; b < 5; ++b) {
+        long both = 0, either = 0;
+        for (size_t i = 0; i < shapes[a].size(); ++i) {
+          both += shapes[a][i] && shapes[b][i];
+          either += shapes[a][i] || shapes[b][i];
+        }
+        EXPECT_LT(static_cast<double>(both) / static_cast<double>(either), 0.88)
+            << painter << ": colours " << a << " and " << b << " look alike";
+      }
+    }
+  }
+}
 
 // -- The built chip content in the engine ----------------------------------------------
 
