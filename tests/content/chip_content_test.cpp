@@ -213,6 +213,29 @@ INSTANTIATE_TEST_SUITE_P(Table, BrokenModelSetTest, ::testing::ValuesIn(kBrokenS
                            return name;
                          });
 
+// A clip the chip code plays is listed in names.txt: a mark whose "main" is renamed fails
+// the build there, where the name is required.
+TEST(ChipNamesTest, AClipTheCodePlaysMustExist) {
+  test_support::TempDir dir;
+  fs::copy(SourceContent(), dir / "content", fs::copy_options::recursive);
+  ASSERT_GT(
+      Damage(dir / "content/data/chips/chips_simple_explosive.models", "<clip name=\"main\"", "<clip name=\"burst\""),
+      0);
+  const content::BuildReport report = Build(dir / "content", dir / "out");
+  ASSERT_FALSE(report.diagnostics.Ok());
+  const std::string names = ReadAll(dir / "content/names.txt");
+  const std::string wanted = "clip chips\\chips_simple_explosive\\i_chip01:main";
+  const size_t at = names.find(wanted);
+  ASSERT_NE(at, std::string::npos);
+  const int line = 1 + static_cast<int>(std::count(names.begin(), names.begin() + static_cast<long>(at), '\n'));
+  ASSERT_EQ(report.diagnostics.Errors().size(), 1u) << Errors(report);
+  const content::Diagnostic& d = report.diagnostics.Errors()[0];
+  EXPECT_EQ(d.file, "names.txt");
+  EXPECT_EQ(d.line, line);
+  EXPECT_EQ(d.rule, "missing-name");
+  EXPECT_NE(d.message.find("i_chip01:main"), std::string::npos) << d.message;
+}
+
 // -- The chip sheets ------------------------------------------------------------------
 
 // The opacity of one cell of a drawn sheet, thresholded at half.
