@@ -55,7 +55,8 @@ void CheckWhole(const Profile& p) {
   if (p.reached_location < 0 || p.reached_location > locations) std::abort();
   if (p.current_location < 0 || p.current_location >= locations) std::abort();
   const int32_t stages = p.reached_location < locations
-                             ? static_cast<int32_t>(GameLogicConfig::Instance()->locations[p.reached_location].stages.size())
+                             ? static_cast<int32_t>(
+                                   GameLogicConfig::Instance()->locations[p.reached_location].stages.size())
                              : 1;
   if (p.reached_stage < 0 || p.reached_stage >= stages) std::abort();
   fuzz::Touch(p.won_levels);

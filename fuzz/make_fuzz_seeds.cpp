@@ -664,45 +664,45 @@ Seeds GameProfileSeeds() {
   // vary.
   auto body = [&](uint32_t trophies, uint32_t boosts, uint32_t hints, int32_t medal, int32_t reached) {
     std::string b(1, '\1');
-    b.append(8, '\0');       // reserved pair
-    u32(b, 500);             // coins
-    u32(b, 12345);           // total score
-    pairs(b, boosts, 2);     // boosts
-    pairs(b, 5, 3);          // bonuses
-    pairs(b, 5, 1);          // totems
-    u32(b, 2);               // chosen totems
+    b.append(8, '\0');    // reserved pair
+    u32(b, 500);          // coins
+    u32(b, 12345);        // total score
+    pairs(b, boosts, 2);  // boosts
+    pairs(b, 5, 3);       // bonuses
+    pairs(b, 5, 1);       // totems
+    u32(b, 2);            // chosen totems
     u32(b, 1);
     u32(b, 4);
-    u32(b, 1);               // chosen bonuses
+    u32(b, 1);  // chosen bonuses
     u32(b, 2);
     u32(b, static_cast<uint32_t>(reached));  // reached location
-    u32(b, 3);               // reached stage
-    u32(b, 1);               // current location
+    u32(b, 3);                               // reached stage
+    u32(b, 1);                               // current location
     u32(b, trophies);
     for (uint32_t i = 0; i < trophies; ++i) u32(b, i % 4);
-    u32(b, 0);               // reserved int
-    b.push_back('\1');       // intro shown
-    u32(b, 2);               // spell-free streak
-    u32(b, 0);               // spells this level
-    u32(b, 2);               // won levels
+    u32(b, 0);          // reserved int
+    b.push_back('\1');  // intro shown
+    u32(b, 2);          // spell-free streak
+    u32(b, 0);          // spells this level
+    u32(b, 2);          // won levels
     u32(b, 0);
     u32(b, 1001);
-    u32(b, 40);              // coins collected
-    u32(b, 2);               // best medals
+    u32(b, 40);  // coins collected
+    u32(b, 2);   // best medals
     u32(b, 0);
     u32(b, static_cast<uint32_t>(medal));
     u32(b, 1001);
     u32(b, 2);
-    u32(b, 1);               // reserved strings
+    u32(b, 1);  // reserved strings
     u32(b, 3);
     b += "abc";
     u32(b, hints);
     for (uint32_t i = 0; i < hints; ++i) b.push_back(static_cast<char>(i % 3 == 0));
-    u32(b, 1);               // dialogs seen
+    u32(b, 1);  // dialogs seen
     u32(b, 11);
     b += "dialog_shop";
     b.push_back('\1');
-    u32(b, 1);               // minigames done
+    u32(b, 1);  // minigames done
     u32(b, 10);
     b += "minigame_0";
     b.push_back('\1');

@@ -34,7 +34,9 @@ class Xml {
   XmlDocument doc;
 };
 
-std::string Stage(const std::string& attributes) { return "<stages><location><stage " + attributes + "/></location></stages>"; }
+std::string Stage(const std::string& attributes) {
+  return "<stages><location><stage " + attributes + "/></location></stages>";
+}
 
 const char* kFullStage =
     "back=\"b\" name=\"n\" text_id=\"t\" dialog=\"d\" time=\"100\" mana=\"50\" coins_0=\"1\" coins_1=\"2\" "
@@ -59,9 +61,9 @@ TEST_F(ConfigTest, TheSampleCampaignLoadsWhole) {
   EXPECT_EQ(config->StageCount(), 55);
 
   const std::set<std::string> speakers = {"hero", "old_man", "shaman", "guide", "chief"};
-  const std::set<std::string> goods = {"crystals",        "scroll",          "coins",         "mana",
-                                       "clock",           "linear_explosion", "point_explosion", "color_discard",
-                                       "totem_time",      "totem_shuffle",   "totem_discard", "totem_explosion",
+  const std::set<std::string> goods = {"crystals",   "scroll",           "coins",           "mana",
+                                       "clock",      "linear_explosion", "point_explosion", "color_discard",
+                                       "totem_time", "totem_shuffle",    "totem_discard",   "totem_explosion",
                                        "totem_bomb"};
   std::set<std::string> heard;
   auto check_dialog = [&](const std::string& name) {
@@ -294,11 +296,10 @@ TEST_F(ConfigTest, ListsKeepTheFileOrder) {
 
 TEST_F(ConfigTest, AStageWithATextIdHasItsLocalizedTitle) {
   GameConfigData config;
-  Xml stages(Stage(std::string(kFullStage).replace(std::string(kFullStage).find("text_id=\"t\""), 11,
-                                                    "text_id=\"stage_0_01\"")));
+  Xml stages(Stage(
+      std::string(kFullStage).replace(std::string(kFullStage).find("text_id=\"t\""), 11, "text_id=\"stage_0_01\"")));
   config.ReadStages(stages.Root(), "s");
-  EXPECT_EQ(config.locations[0].stages[0].title,
-            GUISystem::Instance()->text_manager->GetText("stage_0_01_title"));
+  EXPECT_EQ(config.locations[0].stages[0].title, GUISystem::Instance()->text_manager->GetText("stage_0_01_title"));
   EXPECT_FALSE(config.locations[0].stages[0].title.empty());
 }
 

@@ -184,18 +184,39 @@ TEST_F(GameProfileTest, StoredValuesOutsideTheirRangesAreCorrected) {
     bool (*ok)(const Profile&);
   };
   const Case cases[] = {
-      {"medal 7", [](Profile& p) { p.best_medals = {{0, 7}, {1, -1}, {2, 2}}; }, "the medal 7, outside 0-3",
-       [](const Profile& p) { return p.best_medals == std::map<int32_t, int32_t>{{0, 3}, {1, 0}, {2, 2}}; }},
+      {"medal 7",
+       [](Profile& p) {
+         p.best_medals = {{0, 7}, {1, -1}, {2, 2}};
+       },
+       "the medal 7, outside 0-3",
+       [](const Profile& p) {
+         return p.best_medals == std::map<int32_t, int32_t>{{0, 3}, {1, 0}, {2, 2}};
+       }},
       {"trophy grade 5", [](Profile& p) { p.trophies[4] = 5; }, "the trophy grade 5",
        [](const Profile& p) { return p.trophies[4] == 3; }},
-      {"owned level 9", [](Profile& p) { p.bonuses[1] = {4, 9}; }, "the owned level 9, outside 0-4",
-       [](const Profile& p) { return p.bonuses[1] == LevelPair(4, 4); }},
-      {"owned level -3", [](Profile& p) { p.totems[0] = {1, -3}; }, "the owned level -3",
-       [](const Profile& p) { return p.totems[0] == LevelPair(1, 0); }},
-      {"totem type 5", [](Profile& p) { p.chosen_totems = {1, 5, -1, 4}; }, "the chosen totem 5",
-       [](const Profile& p) { return p.chosen_totems == std::vector<int32_t>{1, 4}; }},
-      {"chosen bonus 3", [](Profile& p) { p.chosen_bonuses = {3, 2}; }, "the chosen bonus 3",
-       [](const Profile& p) { return p.chosen_bonuses == std::vector<int32_t>{2}; }},
+      {"owned level 9",
+       [](Profile& p) {
+         p.bonuses[1] = {4, 9};
+       },
+       "the owned level 9, outside 0-4", [](const Profile& p) { return p.bonuses[1] == LevelPair(4, 4); }},
+      {"owned level -3",
+       [](Profile& p) {
+         p.totems[0] = {1, -3};
+       },
+       "the owned level -3", [](const Profile& p) { return p.totems[0] == LevelPair(1, 0); }},
+      {"totem type 5",
+       [](Profile& p) {
+         p.chosen_totems = {1, 5, -1, 4};
+       },
+       "the chosen totem 5",
+       [](const Profile& p) {
+         return p.chosen_totems == std::vector<int32_t>{1, 4};
+       }},
+      {"chosen bonus 3",
+       [](Profile& p) {
+         p.chosen_bonuses = {3, 2};
+       },
+       "the chosen bonus 3", [](const Profile& p) { return p.chosen_bonuses == std::vector<int32_t>{2}; }},
       {"reached location 9", [](Profile& p) { p.reached_location = 9; }, "the reached location 9, outside 0-6",
        [](const Profile& p) { return p.reached_location == 6 && p.reached_stage == 0; }},
       {"reached stage 40", [](Profile& p) { p.reached_location = 1, p.reached_stage = 40; },
