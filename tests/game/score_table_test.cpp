@@ -227,6 +227,26 @@ TEST_F(ScoreTableTest, HostileCountsAreRefusedAtOnce) {
   }
 }
 
+// The table count's bound is the smallest table the program writes: a table left without
+// records and stage bests still reads back as it was written.
+TEST_F(ScoreTableTest, ATableWithoutRecordsReadsBackAsWritten) {
+  const fs::path base = Base();
+  GameProfileCreator creator(base.string());
+  {
+    TopScoreList tables(&creator);
+    auto* table = static_cast<ZantoroTopScore*>(tables.tables[0]);
+    table->records.clear();
+    table->stages.clear();
+    ASSERT_TRUE(tables.Save());
+  }
+  EXPECT_EQ(ReadFile(base / "usersdata" / "topscores.hsf").size(), 13u + 24u);
+  TopScoreList tables(&creator);
+  auto* table = static_cast<ZantoroTopScore*>(tables.tables[0]);
+  EXPECT_TRUE(table->records.empty());
+  EXPECT_TRUE(table->stages.empty());
+  EXPECT_FALSE(fs::exists(base / "usersdata" / "topscores.hsf.bad"));
+}
+
 TEST_F(ScoreTableTest, TwoStoredTablesAreBothKeptAndTheLastIsCurrent) {
   const fs::path base = Base();
   GameProfileCreator creator(base.string());
