@@ -152,6 +152,12 @@ void GameConfigData::ReadStages(XmlNode* root, const std::string& file) {
       else if (a->name == "minigame") location.minigame = a->value;
     }
     const int location_index = static_cast<int>(locations.size());
+    // A location's minigame opens with the map of the location before it.
+    if (location_index == 0 && !location.minigame.empty()) {
+      LOG_ERROR("%s: location 0 names the minigame \"%s\", but the first location can have none; it is left out",
+                file.c_str(), location.minigame.c_str());
+      location.minigame.clear();
+    }
     for (XmlNode* s = l->first_child; s; s = s->next) {
       StageInfo stage;
       const int stage_index = static_cast<int>(location.stages.size());

@@ -163,6 +163,10 @@ TEST_F(ConfigTest, BadValuesAreLoggedAndMadeSafe) {
        [](const GameConfigData& c) {
          EXPECT_EQ(c.locations[0].stages[0].enable_goods, std::vector<std::string>{"mana2"});
        }},
+      {"minigame on the first location",
+       "<stages><location minigame=\"minigame_0\"><stage " + full + "/></location></stages>", kGoodFactors, kGoodColors,
+       "location 0 names the minigame \"minigame_0\"",
+       [](const GameConfigData& c) { EXPECT_EQ(c.locations[0].minigame, ""); }},
       {"3 key colours", Stage(full), kGoodFactors,
        "<colors><key_colors><c color=\"10 20 30\"/><c color=\"1 2 3\"/><c/></key_colors></colors>",
        "3 key colours, not 5",
@@ -252,11 +256,11 @@ TEST_F(ConfigTest, MissingResourcesLeaveSafeDefaults) {
 TEST_F(ConfigTest, ListsKeepTheFileOrder) {
   GameConfigData config;
   Xml stages(
-      "<stages><location start=\"comics\\b\" minigame=\"minigame_2\" start=\"comics\\a\">"
+      "<stages><location start=\"comics\\b\" other=\"x\" start=\"comics\\a\">"
       "<stage " +
       std::string(kFullStage) +
       " enable_goods=\"scroll2\" enable_goods=\"clock3\" enable_goods=\"mana2\"/>"
-      "<other time=\"1\" mana=\"1\"/></location><location/></stages>");
+      "<other time=\"1\" mana=\"1\"/></location><location minigame=\"minigame_2\"/></stages>");
   Xml factors(
       "<game_factors><upgrade><time upgrade_1=\"1\" upgrade_2=\"2\" upgrade_3=\"3\"/><mana/>"
       "<x upgrade_2=\"9\"/><time upgrade_3=\"4\"/><y/><z/><w/></upgrade>"
@@ -270,7 +274,8 @@ TEST_F(ConfigTest, ListsKeepTheFileOrder) {
 
   ASSERT_EQ(config.locations.size(), 2u);
   EXPECT_EQ(config.locations[0].start, (std::vector<std::string>{"comics\\b", "comics\\a"}));
-  EXPECT_EQ(config.locations[0].minigame, "minigame_2");
+  EXPECT_EQ(config.locations[0].minigame, "");
+  EXPECT_EQ(config.locations[1].minigame, "minigame_2");
   ASSERT_EQ(config.locations[0].stages.size(), 2u) << "a stage's element name is free";
   EXPECT_EQ(config.locations[0].stages[0].enable_goods, (std::vector<std::string>{"scroll2", "clock3", "mana2"}));
   EXPECT_EQ(config.locations[0].stages[0].title, u"") << "a stage title is the text of text_id + \"_title\"";
