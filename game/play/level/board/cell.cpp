@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/data/game_logic_config.h"
 #include "game/play/level/board/board_chip.h"
 #include "game/play/level/board/connection.h"
 #include "game/play/level/board/motion_path.h"
@@ -115,6 +116,10 @@ CellManager::~CellManager() {
 int CellManager::IndexOf(const Cell* cell) const {
   auto found = std::find(cells.begin(), cells.end(), cell);
   return found == cells.end() ? -1 : static_cast<int>(found - cells.begin());
+}
+
+void CellManager::BuildCells(const std::vector<CellRecord>& records, const StageInfo& stage) {
+  BuildCells(records, stage.keys_count, GameLogicConfig::Instance()->level_position);
 }
 
 void CellManager::BuildCells(const std::vector<CellRecord>& records, int32_t keys_count, const Vec2& level_position) {

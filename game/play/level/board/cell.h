@@ -13,6 +13,7 @@
 class BoardChip;
 class Connection;
 class MotionPath;
+struct StageInfo;
 
 class Cell {
  public:
@@ -66,8 +67,9 @@ class CellManager : public Singletone<CellManager> {
   CellManager();
   ~CellManager() override;
 
-  // keys_count nonzero: the goal, and every key property is cleared. The board is centred
-  // on level_position.
+  // The stage's keys_count, when nonzero, is the goal and clears every key property. The
+  // board is centred on the configured level position.
+  void BuildCells(const std::vector<CellRecord>& records, const StageInfo& stage);
   void BuildCells(const std::vector<CellRecord>& records, int32_t keys_count, const Vec2& level_position);
   // From the connections (flag 1 and type-1 ends make none).
   void BuildNeighbours();

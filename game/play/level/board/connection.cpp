@@ -11,6 +11,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/model_instance.h"
 #include "engine/render/render_system.h"
+#include "game/data/game_logic_config.h"
 #include "game/play/level/board/board_chip.h"
 #include "game/play/level/board/cell.h"
 #include "game/play/level/board/motion_path.h"
@@ -69,8 +70,9 @@ void Connection::BuildStrip() {
   const float h = manager->lightning_height;
   const std::vector<Vec3>& p = path_ab->Points();
   const size_t n = p.size();
-  // Without a height the strip's texture rows would be infinite: no strip at all.
-  if (!(h > 0.0f) || n < 2 || n > kMaxStripPoints) return;
+  // Without a height the strip's texture rows would be infinite, and without a time it
+  // would never show: no strip at all then.
+  if (!(h > 0.0f) || !(manager->lightning_time > 0.0f) || n < 2 || n > kMaxStripPoints) return;
   const int count = static_cast<int>(2 * n);
   ResourceRef<Mesh> mesh(new Mesh("connection_model", count, count, kStripMeshFlags));
   lightning = new ModelInstance(mesh, 0);
@@ -112,6 +114,9 @@ void Connection::BuildStrip() {
 ConnectionManager::ConnectionManager() {
   lightning_sound = "audio\\game\\chip_lightning";
   lightning_shader = ShaderRefOf("connections\\lightning");
+  const GameLogicConfig* config = GameLogicConfig::Instance();
+  lightning_height = config->lightning_height;
+  lightning_time = config->lightning_time;
 }
 
 ConnectionManager::~ConnectionManager() {

@@ -78,7 +78,8 @@ class ConnectionManager : public Singletone<ConnectionManager> {
   std::list<Connection*> active;
   SoundHandle lightning_sound;
   ResourceRef<Shader> lightning_shader;
-  // Strip width and seconds shown; a value of 0 or below builds and draws no strip.
+  // Strip width and seconds shown, from the configuration; a value of 0 or below builds
+  // and draws no strip.
   float lightning_height = 0.0f;
   float lightning_time = 0.0f;
 };

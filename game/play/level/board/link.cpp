@@ -9,7 +9,7 @@
 #include "game/play/level/board/cell.h"
 #include "game/play/level/board/connection.h"
 #include "game/play/level/board/motion_path.h"
-#include "game/play/level/board/particle_manager.h"
+#include "game/play/particle_manager.h"
 
 namespace {
 // A neighbour of the run: a played cell whose chip is of colour k (and idle, unless chips

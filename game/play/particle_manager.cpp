@@ -1,4 +1,4 @@
-#include "game/play/level/board/particle_manager.h"
+#include "game/play/particle_manager.h"
 
 #include <string>
 

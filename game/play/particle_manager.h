@@ -1,6 +1,8 @@
 // The game's particle systems, loaded once, and the short effects played on the board: a
 // request names an effect and a point, and an idle emitter of that effect is reused or a
-// new one is made. Other code copies the loaded systems to run them itself.
+// new one is made. Other code copies the loaded systems to run them itself. The game
+// object creates it; the board, the panel and the level screen use it, so it sits at the
+// root of game/play/ where all of them reach it.
 #pragma once
 
 #include <vector>
