@@ -107,13 +107,15 @@ class Parser {
         else m_fall = w[1];
       }
     } else if (what == "grid") {
-      if (!arity(1, 3, "grid [X Y]")) return;
+      if (!arity(1, 4, "grid [X Y [PREFIX]]")) return;
       gx = gy = 0;
+      m_grid_prefix.clear();
       if (w.size() == 2) {
-        Fail(line, "write \"grid [X Y]\"");
+        Fail(line, "write \"grid [X Y [PREFIX]]\"");
         return;
       }
-      if (w.size() == 3 && !(number(1, gx) && number(2, gy))) return;
+      if (w.size() >= 3 && !(number(1, gx) && number(2, gy))) return;
+      if (w.size() == 4) m_grid_prefix = w[3];
       in_grid = true;
       grid_line = line;
       rows.clear();
@@ -170,7 +172,8 @@ class Parser {
       else AddLink(list, line);
     } else if (what == "ring") {
       int r0, c0, r1, c1;
-      if (!arity(5, 5, "ring R0 C0 R1 C1")) return;
+      if (!arity(5, 6, "ring R0 C0 R1 C1 [PREFIX]")) return;
+      const std::string prefix = w.size() == 6 ? w[5] : "";
       if (!ParseCount(w[1], r0) || !ParseCount(w[2], c0) || !ParseCount(w[3], r1) || !ParseCount(w[4], c1) ||
           r1 <= r0 || c1 <= c0) {
         Fail(line, "a ring spans rows R0 < R1 and columns C0 < C1 of the grid");
@@ -178,7 +181,7 @@ class Parser {
       }
       std::vector<uint32_t> list;
       auto add = [&](int r, int c) {
-        const int i = CellIndex("r" + std::to_string(r) + "c" + std::to_string(c), line);
+        const int i = CellIndex(prefix + "r" + std::to_string(r) + "c" + std::to_string(c), line);
         if (i >= 0) list.push_back(static_cast<uint32_t>(i));
         return i >= 0;
       };
@@ -314,7 +317,7 @@ class Parser {
         return;
       }
     std::vector<std::vector<int>> at(static_cast<size_t>(height), std::vector<int>(static_cast<size_t>(width), -1));
-    auto name = [](int r, int c) { return "r" + std::to_string(r) + "c" + std::to_string(c); };
+    auto name = [&](int r, int c) { return m_grid_prefix + "r" + std::to_string(r) + "c" + std::to_string(c); };
     auto x_of = [&](int c) { return x0 + (static_cast<float>(c) - (width - 1) / 2.0f) * m_pitch; };
     auto y_of = [&](int r) { return y0 + ((height - 1) / 2.0f - static_cast<float>(r)) * m_pitch; };
     for (int r = 0; r < height; ++r)
@@ -419,6 +422,7 @@ class Parser {
   std::map<std::string, int> m_index;
   float m_pitch = 62.0f;
   std::string m_fall = "spawn";
+  std::string m_grid_prefix;
   bool m_ok = true;
 };
 

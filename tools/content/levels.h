@@ -8,10 +8,10 @@
 //
 //   pitch 62                 spacing of grid cells (default 62)
 //   fall spawn|bridge|none   how grid columns are fed (default spawn, see below)
-//   grid [X Y]               a grid centred at X Y (default 0 0); one line per row, top
+//   grid [X Y [PREFIX]]      a grid centred at X Y (default 0 0); one line per row, top
 //     . . k .                row first, one token per column: "-" is no cell, else a cell
-//     . - - .                with marks (below); "end" closes it
-//   end
+//     . - - .                with marks (below); "end" closes it. PREFIX starts the names
+//   end                      of its cells, for a second grid
 //   cell NAME X Y [MARKS]    a cell at a free position
 //   spawn NAME X Y           a spawn cell: not played, chips enter the board through it
 //   mark NAME MARKS          adds marks to a cell
@@ -20,7 +20,8 @@
 //                            cells are no neighbours; curve = the control offsets at A and B
 //   line A B C ...           a move line: chips flow from A (a spawn cell) to the last cell
 //   link A B C ...           a link; ending on its first cell makes a closed loop
-//   ring R0 C0 R1 C1         a closed link round the border of the grid's rows R0..R1 and
+//   ring R0 C0 R1 C1 [PREFIX]
+//                            a closed link round the border of the grid's rows R0..R1 and
 //                            columns C0..C1
 //   circle NAME N RADIUS [X Y]
 //                            N cells NAME0.. on a circle from the top, clockwise, joined by
@@ -30,7 +31,7 @@
 // Marks: "." none; k key (a goal key), d double key, i ice, t tough, s stone, 1-4 a forced
 // colour, x simple bomb, + cross bomb, * discard bomb. Several may be combined ("ik").
 //
-// A grid makes its cells "rRcC" (row, column from 0), connections between side and up/down
+// A grid makes its cells PREFIX "rRcC" (row, column from 0), connections between side and up/down
 // neighbours, and a link for every row and column run of three or more cells. With "fall
 // spawn" every column run gets a spawn cell "s" + its top cell's name one pitch above it
 // and a move line down the run; with "fall bridge" a column's runs are joined across holes
