@@ -21,6 +21,8 @@ LevelCheck CheckLevelStructure(const std::vector<CellRecord>& cells, const std::
     result.rule = std::move(rule);
     return result;
   };
+  // A level file that did not read keeps no records.
+  if (cells.empty()) return fail("the level holds no cells");
   const auto n = static_cast<int64_t>(cells.size());
   std::set<std::pair<uint32_t, uint32_t>> joined;
   for (size_t i = 0; i < connections.size(); ++i) {

@@ -1,5 +1,5 @@
-// The structural check of a level before the board is built from it: every index in
-// range, every move line at least two cells long and starting at a cell that is not
+// The structural check of a level before the board is built from it: some cells, every
+// index in range, every move line at least two cells long and starting at a cell that is not
 // played, every consecutive pair of a move line or a link joined by a connection. A level
 // that fails is not played; the log names the level and the rule.
 #pragma once
