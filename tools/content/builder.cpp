@@ -444,7 +444,10 @@ class Builder {
       AddResource("texture", t.name + "_alpha", f.shown, t.element->line);
     }
     for (const EffectShader& s : set.shaders) AddResource("shader", s.name, f.shown, s.line);
-    for (const EffectSystem& s : set.systems) AddResource("particle", s.name, f.shown, s.line);
+    for (const EffectSystem& s : set.systems) {
+      AddResource("particle", s.name, f.shown, s.line);
+      AddResource("particles", s.name, f.shown, s.line);
+    }
     std::string folder = prefix;
     std::replace(folder.begin(), folder.end(), '\\', '/');
     m_effects.push_back({f, f.group + "/" + folder, std::move(set)});
@@ -585,7 +588,8 @@ class Builder {
         outputs[file_of(t.name, ".tga")] = colour;
         outputs[file_of(t.name + "_alpha", ".tga")] = opacity;
       }
-      if (!e.set.shaders.empty()) outputs[e.folder + "/" + e.source.stem + ".resource"] = ShaderListXml(e.set.shaders);
+      if (!e.set.shaders.empty())
+        outputs[e.folder + "/" + e.source.stem + ".resource"] = EffectListXml(e.set.shaders, e.set.systems);
       for (const EffectSystem& s : e.set.systems)
         outputs[file_of(s.name, ".psf")] = formats::EncodeParticleSystem(s.file);
     }

@@ -32,7 +32,9 @@ std::vector<std::string> Split(const std::string& text, char separator) {
   return out;
 }
 
-std::vector<std::string> Words(const std::string& text) {
+// Words separated by spaces or commas.
+std::vector<std::string> Words(std::string text) {
+  std::replace(text.begin(), text.end(), ',', ' ');
   std::istringstream in(text);
   std::vector<std::string> out;
   for (std::string w; in >> w;) out.push_back(w);
@@ -53,17 +55,19 @@ bool Integer(const std::string& text, int& out) {
   return true;
 }
 
-// One value for every key, two from the first key to the last, or six.
+// One value for every key, or two to six spread evenly over the keys, the keys between them
+// interpolated.
 template <class T>
 bool Keys(const std::vector<T>& given, T (&out)[6], T (*lerp)(const T&, const T&, float)) {
-  if (given.size() == 1) {
-    for (T& k : out) k = given[0];
-  } else if (given.size() == 2) {
-    for (int k = 0; k < 6; ++k) out[k] = lerp(given[0], given[1], static_cast<float>(k) / 5.0f);
-  } else if (given.size() == 6) {
-    for (int k = 0; k < 6; ++k) out[k] = given[static_cast<size_t>(k)];
-  } else {
-    return false;
+  if (given.empty() || given.size() > 6) return false;
+  for (int k = 0; k < 6; ++k) {
+    if (given.size() == 1) {
+      out[k] = given[0];
+      continue;
+    }
+    const float at = static_cast<float>(k) / 5.0f * static_cast<float>(given.size() - 1);
+    const size_t i = std::min(static_cast<size_t>(at), given.size() - 2);
+    out[k] = lerp(given[i], given[i + 1], at - static_cast<float>(i));
   }
   return true;
 }
@@ -214,7 +218,7 @@ void PaintBolt(Canvas& c, const EffectTexture& t, int frame) {
   c.Fill([=](float x, float y) { return inside(x) * std::clamp(1.0f - distance(x, y) / (w * 0.42f), 0.0f, 1.0f); },
          [=](float x, float y) {
            const float d = distance(x, y) / (w * 0.42f);
-           return WithAlpha(Mix(glow, Shade(glow, -0.35f), d), 0.55f * (1 - d) * (1 - d));
+           return WithAlpha(Mix(glow, Shade(glow, -0.35f), d), 0.85f * (1 - d) * (1 - d));
          });
   c.Fill([=](float x, float y) { return inside(x) * EdgeCoverage(distance(x, y) - 1.6f); }, core);
 }
@@ -227,7 +231,7 @@ void PaintSprite(Canvas& c, const EffectTexture& t) {
     c.Fill([=](float x, float y) { return std::clamp(1.0f - radius(x, y), 0.0f, 1.0f); },
            [=](float x, float y) {
              const float r = radius(x, y);
-             return WithAlpha(Mix(Colour{1, 1, 0.97f, 1}, colour, r * 1.6f), (1 - r) * (1 - r));
+             return WithAlpha(Mix(Colour{1, 1, 0.97f, 1}, colour, r * 1.6f), std::pow(1 - r, 1.5f));
            });
   } else if (t.painter == "spark") {
     const Colour colour = ColourOf(t, "colour");
@@ -268,7 +272,7 @@ void PaintSprite(Canvas& c, const EffectTexture& t) {
     c.Fill(
         [=](float x, float y) {
           const float u = along(x, y), v = across(x, y);
-          const float half = 0.32f * std::sqrt(std::max(0.0f, 1.0f - 4.0f * u * u));
+          const float half = 0.3f * std::max(0.0f, 1.0f - 4.0f * u * u) * (1.0f + 0.4f * u);
           return std::clamp((half - std::fabs(v)) * s, 0.0f, 1.0f);
         },
         [=](float x, float y) {
@@ -396,7 +400,7 @@ bool ReadParticles(const SourceElement& doc, const std::string& file, const std:
         given.push_back(v);
       }
       if (!numbers || !Keys(given, keys, LerpFloat)) {
-        r.Fail(e.LineOf(key), std::string("\"") + key + "\" takes one, two or six numbers");
+        r.Fail(e.LineOf(key), std::string("\"") + key + "\" takes one to six numbers");
         good = false;
       }
     };
@@ -416,7 +420,7 @@ bool ReadParticles(const SourceElement& doc, const std::string& file, const std:
         given.push_back(v);
       }
       if (!Keys(given, keys, LerpVec)) {
-        r.Fail(e.LineOf(key), std::string("\"") + key + "\" takes one, two or six \"x y z\", separated by commas");
+        r.Fail(e.LineOf(key), std::string("\"") + key + "\" takes one to six \"x y z\", separated by commas");
         good = false;
       }
     };
@@ -441,7 +445,7 @@ bool ReadParticles(const SourceElement& doc, const std::string& file, const std:
         given.push_back({c.r, c.g, c.b, c.a});
       }
       if (!Keys(given, p.colour, LerpColour)) {
-        r.Fail(e.LineOf("colour"), "\"colour\" takes one, two or six #rrggbb or #rrggbbaa");
+        r.Fail(e.LineOf("colour"), "\"colour\" takes one to six #rrggbb or #rrggbbaa");
         good = false;
       }
     }
@@ -488,7 +492,7 @@ std::pair<std::string, std::string> PaintEffectTexture(const EffectTexture& t) {
           formats::EncodeTga(static_cast<unsigned>(sheet_w), static_cast<unsigned>(sheet_h), grey, {8, true})};
 }
 
-std::string ShaderListXml(const std::vector<EffectShader>& shaders) {
+std::string EffectListXml(const std::vector<EffectShader>& shaders, const std::vector<EffectSystem>& systems) {
   std::vector<formats::XmlElement> elements;
   for (const EffectShader& s : shaders) {
     std::vector<std::pair<std::string, std::string>> a = {{"diffuse", s.texture}, {"opacity", s.texture + "_alpha"}};
@@ -501,6 +505,9 @@ std::string ShaderListXml(const std::vector<EffectShader>& shaders) {
     }
     elements.push_back(formats::ResourceElement(s.name, "shader", a));
   }
+  // Users take the "particles" resource of a system's name, which binds the template of
+  // the "particle" file to the shader of that name.
+  for (const EffectSystem& s : systems) elements.push_back(formats::ResourceElement(s.name, "particles"));
   return formats::ResourceListXml(elements);
 }
 

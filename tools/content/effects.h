@@ -15,13 +15,14 @@
 //     <system name="chip_collect" sprite="glow" start="point" capacity="40" duration="0.3" .../>
 //   </particles>
 //
-// makes a "particle" resource per system (a QVPSF file) and the shader of the same name
-// its particles draw with (the sprite, alpha blended). `folder` names the resource folder
+// makes per system the three resources of its name that the engine binds together: the
+// "particle" template (a QVPSF file), the "shader" its particles draw with (the sprite,
+// alpha blended) and the "particles" resource that users take. `folder` names the resource folder
 // when it differs from the source's (resource folders may hold a space, source folders
-// not). A system's keyed quantities take one value (every key), two (from the first key to
-// the last) or six: rate, lifetime, lifetime_spread, size, speed, speed_spread, spin,
-// spin_spread; colour takes one, two or six "#rrggbbaa"; direction and direction_spread
-// one, two or six "x y z" triples separated by commas. Further attributes: capacity,
+// not). A system's keyed quantities take one value (every key) or two to six spread evenly
+// over the six keys, the keys between interpolated: rate, lifetime, lifetime_spread, size,
+// speed, speed_spread, spin, spin_spread, colour ("#rrggbbaa"), direction and
+// direction_spread ("x y z" triples separated by commas). Further attributes: capacity,
 // duration, emission ("stream": rate per second, or "burst": rate particles at each key),
 // shape ("point", or "box" with box="x0 y0 z0 x1 y1 z1") and start ("point": the game
 // starts it at a point and it must stop by itself, so it has a finite cycle and lifetimes;
@@ -78,7 +79,7 @@ bool ReadParticles(const SourceElement& doc, const std::string& file, const std:
 
 // The texture's colour and opacity images (TGA).
 std::pair<std::string, std::string> PaintEffectTexture(const EffectTexture& texture);
-// The "resource" list declaring the shaders.
-std::string ShaderListXml(const std::vector<EffectShader>& shaders);
+// The "resource" list declaring the shaders and the "particles" resources of the systems.
+std::string EffectListXml(const std::vector<EffectShader>& shaders, const std::vector<EffectSystem>& systems);
 
 }  // namespace content
