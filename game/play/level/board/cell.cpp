@@ -7,8 +7,6 @@
 #include "game/play/level/board/connection.h"
 #include "game/play/level/board/motion_path.h"
 
-BoardChipSource* BoardChipSource::current = nullptr;
-
 namespace {
 Matrix4 TranslationTo(float x, float y) {
   Matrix4 m;
