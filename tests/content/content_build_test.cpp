@@ -132,6 +132,8 @@ const BrokenSource kBroken[] = {
      "line l0 r0c0"},
     {"level cell that no move line feeds", "data/levels/level_0_01.level", "end\n",
      "end\ncell extra 300 0\nconnect extra r0c5\n", "level-fed", "no move line feeds \"extra\"", nullptr, "cell extra"},
+    {"path picture that no form draws", "data/levels/level_0_02.level", "end\n", "end\npath gui\\levels\\path_02\n",
+     "missing-name", "no form \"gui\\levels\\path_02\" draws its path", nullptr, "path gui"},
     {"point effect that never ends", "data/effects/game.particles", "rate=\"14 0 0 0 0 0\" lifetime=\"0.55\"",
      "rate=\"14 0 0 0 0 0\" lifetime=\"8\"", "particle", "must end by itself", nullptr,
      "<system name=\"chip_collect\""},

@@ -103,25 +103,22 @@ TEST(EffectSourceTest, TheLightningIsAFrameGridOfSeamlessBolts) {
   for (unsigned frame = 0; frame < 8; ++frame) {
     const unsigned left = frame * 32;
     int drawn = 0;
-    double top = 0, top_weight = 0, bottom = 0, bottom_weight = 0;
     for (unsigned y = 0; y < 32; ++y) {
       // A strip takes one cell across its width: the cells' rims stay clear, so filtering
       // never shows a neighbour's bolt.
       EXPECT_EQ(at(left, y), 0) << frame;
       EXPECT_EQ(at(left + 31, y), 0) << frame;
-      for (unsigned x = 0; x < 32; ++x) drawn += at(left + x, y) > 200 ? 1 : 0;
-    }
-    for (unsigned x = 0; x < 32; ++x) {
-      top += x * at(left + x, 0);
-      top_weight += at(left + x, 0);
-      bottom += x * at(left + x, 31);
-      bottom_weight += at(left + x, 31);
+      // The strip repeats the cell along its length, so the bolt leaves the cell where it
+      // came in: every row, the rows at the seam too, crosses one bolt, not two ends.
+      int runs = 0;
+      for (unsigned x = 0; x < 32; ++x) {
+        const bool core = at(left + x, y) > 200;
+        drawn += core ? 1 : 0;
+        runs += core && (x == 0 || at(left + x - 1, y) <= 200) ? 1 : 0;
+      }
+      EXPECT_EQ(runs, 1) << "frame " << frame << ", row " << y;
     }
     EXPECT_GT(drawn, 32) << frame;
-    // The strip repeats the cell along its length: the bolt leaves the cell where it came in.
-    ASSERT_GT(top_weight, 0);
-    ASSERT_GT(bottom_weight, 0);
-    EXPECT_NEAR(top / top_weight, bottom / bottom_weight, 2.0) << frame;
   }
 }
 
