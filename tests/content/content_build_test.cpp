@@ -118,15 +118,6 @@ const BrokenSource kBroken[] = {
     {"a sound the game loads is gone", "data/audio/game/game.sounds", "<sound name=\"mana\">", "<sound name=\"manna\">",
      "missing-name", "sound \"audio\\game\\mana\"", "names.txt", "sound audio\\game\\mana"},
     {"bad note", "data/audio/music/music.sounds", "E5:1 G5:1 C6:1", "E5:1 H5:1 C6:1", "sound", "bad note \"H5:1\""},
-    {"unknown painter", "data/gui/pictures/pictures.pictures", "painter=\"shade\"", "painter=\"smoke\"", "picture",
-     "unknown painter"},
-    {"double quote in a text", "localization/en.texts", "text=\"Yes\"", "text='Say \"yes\"'", "engine-xml",
-     "double quote"},
-    {"text key the game looks up is gone", "localization/en.texts", "id=\"EXIT_TEXT_1\"", "id=\"EXIT_TEXT_ONE\"",
-     "missing-text", "has no \"EXIT_TEXT_1\"", "names.txt", "textkey EXIT_TEXT_1"},
-    {"unclosed element", "data/fonts/fonts.fonts", "characters=\"latin cyrillic\"/>\n  <!-- Titles",
-     "characters=\"latin cyrillic\">\n  <!-- Titles", "xml", "</fonts> closes <font>", nullptr, "</fonts>"},
-    {"upper-case file name", "data/fonts/fonts.fonts", "", "", "resource-name", "lower-case", "data/fonts/Fonts.fonts"},
     {"move line without its connection", "data/levels/level_3_05.level", "connect l0 r0c0 path\n", "",
      "level-connection", "level \"levels\\level_3_05\": move line 0: no connection joins \"l0\" and \"r0c0\"", nullptr,
      "line l0 r0c0"},
@@ -142,6 +133,15 @@ const BrokenSource kBroken[] = {
     {"a particle system the game takes is gone", "data/effects/game.particles", "name=\"sand_dust\"",
      "name=\"sand_dusty\"", "missing-name", "particles \"particle systems\\sand_dust\"", "names.txt",
      "particles particle systems\\sand_dust"},
+    {"unknown painter", "data/gui/pictures/pictures.pictures", "painter=\"shade\"", "painter=\"smoke\"", "picture",
+     "unknown painter"},
+    {"double quote in a text", "localization/en.texts", "text=\"Yes\"", "text='Say \"yes\"'", "engine-xml",
+     "double quote"},
+    {"text key the game looks up is gone", "localization/en.texts", "id=\"EXIT_TEXT_1\"", "id=\"EXIT_TEXT_ONE\"",
+     "missing-text", "has no \"EXIT_TEXT_1\"", "names.txt", "textkey EXIT_TEXT_1"},
+    {"unclosed element", "data/fonts/fonts.fonts", "characters=\"latin cyrillic\"/>\n  <!-- Titles",
+     "characters=\"latin cyrillic\">\n  <!-- Titles", "xml", "</fonts> closes <font>", nullptr, "</fonts>"},
+    {"upper-case file name", "data/fonts/fonts.fonts", "", "", "resource-name", "lower-case", "data/fonts/Fonts.fonts"},
 };
 
 void PrintTo(const BrokenSource& c, std::ostream* os) { *os << c.what; }
@@ -185,6 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Table, BrokenSourceTest, ::testing::ValuesIn(kBroken),
                              name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                            return name;
                          });
+
 // The stages name the levels they play: each must exist and be winnable, by the stage's
 // keys_count or by key cells in its level.
 TEST(ContentBuildTest, EveryStagePlaysALevelWhoseGoalCanBeReached) {
