@@ -18,6 +18,7 @@
 #include "tests/engine_core/sound_test_util.h"
 #include "tests/support/byte_writer.h"
 #include "tests/support/jpeg_encode.h"
+#include "tools/content/levels.h"
 #include "tools/formats/font.h"
 #include "tools/formats/form.h"
 #include "tools/formats/level.h"
@@ -155,11 +156,33 @@ formats::LevelFile SampleLevel(int32_t version) {
   return level;
 }
 
+// The sample levels, as the content builder writes them from their sources.
+void AddSampleLevels(Seeds& seeds) {
+  const std::filesystem::path dir = std::filesystem::path(BRINDLEMARCH_SOURCE_DIR) / "content" / "data" / "levels";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+    if (entry.path().extension() != ".level") continue;
+    std::string text;
+    if (FILE* f = std::fopen(entry.path().c_str(), "rb")) {
+      char buffer[4096];
+      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+      std::fclose(f);
+    }
+    const std::string stem = entry.path().stem().string();
+    content::Diagnostics diagnostics;
+    content::LevelSource source;
+    if (content::ReadLevelSource(text, entry.path().string(), "levels\\" + stem, source, diagnostics))
+      seeds["sample_" + stem] = content::EncodeLevelSource(source);
+  }
+}
+
 Seeds LevelSeeds() {
   formats::LevelFile empty;
-  return {{"version10", formats::EncodeLevel(SampleLevel(10))},
-          {"version12", formats::EncodeLevel(SampleLevel(12))},
-          {"empty12", formats::EncodeLevel(empty)}};
+  Seeds seeds = {{"version10", formats::EncodeLevel(SampleLevel(10))},
+                 {"version12", formats::EncodeLevel(SampleLevel(12))},
+                 {"empty12", formats::EncodeLevel(empty)}};
+  AddSampleLevels(seeds);
+  return seeds;
 }
 
 // Packs built from the format table: the four core kinds, packed and stored blobs, and a

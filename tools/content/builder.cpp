@@ -7,6 +7,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "tools/content/effects.h"
 #include "tools/content/sounds.h"
 #include "tools/formats/font.h"
 #include "tools/formats/scene.h"
@@ -204,15 +205,17 @@ class Builder {
     std::vector<SourceFile> files = ScanSources(root, m_d);
     ReadNames(root / "names.txt");
     // Pictures first: layouts take their sizes.
-    for (const char* kind : {".pictures", ".fonts", ".sounds", ".texts", ".xml", ".layout", ".models"})
+    for (const char* kind :
+         {".pictures", ".fonts", ".sounds", ".texts", ".xml", ".layout", ".models", ".level", ".shaders", ".particles"})
       for (const SourceFile& f : files)
         if (f.extension == kind) Read(f);
     for (const SourceFile& f : files) {
-      static const std::set<std::string> kKnown = {".pictures", ".fonts",  ".sounds", ".texts",
-                                                   ".xml",      ".layout", ".models"};
+      static const std::set<std::string> kKnown = {".pictures", ".fonts",  ".sounds", ".texts",   ".xml",
+                                                   ".layout",   ".models", ".level",  ".shaders", ".particles"};
       if (!kKnown.count(f.extension))
         m_d.Error(f.shown, 0, "source-kind",
-                  "unknown source kind \"" + f.extension + "\" (.xml .texts .fonts .pictures .sounds .layout .models)");
+                  "unknown source kind \"" + f.extension +
+                      "\" (.xml .texts .fonts .pictures .sounds .layout .models .level .shaders .particles)");
     }
     if (!m_d.Ok()) return false;
     for (const ContentCheck& check : ContentChecks()) check(m_set, m_d);
@@ -327,6 +330,15 @@ class Builder {
       }
       m_set.model_sets.push_back(std::move(set));
       m_model_set_files.push_back(f);
+    } else if (f.extension == ".level") {
+      LevelSource level;
+      const std::string name = f.NameOf(f.stem);
+      if (!ReadLevelSource(ReadFile(f.path), f.shown, name, level, m_d) || !CheckLevel(level, m_d)) return;
+      AddResource("blf", name, f.shown, 1);
+      m_level_files.push_back(f);
+      m_set.levels.push_back(std::move(level));
+    } else if (f.extension == ".shaders" || f.extension == ".particles") {
+      ReadEffects(f);
     } else if (f.extension == ".layout") {
       const SourceElement* doc = Parse(f, "");
       if (!doc) return;
@@ -419,6 +431,41 @@ class Builder {
       m_d.Error(f.shown, doc.line, "game-init", "no \"lang\" element for the active language \"" + active + "\"");
   }
 
+  // Shaders and particle systems with their painted textures; a .particles file may name
+  // its resource folder, which can hold a space ("particle systems").
+  void ReadEffects(const SourceFile& f) {
+    const bool particles = f.extension == ".particles";
+    const SourceElement* doc = Parse(f, particles ? "particles" : "shaders");
+    if (!doc) return;
+    std::string prefix = f.Prefix();
+    if (particles && doc->Has("folder")) {
+      prefix = doc->Get("folder");
+      bool good = !prefix.empty() && prefix.front() != ' ' && prefix.back() != ' ';
+      for (char c : prefix) good = good && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == ' ');
+      if (!good) {
+        m_d.Error(f.shown, doc->LineOf("folder"), "resource-name",
+                  "\"folder\" is a lower-case ASCII folder name (a-z, 0-9, _ and spaces inside)");
+        return;
+      }
+    }
+    EffectSet set;
+    const bool ok = particles ? ReadParticles(*doc, f.shown, prefix, set, m_d)
+                              : ReadShaders(*doc, f.shown, prefix, set, m_d);
+    if (!ok) return;
+    for (const EffectTexture& t : set.textures) {
+      AddResource("texture", t.name, f.shown, t.element->line);
+      AddResource("texture", t.name + "_alpha", f.shown, t.element->line);
+    }
+    for (const EffectShader& s : set.shaders) AddResource("shader", s.name, f.shown, s.line);
+    for (const EffectSystem& s : set.systems) {
+      AddResource("particle", s.name, f.shown, s.line);
+      AddResource("particles", s.name, f.shown, s.line);
+    }
+    std::string folder = prefix;
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    m_effects.push_back({f, f.group + "/" + folder, std::move(set)});
+  }
+
   void ReadNames(const fs::path& path) {
     if (!fs::exists(path)) return;
     std::istringstream in(ReadFile(path));
@@ -429,9 +476,12 @@ class Builder {
       const size_t hash = line.find('#');
       if (hash != std::string::npos) line.erase(hash);
       std::istringstream words(line);
-      std::string kind, name, extra;
+      std::string kind, name;
       if (!(words >> kind)) continue;
-      if (!(words >> name) || (words >> extra)) {
+      // The name is the rest of the line: resource folders may hold a space.
+      std::getline(words >> std::ws, name);
+      while (!name.empty() && (name.back() == ' ' || name.back() == '\t' || name.back() == '\r')) name.pop_back();
+      if (name.empty()) {
         m_d.Error("names.txt", number, "names", "a line is a kind and a resource name");
         continue;
       }
@@ -550,6 +600,22 @@ class Builder {
         outputs[f.OutputPath(f.stem + "/" + m.name + ".mlf")] = formats::EncodeModel(
             ModelSetModelFile(m, m_set.pictures));
     }
+    for (const EffectFile& e : m_effects) {
+      auto file_of = [&](const std::string& name, const std::string& extension) {
+        return e.folder + "/" + name.substr(name.rfind('\\') + 1) + extension;
+      };
+      for (const EffectTexture& t : e.set.textures) {
+        auto [colour, opacity] = PaintEffectTexture(t);
+        outputs[file_of(t.name, ".tga")] = colour;
+        outputs[file_of(t.name + "_alpha", ".tga")] = opacity;
+      }
+      if (!e.set.shaders.empty())
+        outputs[e.folder + "/" + e.source.stem + ".resource"] = EffectListXml(e.set.shaders, e.set.systems);
+      for (const EffectSystem& s : e.set.systems)
+        outputs[file_of(s.name, ".psf")] = formats::EncodeParticleSystem(s.file);
+    }
+    for (size_t i = 0; i < m_set.levels.size(); ++i)
+      outputs[m_level_files[i].OutputPath(m_level_files[i].stem + ".blf")] = EncodeLevelSource(m_set.levels[i]);
     if (!m_d.Ok()) return false;
 
     // Write what changed, drop what the last build made and this one does not.
@@ -595,7 +661,13 @@ class Builder {
   ContentSet m_set;
   std::vector<std::pair<SourceFile, const SourceElement*>> m_xml, m_text_files;
   std::map<std::string, SourceFile> m_picture_files;
-  std::vector<SourceFile> m_font_files, m_layout_files, m_model_set_files;
+  std::vector<SourceFile> m_font_files, m_layout_files, m_model_set_files, m_level_files;
+  struct EffectFile {
+    SourceFile source;
+    std::string folder;  // output folder of its resources
+    EffectSet set;
+  };
+  std::vector<EffectFile> m_effects;
   Manifest m_previous;
   std::vector<Product> m_products;
   std::set<std::string> m_kept;
@@ -695,8 +767,12 @@ void CheckFormAnimation(const ContentSet& set, Diagnostics& d) {
 }  // namespace
 
 std::vector<ContentCheck>& ContentChecks() {
-  static std::vector<ContentCheck> checks = {CheckRequiredNames, CheckGameInitNames, CheckLayoutNames,
-                                             CheckFormAnimation, [](const ContentSet& set, Diagnostics& d) {
+  static std::vector<ContentCheck> checks = {CheckRequiredNames,
+                                             CheckGameInitNames,
+                                             CheckLayoutNames,
+                                             CheckFormAnimation,
+                                             CheckLevelsInContent,
+                                             [](const ContentSet& set, Diagnostics& d) {
                                                for (const ModelSet& m : set.model_sets)
                                                  CheckModelSetPictures(m, set.pictures, d);
                                              }};

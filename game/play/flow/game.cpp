@@ -9,6 +9,7 @@
 #include "game/framework/help_records.h"
 #include "game/framework/main_menu.h"
 #include "game/framework/profile.h"
+#include "game/play/particle_manager.h"
 
 const std::vector<Game::FixedWindow>& Game::FixedWindows() {
   static const std::vector<FixedWindow> kWindows = {
@@ -100,6 +101,9 @@ void Game::Init(int argument) {
     auto* window = new GUIWindow(w.name, windows->GetWindow(w.parent));
     windows->windows[w.name] = window;
   }
+
+  // The board's particle systems stay loaded from here to the end of the run.
+  ParticleManager::Instance();
 
   // The main menu, added with its own screen, becomes this state's window.
   menu_state.Reset(new GameWindowState(GameStateTarget(this), nullptr));
