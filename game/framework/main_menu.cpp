@@ -126,10 +126,9 @@ void GameMainMenu::UpdateGreeting() {
 }
 
 void GameMainMenu::AskFirstName() {
-  ShowEnterNameBox(
-      Text("NEW_PROFILE_TITLE"), Text("ENTER_YOUR_NAME"), u"",
-      BoxHandler(new cMemberDelegate<GameMainMenu, GUIWindow*>(this, &GameMainMenu::OnFirstName)),
-      BoxHandler(new cMemberDelegate<GameMainMenu, GUIWindow*>(this, &GameMainMenu::OnFirstNameCancel)));
+  ShowEnterNameBox(Text("NEW_PROFILE_TITLE"), Text("ENTER_YOUR_NAME"), u"",
+                   BoxHandler(new cMemberDelegate<GameMainMenu, GUIWindow*>(this, &GameMainMenu::OnFirstName)),
+                   BoxHandler(new cMemberDelegate<GameMainMenu, GUIWindow*>(this, &GameMainMenu::OnFirstNameCancel)));
 }
 
 void GameMainMenu::OnFirstName(GUIWindow* box) {

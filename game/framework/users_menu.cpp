@@ -65,7 +65,8 @@ GameProfile::GameProfile(GameState* owner, const std::string& layout_name)
     if (child->name.compare(0, 6, "frame_") == 0) slots.push_back(child);
   std::sort(slots.begin(), slots.end(), [](GUIWindow* a, GUIWindow* b) { return a->name < b->name; });
   for (GUIWindow* slot : slots)
-    slot->SetEventHandler("on_click", Handler(new cMemberDelegate<GameProfile, GUIWindow*>(this, &GameProfile::OnSlot)));
+    slot->SetEventHandler("on_click",
+                          Handler(new cMemberDelegate<GameProfile, GUIWindow*>(this, &GameProfile::OnSlot)));
 }
 
 GameProfile::~GameProfile() = default;
@@ -146,10 +147,10 @@ void GameProfile::OnSlot(GUIWindow* slot) {
 }
 
 void GameProfile::AskNewName(bool forced) {
-  ShowEnterNameBox(Text("NEW_PROFILE_TITLE"), Text("ENTER_YOUR_NAME"), u"",
-                   Handler(new cMemberDelegate<GameProfile, GUIWindow*>(this, &GameProfile::OnNewName)),
-                   forced ? Handler(new cMemberDelegate<GameProfile, GUIWindow*>(this, &GameProfile::OnForcedCancel))
-                          : Handler());
+  ShowEnterNameBox(
+      Text("NEW_PROFILE_TITLE"), Text("ENTER_YOUR_NAME"), u"",
+      Handler(new cMemberDelegate<GameProfile, GUIWindow*>(this, &GameProfile::OnNewName)),
+      forced ? Handler(new cMemberDelegate<GameProfile, GUIWindow*>(this, &GameProfile::OnForcedCancel)) : Handler());
 }
 
 void GameProfile::OnNew(GUIWindow*) { AskNewName(false); }

@@ -387,6 +387,19 @@ TEST_F(LogoTest, ALogoWithoutATimedBackgroundEndsAtOnce) {
   }
 }
 
+// The logo the program opens at start-up, a second into its animation.
+class StartUpLogoTest : public GameFixture {};
+
+TEST_F(StartUpLogoTest, TheLogoGolden) {
+  auto* logo = Child<GameLogoWindow>("logo_window");
+  ASSERT_NE(logo, nullptr);
+  ASSERT_NE(logo->background, nullptr);
+  ASSERT_TRUE(FramesUntil([logo] { return logo->GetFormState() == GameForm::kWorking; }));
+  Frames(50);
+  ASSERT_TRUE(logo->visible);
+  EXPECT_TRUE(Golden(Screen(), "logo"));
+}
+
 TEST_F(FrontEndTest, ThePagedHelpTurnsPagesBetweenItsEnds) {
   auto* help = new HelpWindow();
   ASSERT_EQ(help->pages.size(), 3u);

@@ -172,9 +172,9 @@ TEST_F(UsersMenuTest, DeletingTheCurrentPlayerInTheMiddleSelectsTheNextOne) {
   GameYesNoBox* question = YesNoBoxInstance();
   ASSERT_TRUE(WaitWorking(question));
   EXPECT_EQ(*question->FindChild("title_text_0")->GetProperty("text"), Text("DELETE_PROFILE_TITLE"));
-  EXPECT_EQ(*question->FindChild("main_text_0")->GetProperty("text"),
-            Text("DELETE_PROFILE_TEXT_0") + " " + Text("DELETE_PROFILE_TEXT_1") + " \"Bea\"" +
-                Text("DELETE_PROFILE_TEXT_3"));
+  EXPECT_EQ(
+      *question->FindChild("main_text_0")->GetProperty("text"),
+      Text("DELETE_PROFILE_TEXT_0") + " " + Text("DELETE_PROFILE_TEXT_1") + " \"Bea\"" + Text("DELETE_PROFILE_TEXT_3"));
   Click(kYesX, kBoxButtonY);
   EXPECT_EQ(Current(), "Cal");
   EXPECT_EQ(list->Profiles().count(u"Bea"), 0u);
@@ -281,7 +281,7 @@ TEST_F(UsersMenuTest, NewAndRenameReportNamesThatAreTaken) {
 
 TEST_F(UsersMenuTest, TheMainMenuOpensTheUsersMenuWhichReturnsAndItsGolden) {
   Players({u"Marigold", u"Tobias", u"Wren"}, u"Tobias");
-  ASSERT_TRUE(FramesUntil([menu] { return menu->IsWorking(); }));
+  ASSERT_TRUE(FramesUntil([this] { return menu->IsWorking(); }));
   Click(512, kPlayersY);
   GameProfile* real = menu->users_window;
   ASSERT_TRUE(WaitWorking(real));

@@ -218,10 +218,9 @@ struct CheckCell {
   bool checked;
 };
 constexpr int kCheckBoxCells = 10;
-constexpr CheckCell kCheckCells[kCheckBoxCells] = {{true, 0, false}, {true, 1, false},  {true, 2, false},
-                                                   {true, 0, true},  {false, 0, false}, {false, 0, false},
-                                                   {true, 3, false}, {false, 0, false}, {true, 1, true},
-                                                   {true, 2, true}};
+constexpr CheckCell kCheckCells[kCheckBoxCells] = {
+    {true, 0, false},  {true, 1, false}, {true, 2, false},  {true, 0, true}, {false, 0, false},
+    {false, 0, false}, {true, 3, false}, {false, 0, false}, {true, 1, true}, {true, 2, true}};
 
 // A sunken parchment square in a wooden rim, with a moss-green tick when checked; it
 // glows on hover, sinks when pressed and is greyed when disabled.
@@ -233,10 +232,12 @@ void PaintCheckBox(Canvas& c, const PictureRecipe& r, float ox, float oy, int ce
   const float sink = look.state == 2 ? 1.5f : 0.0f;
   const float bx = ox + m, by = oy + m + sink, bw = w - 2 * m, bh = h - 2 * m - 2;
   auto grey = [&](Colour col) { return look.state == 3 ? Shade(Desaturate(col, 0.8f), 0.2f) : col; };
-  const Colour rim = grey(ColourOf(r, "rim")), fill = grey(ColourOf(r, "fill")), fill_dark = grey(ColourOf(r, "fill_dark"));
+  const Colour rim = grey(ColourOf(r, "rim")), fill = grey(ColourOf(r, "fill")),
+               fill_dark = grey(ColourOf(r, "fill_dark"));
   const Colour tick = grey(ColourOf(r, "tick"));
 
-  if (look.state == 1) c.Fill(RoundRect(bx - 3, by - 3, bw + 6, bh + 6, radius + 3, 5), WithAlpha(ColourOf(r, "glow"), 0.8f));
+  if (look.state == 1)
+    c.Fill(RoundRect(bx - 3, by - 3, bw + 6, bh + 6, radius + 3, 5), WithAlpha(ColourOf(r, "glow"), 0.8f));
   if (look.state != 2) c.Fill(RoundRect(bx + 1, by + 3, bw - 2, bh, radius, 3), Colour{0.1f, 0.04f, 0, 0.35f});
   // The rim, lit from above.
   c.Fill(RoundRect(bx, by, bw, bh, radius), VerticalGradient(by, by + bh, Shade(rim, 0.15f), Shade(rim, -0.35f)));
@@ -257,8 +258,7 @@ void PaintCheckBox(Canvas& c, const PictureRecipe& r, float ox, float oy, int ce
   const float s = iw / 34.0f, tx = ix, ty = iy + sink * 0.5f;
   const float ax = tx + 7 * s, ay = ty + 17 * s, px = tx + 14 * s, py = ty + 25 * s, qx = tx + 28 * s, qy = ty + 7 * s;
   const float stroke = 6.5f * s;
-  for (const auto& [width, colour] :
-       {std::pair{stroke + 2.5f, Shade(tick, -0.55f)}, std::pair{stroke, tick}}) {
+  for (const auto& [width, colour] : {std::pair{stroke + 2.5f, Shade(tick, -0.55f)}, std::pair{stroke, tick}}) {
     c.Fill(Stroke(ax, ay, px, py, width), colour);
     c.Fill(Stroke(px, py, qx, qy, width), colour);
   }
