@@ -334,8 +334,9 @@ bool CheckPictureRecipe(const PictureRecipe& recipe, Diagnostics& d) {
   if (found == Painters().end() && !sheet) {
     std::string sheets;
     for (const auto& [name, painter] : ChipPainters()) sheets += ", " + name;
-    d.Error(recipe.file, recipe.element ? recipe.element->LineOf("painter") : 0, "picture",
-            "unknown painter \"" + recipe.painter + "\" (panel, button, check_box, field, shade, scenery" + sheets + ")");
+    d.Error(
+        recipe.file, recipe.element ? recipe.element->LineOf("painter") : 0, "picture",
+        "unknown painter \"" + recipe.painter + "\" (panel, button, check_box, field, shade, scenery" + sheets + ")");
     return false;
   }
   if (recipe.width < 8 || recipe.height < 8 || recipe.width > 1024 || recipe.height > 1024) {
