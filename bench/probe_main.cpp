@@ -34,26 +34,12 @@
 #include <vector>
 
 #include "bench/bench_pairs.h"
+#include "bench/gui_quads.h"
 #include "bench/process_util.h"
 
 namespace {
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
-constexpr int kTextureSide = 64;
-constexpr DWORD kVertexFormat = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+using namespace gui_quads;
 
-// The engine's vertex layout.
-struct Vertex {
-  float x, y, z;
-  float nx, ny, nz;
-  uint32_t diffuse;  // 0xAARRGGBB
-  float u, v;
-};
-static_assert(sizeof(Vertex) == 36);
-
-const WORD kIndices[6] = {0, 1, 2, 2, 1, 3};
-
-struct GlFunctions {
 #define BENCH_GL(X)                                                                                 \
   X(void, PushAttrib, (GLbitfield))                                                                 \
   X(void, PopAttrib, (void))                                                                        \
@@ -93,79 +79,7 @@ struct GlFunctions {
   X(void, ReadBuffer, (GLenum))                                                                     \
   X(void, PixelStorei, (GLenum, GLint))                                                             \
   X(void, ReadPixels, (GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*))
-#define BENCH_GL_DECLARE(ret, name, args) ret(APIENTRY* name) args = nullptr;
-  BENCH_GL(BENCH_GL_DECLARE)
-#undef BENCH_GL_DECLARE
-
-  bool Load() {
-    bool ok = true;
-#define BENCH_GL_LOAD(ret, name, args)                                             \
-  name = reinterpret_cast<ret(APIENTRY*) args>(SDL_GL_GetProcAddress("gl" #name)); \
-  ok = ok && name != nullptr;
-    BENCH_GL(BENCH_GL_LOAD)
-#undef BENCH_GL_LOAD
-    return ok;
-  }
-};
-
-D3DMATRIX Identity() {
-  D3DMATRIX m{};
-  m._11 = m._22 = m._33 = m._44 = 1;
-  return m;
-}
-
-// Pixels (x right, y down, z 0) to clip space, like the GUI camera. The same 16 floats serve
-// Direct3D (row vectors) and OpenGL (column vectors, column-major).
-D3DMATRIX PixelProjection() {
-  D3DMATRIX m{};
-  m._11 = 2.0f / kWidth;
-  m._22 = -2.0f / kHeight;
-  m._33 = 1;
-  m._41 = -1;
-  m._42 = 1;
-  m._44 = 1;
-  return m;
-}
-
-struct Quad {
-  D3DMATRIX world;
-  Vertex vertices[4];
-};
-
-// Quads of GUI buttons' size laid out in rows over the screen, wrapping onto themselves
-// when there are many, each with its own vertices and a colour of its own.
-std::vector<Quad> MakeQuads(int count) {
-  std::vector<Quad> quads(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    Quad& q = quads[size_t(i)];
-    const int column = i % 14, row = (i / 14) % 16;
-    q.world = Identity();
-    q.world._11 = 96;
-    q.world._22 = 48;
-    q.world._41 = float(8 + column * 72 + (i / 224) * 5);
-    q.world._42 = float(8 + row * 47 + (i / 224) * 3);
-    const uint32_t colour = 0xC0000000u | (uint32_t(40 + i * 37 % 200) << 16) | (uint32_t(80 + i * 53 % 170) << 8) |
-                            uint32_t(120 + i * 29 % 130);
-    for (int k = 0; k < 4; ++k) {
-      const float x = float(k & 1), y = float(k >> 1);
-      q.vertices[k] = {x, y, 0, 0, 0, -1, colour, x, y};
-    }
-  }
-  return quads;
-}
-
-// A button-like picture: a rounded, shaded body whose edge fades out.
-std::vector<uint32_t> TexturePixels() {
-  std::vector<uint32_t> argb(kTextureSide * kTextureSide);
-  for (int y = 0; y < kTextureSide; ++y)
-    for (int x = 0; x < kTextureSide; ++x) {
-      const int edge = std::min(std::min(x, kTextureSide - 1 - x), std::min(y, kTextureSide - 1 - y));
-      const uint32_t alpha = edge >= 6 ? 255u : uint32_t(edge * 42);
-      const uint32_t shade = uint32_t(255 - y * 2);
-      argb[size_t(y * kTextureSide + x)] = alpha << 24 | shade << 16 | shade << 8 | 255u;
-    }
-  return argb;
-}
+GUI_QUADS_GL_STRUCT(GlFunctions, BENCH_GL)
 
 DDSURFACEDESC2 EmptyDesc() {
   DDSURFACEDESC2 d{};

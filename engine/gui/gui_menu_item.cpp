@@ -95,6 +95,9 @@ void GUIMenuItem::GetAlignmentSize(Vec3& out) {
 
 bool GUIMenuItem::Update() {
   text_model->animation.Advance();
+  // The selection model places the text and takes the clicks: its box must follow its
+  // vertices as a main model's does.
+  selection.Update();
   return GUIWindow::Update();
 }
 

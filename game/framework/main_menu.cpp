@@ -6,6 +6,7 @@
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/sound/sound_system.h"
+#include "engine/core/text.h"
 #include "engine/gui/gui_cursor.h"
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_text_manager.h"
@@ -14,6 +15,8 @@
 #include "game/framework/help_records.h"
 #include "game/framework/message_boxes.h"
 #include "game/framework/options_window.h"
+#include "game/framework/profile.h"
+#include "game/framework/users_menu.h"
 
 namespace {
 std::u16string Text(const char* id) {
@@ -26,6 +29,13 @@ void SetCursorNamed(const char* name) {
 }
 
 void QuitProgram(GUIWindow*) { cApplication::Instance()->Quit(); }
+
+ProfileList* Profiles() { return ProfileManager::instance ? ProfileManager::instance->profiles : nullptr; }
+
+bool AnyBoxVisible() {
+  GameEnterName* name_box = EnterNameBoxInstance();
+  return IsMessageBoxOpen() || (name_box && name_box->visible);
+}
 
 ModelInstance* MainModel(GUIWindow* w) { return w ? w->visual.GetModel() : nullptr; }
 
@@ -40,6 +50,8 @@ GameMainMenu::GameMainMenu(GameState* owner_) : GameMenuBase("MainMenu", nullptr
   LoadLayout(FormHandle("gui\\windows\\main_menu"));
   menu_music = SoundHandle("audio\\music\\menu");
   users_state.Reset(new GameWindowState(GameStateTarget(owner), nullptr));
+  users_window = new GameProfile(owner);
+  users_state->SetWindow(users_window);
   options_window = new GameOptions("gui\\windows\\options", owner);
   records_window = new GameRecords(owner);
   options_state.Reset(new GameWindowState(GameStateTarget(owner), options_window));
@@ -74,10 +86,68 @@ void GameMainMenu::SetEventHandler(const std::string& event, const DelegateHolde
   else GUIWindow::SetEventHandler(event, handler);
 }
 
+void AskExitQuestion(const BoxHandler& on_no) {
+  const std::u16string body = Text("EXIT_TEXT_0") + u" " + Text("EXIT_TEXT_1") + u" " + Text("EXIT_TEXT_2");
+  ShowYesNoBox(Text("EXIT_TITLE"), body, BoxHandler(new cStaticDelegate<GUIWindow*>(&QuitProgram)), on_no);
+}
+
 void GameMainMenu::Open() {
   GameMenuBase::Open();
   cSoundSystem::Instance()->PlayMusic(menu_music);
   SetAnimationLoop("working", true);
+  const ProfileList* list = Profiles();
+  if (list && list->Count() == 0) AskFirstName();
+}
+
+bool GameMainMenu::Update() {
+  if (visible) {
+    UpdateGreeting();
+    // A request to show the name box is ignored while the box still fades out (a "no"
+    // answered quickly after a cancel, or the last profile deleted meanwhile): the menu
+    // asks again as soon as nothing is showing. Only while working: the update nested in
+    // Open's state change comes before Open takes the input.
+    const ProfileList* list = Profiles();
+    if (form_state == kWorking && list && list->Count() == 0 && !AnyBoxVisible()) AskFirstName();
+  }
+  return GameMenuBase::Update();
+}
+
+void GameMainMenu::UpdateGreeting() {
+  const ProfileList* list = Profiles();
+  ProfileBase* current = list ? list->Current() : nullptr;
+  const bool same = current == shown_profile && !(current && list->Count() > 0 && current->name != welcome_name);
+  if (same) return;
+  shown_profile = current;
+  // With no player left the last greeting stays.
+  if (!current) return;
+  welcome_name = current->name;
+  if (GUIWindow* greeting = FindChild("profile"))
+    greeting->SetProperty("text", ToUtf8(Text("profile_welcome") + u" " + welcome_name + u"!"));
+}
+
+void GameMainMenu::AskFirstName() {
+  ShowEnterNameBox(Text("NEW_PROFILE_TITLE"), Text("ENTER_YOUR_NAME"), u"",
+                   BoxHandler(new cMemberDelegate<GameMainMenu, GUIWindow*>(this, &GameMainMenu::OnFirstName)),
+                   BoxHandler(new cMemberDelegate<GameMainMenu, GUIWindow*>(this, &GameMainMenu::OnFirstNameCancel)));
+}
+
+void GameMainMenu::OnFirstName(GUIWindow* box) {
+  ProfileList* list = Profiles();
+  const std::string* text = box ? box->GetProperty("edit_text") : nullptr;
+  if (!list || !text) return;
+  std::u16string name;
+  Utf8ToWide(*text, name);
+  list->Add(name);
+  list->Select(name);
+}
+
+void GameMainMenu::OnFirstNameCancel(GUIWindow*) {
+  AskExitQuestion(BoxHandler(new cMemberDelegate<GameMainMenu, GUIWindow*>(this, &GameMainMenu::OnExitNo)));
+}
+
+void GameMainMenu::OnExitNo(GUIWindow*) {
+  const ProfileList* list = Profiles();
+  if (list && list->Count() == 0) AskFirstName();
 }
 
 void GameMainMenu::OnStartGame(GUIWindow*) {
@@ -92,8 +162,7 @@ void GameMainMenu::OnStartGame(GUIWindow*) {
 }
 
 void GameMainMenu::OnProfile(GUIWindow*) {
-  // The users menu comes with the profile storage; until then the state has no window.
-  if (owner && users_state->window) owner->SetSubState(users_state.Get());
+  if (owner) owner->SetSubState(users_state.Get());
 }
 void GameMainMenu::OnOptions(GUIWindow*) {
   if (owner) owner->SetSubState(options_state.Get());
@@ -105,10 +174,7 @@ void GameMainMenu::OnHelp(GUIWindow*) {
   if (owner) owner->SetSubState(help_state.Get());
 }
 
-void GameMainMenu::OnExit(GUIWindow*) {
-  const std::u16string body = Text("EXIT_TEXT_0") + u" " + Text("EXIT_TEXT_1") + u" " + Text("EXIT_TEXT_2");
-  ShowYesNoBox(Text("EXIT_TITLE"), body, BoxHandler(new cStaticDelegate<GUIWindow*>(&QuitProgram)), BoxHandler());
-}
+void GameMainMenu::OnExit(GUIWindow*) { AskExitQuestion(BoxHandler()); }
 
 GameLogoWindow::GameLogoWindow(const std::string& name, const std::string& layout_name) : GameMenuBase(name, nullptr) {
   LoadLayout(FormHandle(layout_name));

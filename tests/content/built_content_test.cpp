@@ -31,8 +31,15 @@
 #include "engine/gui/gui_window_manager.h"
 #include "engine/render/camera.h"
 #include "engine/render/d3d7/render_system_d3d7.h"
+#include "engine/render/graphics_resources.h"
+#include "engine/render/model_instance.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/render_manager.h"
 #include "engine/render/render_settings.h"
+#include "engine/render/shader.h"
+#include "engine/render/shader_descriptor.h"
+#include "engine/render/texture.h"
+#include "engine/render/texture2d.h"
 #include "platform/testing/input.h"
 #include "platform/testing/mmsystem.h"
 #include "platform/testing/render.h"
@@ -306,11 +313,54 @@ TEST_P(BoxTest, FadesInLooksAsTheGoldenPictureAndFadesOut) {
 INSTANTIATE_TEST_SUITE_P(Boxes, BoxTest, ::testing::ValuesIn(kBoxes),
                          [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.golden); });
 
-// name -> type of every resource a built group holds, from its files and resource lists.
-std::map<std::string, std::string> BuiltResources(const fs::path& group) {
+// The board's effects as the engine binds them: the lightning's frame grid on its painted
+// sheet, and every particle system the game takes with its template drawing its sprite.
+TEST_F(BuiltContentTest, TheLightningAndTheParticleSystemsFindTheirTexturesAndShaders) {
+  Mount(BuiltGroup("data"), BuiltGroup("localization"));
+  ShaderHandle lightning("connections\\lightning");
+  ASSERT_TRUE(lightning);
+  const auto* resource = static_cast<cShaderResource*>(lightning.Get());
+  const ShaderDescriptor* description = resource->GetDescription();
+  ASSERT_NE(description, nullptr);
+  ASSERT_EQ(description->stage_count, 1u);
+  EXPECT_EQ(description->stages[0].animation, SSAT_NET);
+  EXPECT_EQ(description->stages[0].net_width, 8);
+  EXPECT_EQ(description->stages[0].net_height, 1);
+  EXPECT_EQ(description->stages[0].frame_count, 8);
+  EXPECT_GT(description->stages[0].speed, 0.0f);
+  ASSERT_NE(resource->GetShader(), nullptr);
+  const Texture* sheet = resource->GetShader()->StageTexture(0, 0);
+  ASSERT_TRUE(sheet && sheet->texture);
+  EXPECT_EQ(sheet->texture->width, 256);
+  EXPECT_EQ(sheet->texture->height, 32);
+  EXPECT_TRUE(SoundHandle("audio\\game\\chip_lightning"));
+
+  for (const char* name :
+       {"chip_collect", "chip_select", "powerup_explosion", "powerup_cross", "powerup_discard", "totem_explosion",
+        "totem_destroy", "totem_discard", "totem_swap", "chip_key", "totem_reshuffle", "game_panel_key",
+        "game_panel_coin", "game_panel_mana", "game_panel_mana_bubbles_0", "game_panel_mana_bubbles_1", "sand_dust",
+        "sand_blow_out", "totem_active"}) {
+    SCOPED_TRACE(name);
+    ParticlesHandle effect(std::string("particle systems\\") + name);
+    ASSERT_TRUE(effect);
+    ParticleSystem* system = static_cast<cParticlesResource*>(effect.Get())->GetTemplate();
+    ASSERT_NE(system, nullptr);
+    ASSERT_NE(system->GetModelInstance(), nullptr);
+    const Shader* sprite = system->GetModelInstance()->texture_animation.shader.Get();
+    ASSERT_NE(sprite, nullptr);
+    const Texture* texture = sprite->StageTexture(0, 0);
+    ASSERT_TRUE(texture && texture->texture);
+    EXPECT_GE(texture->texture->width, 32);
+  }
+}
+
+// (name, type) of every resource a built group holds, from its files and resource lists.
+// One name may serve several kinds (a particle system's template, shader and binding).
+std::set<std::pair<std::string, std::string>> BuiltResources(const fs::path& group) {
   static const std::map<std::string, std::string> kKinds = {
-      {".xml", "xml"}, {".tga", "texture"}, {".mlf", "model"}, {".fnt", "font_file"}, {".ogg", "sound"}};
-  std::map<std::string, std::string> out;
+      {".xml", "xml"},   {".tga", "texture"}, {".mlf", "model"},   {".fnt", "font_file"},
+      {".ogg", "sound"}, {".blf", "blf"},     {".psf", "particle"}};
+  std::set<std::pair<std::string, std::string>> out;
   for (const auto& e : fs::recursive_directory_iterator(group)) {
     if (!e.is_regular_file()) continue;
     const fs::path rel = fs::relative(e.path(), group);
@@ -320,13 +370,13 @@ std::map<std::string, std::string> BuiltResources(const fs::path& group) {
       const std::string text = ReadAll(e.path());
       const std::regex element("<resource name=\"([^\"]*)\" type=\"([^\"]*)\"");
       for (auto it = std::sregex_iterator(text.begin(), text.end(), element); it != std::sregex_iterator(); ++it)
-        out[(*it)[1]] = (*it)[2];
+        out.insert({(*it)[1], (*it)[2]});
       continue;
     }
     std::string prefix = rel.parent_path().generic_string();
     std::replace(prefix.begin(), prefix.end(), '/', '\\');
     auto kind = kKinds.find(rel.extension().string());
-    out[prefix + "\\" + rel.stem().string()] = kind == kKinds.end() ? "data" : kind->second;
+    out.insert({prefix + "\\" + rel.stem().string(), kind == kKinds.end() ? "data" : kind->second});
   }
   return out;
 }
@@ -352,10 +402,10 @@ TEST_F(BuiltContentTest, PackWritesTheBuiltGroupsAndTheGameRunsOnThePacksAlone) 
     formats::PackContents contents;
     std::string error;
     ASSERT_TRUE(formats::ReadPack(ReadAll(game / pack), contents, error)) << pack << ": " << error;
-    std::map<std::string, std::string> packed;
+    std::set<std::pair<std::string, std::string>> packed;
     for (const formats::PackedItem& item : contents.items) {
       EXPECT_NE(item.type, "data") << item.name << " found no kind";
-      packed[item.name] = item.type;
+      packed.insert({item.name, item.type});
     }
     EXPECT_EQ(packed, BuiltResources(game / group)) << group;
   }

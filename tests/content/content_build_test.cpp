@@ -118,6 +118,21 @@ const BrokenSource kBroken[] = {
     {"a sound the game loads is gone", "data/audio/game/game.sounds", "<sound name=\"mana\">", "<sound name=\"manna\">",
      "missing-name", "sound \"audio\\game\\mana\"", "names.txt", "sound audio\\game\\mana"},
     {"bad note", "data/audio/music/music.sounds", "E5:1 G5:1 C6:1", "E5:1 H5:1 C6:1", "sound", "bad note \"H5:1\""},
+    {"move line without its connection", "data/levels/level_3_05.level", "connect l0 r0c0 path\n", "",
+     "level-connection", "level \"levels\\level_3_05\": move line 0: no connection joins \"l0\" and \"r0c0\"", nullptr,
+     "line l0 r0c0"},
+    {"level cell that no move line feeds", "data/levels/level_0_01.level", "end\n",
+     "end\ncell extra 300 0\nconnect extra r0c5\n", "level-fed", "no move line feeds \"extra\"", nullptr, "cell extra"},
+    {"path picture that no form draws", "data/levels/level_0_02.level", "end\n", "end\npath gui\\levels\\path_02\n",
+     "missing-name", "no form \"gui\\levels\\path_02\" draws its path", nullptr, "path gui"},
+    {"point effect that never ends", "data/effects/game.particles", "rate=\"14 0 0 0 0 0\" lifetime=\"0.55\"",
+     "rate=\"14 0 0 0 0 0\" lifetime=\"8\"", "particle", "must end by itself", nullptr,
+     "<system name=\"chip_collect\""},
+    {"lightning frames off the grid", "data/connections/connections.shaders", "frames=\"8\"", "frames=\"7\"", "shader",
+     "power of two", nullptr, "<shader name=\"lightning\""},
+    {"a particle system the game takes is gone", "data/effects/game.particles", "name=\"sand_dust\"",
+     "name=\"sand_dusty\"", "missing-name", "particles \"particle systems\\sand_dust\"", "names.txt",
+     "particles particle systems\\sand_dust"},
     {"unknown painter", "data/gui/pictures/pictures.pictures", "painter=\"shade\"", "painter=\"smoke\"", "picture",
      "unknown painter"},
     {"double quote in a text", "localization/en.texts", "text=\"Yes\"", "text='Say \"yes\"'", "engine-xml",
@@ -126,6 +141,9 @@ const BrokenSource kBroken[] = {
      "missing-text", "has no \"EXIT_TEXT_1\"", "names.txt", "textkey EXIT_TEXT_1"},
     {"unclosed element", "data/fonts/fonts.fonts", "characters=\"latin cyrillic\"/>\n  <!-- Titles",
      "characters=\"latin cyrillic\">\n  <!-- Titles", "xml", "</fonts> closes <font>", nullptr, "</fonts>"},
+    // Only the list attributes ("start", "enable_goods") may repeat.
+    {"attribute given twice", "data/game_config/stages.xml", "ice=\"0\" tough=\"0\"", "ice=\"0\" ice=\"1\" tough=\"0\"",
+     "xml", "attribute \"ice\" given twice"},
     {"upper-case file name", "data/fonts/fonts.fonts", "", "", "resource-name", "lower-case", "data/fonts/Fonts.fonts"},
 };
 
@@ -170,4 +188,26 @@ INSTANTIATE_TEST_SUITE_P(Table, BrokenSourceTest, ::testing::ValuesIn(kBroken),
                              name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                            return name;
                          });
+
+// The stages name the levels they play: each must exist and be winnable, by the stage's
+// keys_count or by key cells in its level.
+TEST(ContentBuildTest, EveryStagePlaysALevelWhoseGoalCanBeReached) {
+  test_support::TempDir dir;
+  fs::copy(SourceContent(), dir / "content", fs::copy_options::recursive);
+  WriteAll(dir / "content/data/game_config/stages.xml",
+           "<stages>\n"
+           " <location>\n"
+           "  <stage name=\"level_0_01\" keys_count=\"6\"/>\n"
+           "  <stage name=\"level_1_06\" keys_count=\"0\"/>\n"
+           "  <stage name=\"level_0_02\" keys_count=\"0\"/>\n"
+           "  <stage name=\"level_9_01\" keys_count=\"3\"/>\n"
+           " </location>\n"
+           "</stages>\n");
+  const content::BuildReport report = Build(dir / "content", dir / "out");
+  std::vector<std::string> errors;
+  for (const content::Diagnostic& d : report.diagnostics.Errors())
+    if (d.file == "data/game_config/stages.xml") errors.push_back(std::to_string(d.line) + " " + d.rule);
+  // level_1_06 has key cells of its own; level_0_02 has none and its stage no keys_count.
+  EXPECT_EQ(errors, (std::vector<std::string>{"5 level-goal", "6 missing-name"})) << Errors(report);
+}
 }  // namespace

@@ -389,9 +389,9 @@ TEST_F(PanelContentTest, FlyingModelsArePublishedWithTheirClipsAndFrames) {
   copy.ComputeBounds(copy.bounds);
   const float full = copy.bounds.local.max.x - copy.bounds.local.min.x;
   EXPECT_NEAR(full, 40.0f, 0.5f) << "the sand bonus spaces its coins by this width";
-  // Each key colour has a texture frame.
+  // Each of the five key colours has a texture frame.
   const NetSize net = key->texture_animation.GetNetSize();
-  EXPECT_GE(net.net_width * net.net_height, 6);
+  EXPECT_GE(net.net_width * net.net_height, 5);
   // The sand's shader loads.
   EXPECT_TRUE(ShaderRefOf("sand\\sand"));
 }
@@ -460,13 +460,12 @@ TEST_F(PanelContentTest, ComboPopupAndFlyingModelsLookAsTheGoldenPicture) {
     holders.push_back(holder);
     return models.back().get();
   };
-  const float kKeyColours[8][3] = {{0.88f, 0.28f, 0.23f}, {0.35f, 0.69f, 0.24f}, {0.25f, 0.5f, 0.85f},
-                                   {0.95f, 0.76f, 0.21f}, {0.6f, 0.33f, 0.78f},  {0.93f, 0.54f, 0.16f},
-                                   {0.24f, 0.77f, 0.75f}, {0.91f, 0.88f, 0.82f}};
-  for (int k = 0; k < 8; ++k) {
+  // The key colours of game_data\colors.
+  const int kKeyColours[5][3] = {{236, 88, 58}, {118, 186, 72}, {84, 136, 232}, {250, 204, 70}, {180, 104, 226}};
+  for (int k = 0; k < 5; ++k) {
     const float x = 90.0f + 78.0f * k, y = 520.0f;
     ModelInstance* glow = place(GUISystem::FindModel("chips\\chips\\i_key_glow"), x, y);
-    glow->colour = Color(kKeyColours[k][0], kKeyColours[k][1], kKeyColours[k][2], 1);
+    glow->colour = Color(kKeyColours[k][0] / 255.0f, kKeyColours[k][1] / 255.0f, kKeyColours[k][2] / 255.0f, 1);
     ModelInstance* key = place(GUISystem::FindModel("chips\\chips\\i_key"), x, y);
     key->texture_animation.phases[0] = static_cast<float>(k);
   }

@@ -1,9 +1,9 @@
-// The builder's model sets, shaders, motions and alpha keys: broken sources fail with their
-// file, line and rule, and the .models files of one folder make one form.
+// The panel's sources in the builder: broken motions and alpha keys in its layouts, and the
+// names the panel's code loads, fail with their file, line and rule.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
+#include <cctype>
 
 #include "support/temp_dir.h"
 #include "tests/content/content_test_util.h"
@@ -35,22 +35,8 @@ const Broken kBroken[] = {
      "alpha_keys=\"0,0 5,190\"", "layout", "frames rising"},
     {"alpha keys on a layout that fades", "data/gui/windows/game_menu.layout", "<window name=\"panel\"",
      "<window name=\"panel\" alpha_keys=\"0,0 10,100\"", "layout", "fades"},
-    {"model without a picture", "data/chips/chips/panel_keys.models", " picture=\"chips\\chips\\panel_key\"", "",
-     "layout", "needs a \"picture\""},
-    {"model without a size", "data/chips/chips/panel_keys.models", "size=\"44 44\"", "size=\"44\"", "layout",
-     "\"size\" is"},
-    {"model with a picture no recipe draws", "data/chips/chips/panel_keys.models", "chips\\chips\\panel_key\"",
-     "chips\\chips\\panel_lock\"", "missing-name", "no picture"},
-    {"model's motion over a clip it lacks", "data/chips/chips_2/panel_items.models", "motion=\"spin rotate\"",
-     "motion=\"spin turn\"", "layout", "clip \"turn\", which \"i_coin\" does not have"},
-    {"model set with a looping appear", "data/chips/chips_2/panel_items.models",
-     "clip_rotate=", "clip_appear=\"0 4 0.2 loop\" clip_rotate=", "form-animation", "never finish appearing"},
-    {"shader of a texture no picture makes", "data/sand/sand.shaders", "diffuse=\"sand\\grains\"",
-     "diffuse=\"sand\\dunes\"", "missing-name", "no texture \"sand\\dunes\""},
-    {"shader attribute it does not know", "data/sand/sand.shaders", "clamp=\"true\"", "clamp=\"true\" blend=\"add\"",
-     "shader", "unknown shader attribute"},
-    {"the flying coin is gone", "data/chips/chips_2/panel_items.models", "name=\"i_coin\"", "name=\"i_penny\"",
-     "missing-name", "model \"chips\\chips_2\\i_coin\"", "names.txt", "model chips\\chips_2\\i_coin"},
+    {"the flying coin is gone", "data/chips/chips_2.models", "name=\"i_coin\"", "name=\"i_penny\"", "missing-name",
+     "model \"chips\\chips_2\\i_coin\"", "names.txt", "model chips\\chips_2\\i_coin"},
     {"the sand shader is gone", "data/sand/sand.shaders", "name=\"sand\"", "name=\"dune\"", "missing-name",
      "shader \"sand\\sand\"", "names.txt", "shader sand\\sand"},
     {"the labels' font is gone", "data/game_init/game_init.xml",
@@ -93,35 +79,5 @@ INSTANTIATE_TEST_SUITE_P(Table, PanelSourceTest, ::testing::ValuesIn(kBroken),
                              name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                            return name;
                          });
-
-// A second .models file in the coin's folder adds to the same form, written where a layout
-// of that name would be; a model name it repeats is refused.
-TEST(PanelSources, ModelFilesOfAFolderMakeOneForm) {
-  test_support::TempDir dir;
-  fs::copy(SourceContent(), dir / "content", fs::copy_options::recursive);
-  const fs::path extra = dir / "content/data/chips/chips_2/sparks.models";
-  WriteAll(extra,
-           "<models>\n  <model name=\"x_spark\" size=\"16 16\" picture=\"chips\\chips_2\\panel_coin\" "
-           "clip_main=\"0 10 0.5 loop\" motion=\"rotate main 0 0 360\"/>\n</models>\n");
-  const content::BuildReport report = Build(dir / "content", dir / "out");
-  ASSERT_TRUE(report.diagnostics.Ok()) << Errors(report);
-  const std::string list = ReadAll(dir / "out/data/chips/chips_2.resource");
-  const std::regex form("<resource name=\"chips\\\\chips_2\" type=\"form\"");
-  EXPECT_EQ(std::distance(std::sregex_iterator(list.begin(), list.end(), form), std::sregex_iterator()), 1) << list;
-  EXPECT_NE(list.find("<model name=\"i_coin\""), std::string::npos);
-  EXPECT_NE(list.find("<model name=\"x_spark\""), std::string::npos);
-  EXPECT_NE(list.find("<state name=\"rotate\" frames=\"0 24\" loop=\"true\""), std::string::npos);
-  EXPECT_TRUE(fs::exists(dir / "out/data/chips/chips_2/i_coin.mlf"));
-  EXPECT_TRUE(fs::exists(dir / "out/data/chips/chips_2/x_spark.mlf"));
-
-  WriteAll(extra,
-           "<models>\n  <model name=\"i_coin\" size=\"16 16\" picture=\"chips\\chips_2\\panel_coin\"/>\n</models>\n");
-  const content::BuildReport twice = Build(dir / "content", dir / "out2");
-  ASSERT_FALSE(twice.diagnostics.Ok());
-  bool found = false;
-  for (const content::Diagnostic& d : twice.diagnostics.Errors())
-    found = found || (d.file == "data/chips/chips_2/sparks.models" && d.line == 2 && d.rule == "duplicate-name");
-  EXPECT_TRUE(found) << Errors(twice);
-}
 
 }  // namespace

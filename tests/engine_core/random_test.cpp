@@ -67,3 +67,20 @@ TEST(RandomTest, RandomIntDegenerateBoundsDoNotCrash) {
   EXPECT_EQ(RandomInt(INT_MAX, INT_MAX), INT_MAX);
 }
 }  // namespace
+
+TEST(RandomTest, GeneratorsOfTheirOwnRestartAndLeaveTheGlobalStreamAlone) {
+  RandomGenerator own;
+  EXPECT_EQ(own.Next(), 15470) << "the same stream as the global one";
+  EXPECT_EQ(own.Next(), 18256);
+  EXPECT_EQ(Random(), 15470) << "the global stream did not move";
+  own.Reset();
+  EXPECT_EQ(own.Next(), 15470);
+  RandomGenerator seeded(12345);
+  RandomGenerator same(12345);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(seeded.Next(), same.Next());
+  // The global stream restarts too.
+  GlobalRandom().Reset();
+  EXPECT_EQ(Random(), 15470);
+  EXPECT_FALSE(own.NextChance(0));
+  EXPECT_EQ(own.State(), 1013904223u) << "one draw since the reset: a chance of 0 draws nothing";
+}

@@ -8,6 +8,7 @@
 
 #include "engine/core/sound/sound_system.h"
 #include "engine/core/text.h"
+#include "engine/gui/gui_button.h"
 #include "engine/gui/gui_cursor.h"
 #include "engine/gui/gui_text_manager.h"
 #include "engine/render/model_instance.h"
@@ -15,18 +16,22 @@
 #include "game/framework/help_records.h"
 #include "game/framework/main_menu.h"
 #include "game/framework/options_window.h"
+#include "game/framework/profile.h"
+#include "game/framework/users_menu.h"
 #include "game/play/flow/game.h"
 #include "game/play/flow/help_window.h"
 #include "game/play/flow/icon_object.h"
 #include "support/game_fixture.h"
+#include "tools/content/pictures.h"
 
 namespace {
 using game_test::GameFixture;
 
 // Button centres in screen pixels, from the layouts.
-constexpr int kMenuX = 512, kOptionsY = 334, kRecordsY = 414, kHelpY = 494, kExitY = 594;
+constexpr int kMenuX = 512, kPlayersY = 334, kOptionsY = 404, kRecordsY = 474, kHelpY = 544, kExitY = 644;
 constexpr int kDialogButtonY = 572, kOkX = 332, kCancelX = 692, kReturnX = 512;
 constexpr int kNoX = 622, kBoxButtonY = 478;
+constexpr int kAcceptX = 402, kEntryCancelX = 622, kEntryButtonY = 493;
 
 template <class T>
 T* Child(const char* name) {
@@ -36,6 +41,9 @@ T* Child(const char* name) {
 }
 
 HCURSOR CurrentCursor() { return GUISystem::Instance()->cursor->current; }
+
+std::string Text(const char* id) { return ToUtf8(GUISystem::Instance()->text_manager->GetText(id)); }
+std::string TextOf(GUIWindow* w, const char* child) { return *w->FindChild(child)->GetProperty("text"); }
 
 class FrontEndTest : public GameFixture {
  protected:
@@ -47,6 +55,9 @@ class FrontEndTest : public GameFixture {
     }
     menu = Child<GameMainMenu>("MainMenu");
     ASSERT_NE(menu, nullptr);
+    // The logo hands the input back to the first start's name box, which the fixture
+    // answered by hiding it: the menu under it takes the input, as after a real answer.
+    if (User()->captured_child && !User()->captured_child->visible) User()->SetCapture(menu);
     ASSERT_TRUE(FramesUntil([this] { return menu->IsWorking(); }));
   }
   static bool Working(GameForm* f) { return f && f->IsWorking(); }
@@ -68,8 +79,10 @@ TEST_F(FrontEndTest, TheMenuButtonsOpenTheirWindowsWhichReturnToTheMenu) {
     int open_y;
     int close_x;
   };
-  const Case cases[] = {
-      {"GameOptions", kOptionsY, kCancelX}, {"GameRecords", kRecordsY, kReturnX}, {"GameHelp", kHelpY, kReturnX}};
+  const Case cases[] = {{"GameProfile", kPlayersY, 716},
+                        {"GameOptions", kOptionsY, kCancelX},
+                        {"GameRecords", kRecordsY, kReturnX},
+                        {"GameHelp", kHelpY, kReturnX}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.window);
     auto* form = Child<GameForm>(c.window);
@@ -112,9 +125,75 @@ TEST_F(FrontEndTest, TheExitButtonAsksTheExitQuestion) {
   EXPECT_FALSE(Quitting());
 }
 
-TEST_F(FrontEndTest, TheMainMenuGolden) {
+TEST_F(FrontEndTest, TheMenuGreetsTheCurrentPlayerAndFollowsRenamesAndSwitches) {
+  ProfileList* list = ProfileManager::instance->profiles;
+  auto greeting = [] { return Text("profile_welcome") + " "; };
+  EXPECT_EQ(TextOf(menu, "profile"), greeting() + ToUtf8(game_test::kPlayer) + "!");
+  ASSERT_TRUE(list->Rename(game_test::kPlayer, u"Marigold"));
+  Frames();
+  EXPECT_EQ(TextOf(menu, "profile"), greeting() + "Marigold!");
+  ASSERT_TRUE(list->Add(u"Tobias"));
+  ASSERT_TRUE(list->Select(u"Tobias"));
+  Frames();
+  EXPECT_EQ(TextOf(menu, "profile"), greeting() + "Tobias!");
+  ASSERT_TRUE(list->Select(u"Marigold"));
+  ASSERT_TRUE(list->Remove(u"Tobias"));
   Frames(2);
   EXPECT_TRUE(Golden(Screen(), "main_menu"));
+  // Without a player the last greeting stays (under the name box that comes back).
+  ASSERT_TRUE(list->Remove(u"Marigold"));
+  Frames();
+  EXPECT_EQ(TextOf(menu, "profile"), greeting() + "Marigold!");
+}
+
+// The menu opened with no player asks for the first name; cancel asks the exit question,
+// and its "no" asks for the name again, also when it comes while the name box still fades
+// out (the box ignores a request then, and the menu asks again once nothing shows).
+TEST_F(FrontEndTest, WithoutAPlayerTheMenuAsksForANameUntilItHasOne) {
+  ProfileList* list = ProfileManager::instance->profiles;
+  menu->Close();
+  ASSERT_TRUE(FramesUntil([this] { return !menu->visible; }));
+  ASSERT_TRUE(list->Remove(game_test::kPlayer));
+  menu->Open();
+  GameEnterName* name_box = EnterNameBoxInstance();
+  ASSERT_NE(name_box, nullptr);
+  EXPECT_TRUE(name_box->visible) << "asked at once on opening";
+  EXPECT_EQ(TextOf(name_box, "title_text_0"), Text("NEW_PROFILE_TITLE"));
+  EXPECT_EQ(TextOf(name_box, "main_text_0"), Text("ENTER_YOUR_NAME"));
+  EXPECT_EQ(*name_box->GetProperty("edit_text"), "");
+  GameYesNoBox* question = YesNoBoxInstance();
+  for (bool during_the_fade : {false, true}) {
+    SCOPED_TRACE(during_the_fade ? "no while the name box fades out" : "no once it is gone");
+    ASSERT_TRUE(FramesUntil([name_box] { return Working(name_box); }));
+    EXPECT_EQ(User()->captured_child, name_box);
+    Click(kEntryCancelX, kEntryButtonY);
+    question = YesNoBoxInstance();
+    ASSERT_NE(question, nullptr);
+    ASSERT_TRUE(question->visible);
+    EXPECT_EQ(TextOf(question, "title_text_0"), Text("EXIT_TITLE"));
+    if (during_the_fade) {
+      ASSERT_EQ(name_box->GetFormState(), GameForm::kDisappearing);
+      question->FindChild("no")->FireEvent("on_click");
+    } else {
+      ASSERT_TRUE(FramesUntil([question] { return Working(question); }));
+      Click(kNoX, kBoxButtonY);
+    }
+    EXPECT_FALSE(Quitting());
+    ASSERT_TRUE(FramesUntil([name_box] { return Working(name_box); })) << "the name box is back";
+    EXPECT_EQ(TextOf(name_box, "title_text_0"), Text("NEW_PROFILE_TITLE"));
+  }
+  platform_testing::PushText(App()->GetWindow(), "Wren");
+  Frames(2);
+  Click(kAcceptX, kEntryButtonY);
+  ASSERT_NE(list->Current(), nullptr);
+  EXPECT_EQ(list->Current()->name, u"Wren");
+  EXPECT_EQ(list->Count(), 1u);
+  Frames();
+  EXPECT_EQ(TextOf(menu, "profile"), Text("profile_welcome") + " Wren!");
+  ASSERT_TRUE(FramesUntil([name_box] { return !name_box->visible; }));
+  Frames(5);
+  EXPECT_FALSE(name_box->visible) << "asked no more";
+  EXPECT_EQ(User()->captured_child, menu);
 }
 
 class OptionsTest : public FrontEndTest {
@@ -201,10 +280,47 @@ TEST_F(OptionsTest, WithoutAReturnStateOkAndCancelCloseAndReleaseTheCapture) {
 
 TEST_F(OptionsTest, TheOptionsGolden) {
   ASSERT_TRUE(ClickUntilOpen(kMenuX, kOptionsY, options));
+  options->FindChild("relax_mode")->SetProperty("checked", "true");
   MoveCursor(1010, 10);
   Frames(2);
   EXPECT_TRUE(Golden(Screen(), "options"));
   ASSERT_TRUE(ClickUntilClosed(kCancelX, kDialogButtonY, options));
+}
+
+// The check box picture has a face at every frame the engine's check box shows, and exactly
+// the checked faces carry the tick.
+TEST(CheckBoxPictureTest, EveryFrameTheCheckBoxShowsIsDrawnAndTheCheckedOnesAreTicked) {
+  content::PictureRecipe recipe;
+  recipe.name = "check";
+  recipe.painter = "check_box";
+  recipe.width = recipe.height = 48;
+  const content::DrawnPicture p = content::DrawPicture(recipe);
+  const content::PictureLayout& l = p.layout;
+  const int cw = l.canvas_width / l.cells_x, ch = l.canvas_height / l.cells_y;
+  struct Face {
+    int opaque = 0, green = 0;
+  };
+  auto face = [&](int frame) {
+    Face f;
+    const int cx = frame % l.cells_x, cy = frame / l.cells_x;
+    for (int y = cy * ch; y < (cy + 1) * ch; ++y)
+      for (int x = cx * cw; x < (cx + 1) * cw; ++x) {
+        const formats::Rgba& px = p.pixels[static_cast<size_t>(y) * l.canvas_width + x];
+        if (px.a < 200) continue;
+        ++f.opaque;
+        if (px.g > px.r + 30 && px.g > px.b + 60) ++f.green;
+      }
+    return f;
+  };
+  ASSERT_GE(l.CellCount(), 10);
+  for (int state : {GUIButton::kNormal, GUIButton::kHover, GUIButton::kPressed, GUIButton::kDisabled})
+    for (bool checked : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "state " << state << (checked ? ", checked" : ", unchecked"));
+      const Face f = face(CheckedFrame(state, checked));
+      EXPECT_GT(f.opaque, 30 * 30) << "a face is drawn";
+      if (checked) EXPECT_GT(f.green, 60) << "ticked";
+      else EXPECT_EQ(f.green, 0) << "not ticked";
+    }
 }
 
 class LogoTest : public FrontEndTest {
@@ -269,6 +385,19 @@ TEST_F(LogoTest, ALogoWithoutATimedBackgroundEndsAtOnce) {
     EXPECT_EQ(User()->captured_child, menu);
     delete logo;
   }
+}
+
+// The logo the program opens at start-up, a second into its animation.
+class StartUpLogoTest : public GameFixture {};
+
+TEST_F(StartUpLogoTest, TheLogoGolden) {
+  auto* logo = Child<GameLogoWindow>("logo_window");
+  ASSERT_NE(logo, nullptr);
+  ASSERT_NE(logo->background, nullptr);
+  ASSERT_TRUE(FramesUntil([logo] { return logo->GetFormState() == GameForm::kWorking; }));
+  Frames(50);
+  ASSERT_TRUE(logo->visible);
+  EXPECT_TRUE(Golden(Screen(), "logo"));
 }
 
 TEST_F(FrontEndTest, ThePagedHelpTurnsPagesBetweenItsEnds) {

@@ -11,24 +11,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "bench/gui_quads.h"
 #include "tests/support/device_fixture.h"
 
 using namespace test_support;
+using namespace gui_quads;
 
 namespace {
-
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
-constexpr int kTextureSide = 64;
-constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1;
-const WORD kIndices[6] = {0, 1, 2, 2, 1, 3};
-
-struct Vertex {
-  float x, y, z;
-  float nx, ny, nz;
-  DWORD diffuse;
-  float u, v;
-};
 
 #define DIRECT_GL(X)                                                                                \
   X(void, GetIntegerv, (GLenum, GLint*))                                                            \
@@ -69,78 +58,7 @@ struct Vertex {
   X(void, FramebufferTexture2D, (GLenum, GLenum, GLenum, GLuint, GLint))                            \
   X(GLenum, CheckFramebufferStatus, (GLenum))
 
-struct DirectGl {
-#define DIRECT_GL_MEMBER(ret, name, args) ret(APIENTRY* name) args = nullptr;
-  DIRECT_GL(DIRECT_GL_MEMBER)
-#undef DIRECT_GL_MEMBER
-  bool Load() {
-    bool ok = true;
-#define DIRECT_GL_LOAD(ret, name, args)                                            \
-  name = reinterpret_cast<ret(APIENTRY*) args>(SDL_GL_GetProcAddress("gl" #name)); \
-  ok = ok && name != nullptr;
-    DIRECT_GL(DIRECT_GL_LOAD)
-#undef DIRECT_GL_LOAD
-    return ok;
-  }
-};
-
-D3DMATRIX Identity() {
-  D3DMATRIX m{};
-  m._11 = m._22 = m._33 = m._44 = 1;
-  return m;
-}
-
-// Pixels (x right, y down) to clip space; the same 16 floats serve both sides.
-D3DMATRIX PixelProjection() {
-  D3DMATRIX m{};
-  m._11 = 2.0f / kWidth;
-  m._22 = -2.0f / kHeight;
-  m._33 = 1;
-  m._41 = -1;
-  m._42 = 1;
-  m._44 = 1;
-  return m;
-}
-
-struct Quad {
-  D3DMATRIX world;
-  Vertex vertices[4];
-};
-
-// GUI buttons in rows over the screen, overlapping where there are many, each of its own
-// colour and translucency.
-std::vector<Quad> MakeQuads(int count) {
-  std::vector<Quad> quads(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    Quad& q = quads[size_t(i)];
-    const int column = i % 14, row = (i / 14) % 16;
-    q.world = Identity();
-    q.world._11 = 96;
-    q.world._22 = 48;
-    q.world._41 = float(8 + column * 72 + (i / 224) * 5);
-    q.world._42 = float(8 + row * 47 + (i / 224) * 3);
-    const uint32_t colour = (uint32_t(0x60 + i * 11 % 0xA0) << 24) | (uint32_t(40 + i * 37 % 200) << 16) |
-                            (uint32_t(80 + i * 53 % 170) << 8) | uint32_t(120 + i * 29 % 130);
-    for (int k = 0; k < 4; ++k) {
-      const float x = float(k & 1), y = float(k >> 1);
-      q.vertices[k] = {x, y, 0, 0, 0, -1, colour, x, y};
-    }
-  }
-  return quads;
-}
-
-// A rounded, shaded button body whose edge fades out.
-std::vector<uint32_t> TexturePixels() {
-  std::vector<uint32_t> argb(kTextureSide * kTextureSide);
-  for (int y = 0; y < kTextureSide; ++y)
-    for (int x = 0; x < kTextureSide; ++x) {
-      const int edge = std::min(std::min(x, kTextureSide - 1 - x), std::min(y, kTextureSide - 1 - y));
-      const uint32_t alpha = edge >= 6 ? 255u : uint32_t(edge * 42);
-      const uint32_t shade = uint32_t(255 - y * 2);
-      argb[size_t(y * kTextureSide + x)] = alpha << 24 | shade << 16 | (uint32_t(x * 3) << 8) | 255u;
-    }
-  return argb;
-}
+GUI_QUADS_GL_STRUCT(DirectGl, DIRECT_GL)
 
 class DrawEquivalenceTest : public WindowedDeviceTest {
  protected:
@@ -199,7 +117,7 @@ TEST_F(DrawEquivalenceTest, AThousandQuadsMatchTheSameDrawsMadeDirectly) {
     d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
     d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
     d->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-    ASSERT_EQ(d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, kFvf, const_cast<Vertex*>(q.vertices), 4,
+    ASSERT_EQ(d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, kVertexFormat, const_cast<Vertex*>(q.vertices), 4,
                                       const_cast<WORD*>(kIndices), 6, 0),
               D3D_OK);
   }

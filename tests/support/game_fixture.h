@@ -5,7 +5,8 @@
 // here.
 //
 // The program starts at the first test and lives until the process ends, as the program
-// does; each test starts with no box showing and the pointer released. Ending the loop
+// does; each test starts with a current player (the first start's name box answered with
+// kPlayer), no box showing and the pointer released. Ending the loop
 // ("yes" to the exit question) cannot be undone, so a test does it inside EXPECT_EXIT, in a
 // process of its own.
 #pragma once
@@ -25,6 +26,7 @@
 #include "engine/gui/gui_window.h"
 #include "engine/gui/gui_window_manager.h"
 #include "game/framework/message_boxes.h"
+#include "game/framework/profile.h"
 #include "platform/dinput.h"
 #include "platform/testing/input.h"
 #include "platform/testing/mmsystem.h"
@@ -44,6 +46,9 @@ constexpr int kFrameMilliseconds = 20;
 constexpr float kFrameSeconds = kFrameMilliseconds / 1000.0f;
 
 using Picture = platform_testing::Picture;
+
+// The player every test starts with.
+constexpr const char16_t* kPlayer = u"Rowan";
 
 class GameFixture : public ::testing::Test {
  public:
@@ -183,8 +188,12 @@ class GameFixture : public ::testing::Test {
     PostQuitMessage(0);
   }
 
-  // No box showing, no capture, the button up and the pointer in a corner.
+  // A current player, no box showing, no capture, the button up and the pointer in a corner.
   static void Reset() {
+    if (ProfileList* list = ProfileManager::instance ? ProfileManager::instance->profiles : nullptr) {
+      if (list->Count() == 0) list->Add(kPlayer);
+      if (!list->Current() && list->Count() > 0) list->Select(list->Profiles().begin()->first);
+    }
     if (Process().button_down) MouseButton(false);
     for (GameForm* box : {static_cast<GameForm*>(YesNoBoxInstance()), static_cast<GameForm*>(OkBoxInstance()),
                           static_cast<GameForm*>(EnterNameBoxInstance())})

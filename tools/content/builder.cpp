@@ -7,7 +7,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "tools/content/model_sets.h"
+#include "tools/content/effects.h"
 #include "tools/content/sounds.h"
 #include "tools/formats/font.h"
 #include "tools/formats/scene.h"
@@ -205,17 +205,17 @@ class Builder {
     std::vector<SourceFile> files = ScanSources(root, m_d);
     ReadNames(root / "names.txt");
     // Pictures first: layouts take their sizes.
-    for (const char* kind : {".pictures", ".fonts", ".sounds", ".texts", ".xml", ".layout", ".models", ".shaders"})
+    for (const char* kind :
+         {".pictures", ".fonts", ".sounds", ".texts", ".xml", ".layout", ".models", ".level", ".shaders", ".particles"})
       for (const SourceFile& f : files)
         if (f.extension == kind) Read(f);
-    AddModelSets();
     for (const SourceFile& f : files) {
-      static const std::set<std::string> kKnown = {".pictures", ".fonts",  ".sounds", ".texts",
-                                                   ".xml",      ".layout", ".models", ".shaders"};
+      static const std::set<std::string> kKnown = {".pictures", ".fonts",  ".sounds", ".texts",   ".xml",
+                                                   ".layout",   ".models", ".level",  ".shaders", ".particles"};
       if (!kKnown.count(f.extension))
         m_d.Error(f.shown, 0, "source-kind",
                   "unknown source kind \"" + f.extension +
-                      "\" (.xml .texts .fonts .pictures .sounds .layout .models .shaders)");
+                      "\" (.xml .texts .fonts .pictures .sounds .layout .models .level .shaders .particles)");
     }
     if (!m_d.Ok()) return false;
     for (const ContentCheck& check : ContentChecks()) check(m_set, m_d);
@@ -317,6 +317,28 @@ class Builder {
       }
     } else if (f.extension == ".texts") {
       ReadTexts(f);
+    } else if (f.extension == ".models") {
+      const SourceElement* doc = Parse(f, "models");
+      if (!doc) return;
+      ModelSet set;
+      const std::string name = f.NameOf(f.stem);
+      if (!ReadModelSet(*doc, f.shown, name, set, m_d)) return;
+      AddResource("form", name, f.shown, doc->line);
+      for (const SetModel& m : set.models) {
+        AddResource("model", name + "\\" + m.name, f.shown, m.line);
+        for (const ModelClip& c : m.clips) AddResource("clip", name + "\\" + m.name + ":" + c.name, f.shown, c.line);
+      }
+      m_set.model_sets.push_back(std::move(set));
+      m_model_set_files.push_back(f);
+    } else if (f.extension == ".level") {
+      LevelSource level;
+      const std::string name = f.NameOf(f.stem);
+      if (!ReadLevelSource(ReadFile(f.path), f.shown, name, level, m_d) || !CheckLevel(level, m_d)) return;
+      AddResource("blf", name, f.shown, 1);
+      m_level_files.push_back(f);
+      m_set.levels.push_back(std::move(level));
+    } else if (f.extension == ".shaders" || f.extension == ".particles") {
+      ReadEffects(f);
     } else if (f.extension == ".layout") {
       const SourceElement* doc = Parse(f, "");
       if (!doc) return;
@@ -327,54 +349,6 @@ class Builder {
       for (const LayoutModel& m : layout.models) AddResource("model", name + "\\" + m.name, f.shown, m.line);
       m_set.layouts.push_back(layout);
       m_layout_files.push_back(f);
-    } else if (f.extension == ".models") {
-      ReadModels(f);
-    } else if (f.extension == ".shaders") {
-      const SourceElement* doc = Parse(f, "shaders");
-      if (!doc) return;
-      std::vector<ShaderRecipe> shaders;
-      if (!ReadShaders(*doc, f.shown, f.Prefix(), shaders, m_d)) return;
-      for (const ShaderRecipe& shader : shaders) {
-        AddResource("shader", shader.name, f.shown, shader.line);
-        for (const auto& [texture, line] : shader.textures)
-          if (!m_set.resources.count({"texture", texture}))
-            m_d.Error(f.shown, line, "missing-name", "no texture \"" + texture + "\"");
-      }
-      m_shader_files.push_back({f, shaders});
-    }
-  }
-
-  // The .models files of a folder make one form named after the folder, written where a
-  // layout of that name would be.
-  void ReadModels(const SourceFile& f) {
-    const SourceElement* doc = Parse(f, "models");
-    if (!doc || f.folder.empty()) {
-      if (doc) m_d.Error(f.shown, doc->line, "source-kind", "a .models file lies in the folder of its form");
-      return;
-    }
-    auto [at, added] = m_model_sets.try_emplace(f.folder);
-    Layout& form = at->second.first;
-    if (added) {
-      SourceFile where = f;
-      const size_t slash = f.folder.rfind('/');
-      where.folder = slash == std::string::npos ? "" : f.folder.substr(0, slash);
-      where.stem = slash == std::string::npos ? f.folder : f.folder.substr(slash + 1);
-      at->second.second = where;
-      form.name = f.Prefix();
-      form.file = f.shown;
-      form.line = doc->line;
-    }
-    const size_t before = form.models.size();
-    ReadModelSet(*doc, f.shown, form, m_d);
-    for (size_t i = before; i < form.models.size(); ++i)
-      AddResource("model", form.name + "\\" + form.models[i].name, f.shown, form.models[i].line);
-  }
-
-  void AddModelSets() {
-    for (auto& [folder, entry] : m_model_sets) {
-      AddResource("form", entry.first.name, entry.first.file, entry.first.line);
-      m_set.layouts.push_back(entry.first);
-      m_layout_files.push_back(entry.second);
     }
   }
 
@@ -457,6 +431,41 @@ class Builder {
       m_d.Error(f.shown, doc.line, "game-init", "no \"lang\" element for the active language \"" + active + "\"");
   }
 
+  // Shaders and particle systems with their painted textures; a .particles file may name
+  // its resource folder, which can hold a space ("particle systems").
+  void ReadEffects(const SourceFile& f) {
+    const bool particles = f.extension == ".particles";
+    const SourceElement* doc = Parse(f, particles ? "particles" : "shaders");
+    if (!doc) return;
+    std::string prefix = f.Prefix();
+    if (particles && doc->Has("folder")) {
+      prefix = doc->Get("folder");
+      bool good = !prefix.empty() && prefix.front() != ' ' && prefix.back() != ' ';
+      for (char c : prefix) good = good && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == ' ');
+      if (!good) {
+        m_d.Error(f.shown, doc->LineOf("folder"), "resource-name",
+                  "\"folder\" is a lower-case ASCII folder name (a-z, 0-9, _ and spaces inside)");
+        return;
+      }
+    }
+    EffectSet set;
+    const bool ok = particles ? ReadParticles(*doc, f.shown, prefix, set, m_d)
+                              : ReadShaders(*doc, f.shown, prefix, set, m_d);
+    if (!ok) return;
+    for (const EffectTexture& t : set.textures) {
+      AddResource("texture", t.name, f.shown, t.element->line);
+      AddResource("texture", t.name + "_alpha", f.shown, t.element->line);
+    }
+    for (const EffectShader& s : set.shaders) AddResource("shader", s.name, f.shown, s.line);
+    for (const EffectSystem& s : set.systems) {
+      AddResource("particle", s.name, f.shown, s.line);
+      AddResource("particles", s.name, f.shown, s.line);
+    }
+    std::string folder = prefix;
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    m_effects.push_back({f, f.group + "/" + folder, std::move(set)});
+  }
+
   void ReadNames(const fs::path& path) {
     if (!fs::exists(path)) return;
     std::istringstream in(ReadFile(path));
@@ -467,9 +476,12 @@ class Builder {
       const size_t hash = line.find('#');
       if (hash != std::string::npos) line.erase(hash);
       std::istringstream words(line);
-      std::string kind, name, extra;
+      std::string kind, name;
       if (!(words >> kind)) continue;
-      if (!(words >> name) || (words >> extra)) {
+      // The name is the rest of the line: resource folders may hold a space.
+      std::getline(words >> std::ws, name);
+      while (!name.empty() && (name.back() == ' ' || name.back() == '\t' || name.back() == '\r')) name.pop_back();
+      if (name.empty()) {
         m_d.Error("names.txt", number, "names", "a line is a kind and a resource name");
         continue;
       }
@@ -573,8 +585,6 @@ class Builder {
           {formats::TextTableElement(doc->Get("language"), sections)});
     }
 
-    for (const auto& [f, shaders] : m_shader_files) outputs[f.OutputPath(f.stem + ".resource")] = ShadersXml(shaders);
-
     for (size_t i = 0; i < m_set.layouts.size(); ++i) {
       const Layout& layout = m_set.layouts[i];
       const SourceFile& f = m_layout_files[i];
@@ -582,6 +592,30 @@ class Builder {
       for (const LayoutModel& m : layout.models)
         outputs[f.OutputPath(f.stem + "/" + m.name + ".mlf")] = formats::EncodeModel(ModelOf(m, m_set.pictures));
     }
+    for (size_t i = 0; i < m_set.model_sets.size(); ++i) {
+      const ModelSet& set = m_set.model_sets[i];
+      const SourceFile& f = m_model_set_files[i];
+      outputs[f.OutputPath(f.stem + ".resource")] = ModelSetResourceXml(set, m_set.pictures);
+      for (const SetModel& m : set.models)
+        outputs[f.OutputPath(f.stem + "/" + m.name + ".mlf")] = formats::EncodeModel(
+            ModelSetModelFile(m, m_set.pictures));
+    }
+    for (const EffectFile& e : m_effects) {
+      auto file_of = [&](const std::string& name, const std::string& extension) {
+        return e.folder + "/" + name.substr(name.rfind('\\') + 1) + extension;
+      };
+      for (const EffectTexture& t : e.set.textures) {
+        auto [colour, opacity] = PaintEffectTexture(t);
+        outputs[file_of(t.name, ".tga")] = colour;
+        outputs[file_of(t.name + "_alpha", ".tga")] = opacity;
+      }
+      if (!e.set.shaders.empty())
+        outputs[e.folder + "/" + e.source.stem + ".resource"] = EffectListXml(e.set.shaders, e.set.systems);
+      for (const EffectSystem& s : e.set.systems)
+        outputs[file_of(s.name, ".psf")] = formats::EncodeParticleSystem(s.file);
+    }
+    for (size_t i = 0; i < m_set.levels.size(); ++i)
+      outputs[m_level_files[i].OutputPath(m_level_files[i].stem + ".blf")] = EncodeLevelSource(m_set.levels[i]);
     if (!m_d.Ok()) return false;
 
     // Write what changed, drop what the last build made and this one does not.
@@ -627,9 +661,13 @@ class Builder {
   ContentSet m_set;
   std::vector<std::pair<SourceFile, const SourceElement*>> m_xml, m_text_files;
   std::map<std::string, SourceFile> m_picture_files;
-  std::vector<SourceFile> m_font_files, m_layout_files;
-  std::map<std::string, std::pair<Layout, SourceFile>> m_model_sets;  // by folder
-  std::vector<std::pair<SourceFile, std::vector<ShaderRecipe>>> m_shader_files;
+  std::vector<SourceFile> m_font_files, m_layout_files, m_model_set_files, m_level_files;
+  struct EffectFile {
+    SourceFile source;
+    std::string folder;  // output folder of its resources
+    EffectSet set;
+  };
+  std::vector<EffectFile> m_effects;
   Manifest m_previous;
   std::vector<Product> m_products;
   std::set<std::string> m_kept;
@@ -729,8 +767,15 @@ void CheckFormAnimation(const ContentSet& set, Diagnostics& d) {
 }  // namespace
 
 std::vector<ContentCheck>& ContentChecks() {
-  static std::vector<ContentCheck> checks = {CheckRequiredNames, CheckGameInitNames, CheckLayoutNames,
-                                             CheckFormAnimation};
+  static std::vector<ContentCheck> checks = {CheckRequiredNames,
+                                             CheckGameInitNames,
+                                             CheckLayoutNames,
+                                             CheckFormAnimation,
+                                             CheckLevelsInContent,
+                                             [](const ContentSet& set, Diagnostics& d) {
+                                               for (const ModelSet& m : set.model_sets)
+                                                 CheckModelSetPictures(m, set.pictures, d);
+                                             }};
   return checks;
 }
 

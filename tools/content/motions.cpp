@@ -51,10 +51,6 @@ std::vector<formats::ModelVertex> Pose(const formats::ModelFile& quad, const Ext
     for (formats::ModelVertex& v : out) v = At(e, v.position.x, v.position.y > e.y0 ? top : e.y0);
   } else if (m.kind == "rise") {
     for (formats::ModelVertex& v : out) v.position.y += t * m.amount;
-  } else if (m.kind == "spin") {
-    const float cx = (e.x0 + e.x1) * 0.5f;
-    const float k = std::max(0.06f, std::fabs(std::cos(2 * kPi * t * m.amount)));
-    for (formats::ModelVertex& v : out) v.position.x = cx + (v.position.x - cx) * k;
   } else if (m.kind == "pie") {
     // A fan from the centre, far enough out to cover the picture's disc; its edge sweeps
     // clockwise from twelve o'clock.
@@ -81,11 +77,6 @@ bool ParseMotion(const std::string& text, int line, Motion& out) {
   else if (out.kind == "pie") ok = static_cast<bool>(in >> out.amount) && out.amount > 0 && out.amount <= 360;
   else if (out.kind == "fill") ok = true;
   else if (out.kind == "rise") ok = static_cast<bool>(in >> out.amount);
-  else if (out.kind == "spin") {
-    out.amount = 1;
-    std::string turns;
-    ok = !(in >> turns) || (out.amount = std::strtof(turns.c_str(), nullptr)) > 0;
-  }
   std::string rest;
   return ok && !(in >> rest);
 }

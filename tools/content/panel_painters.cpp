@@ -515,7 +515,7 @@ void PaintPlate(Canvas& c, const PictureRecipe& r, float ox, float oy, int) {
          Colour{0.05f, 0.02f, 0, 0.35f});
 }
 
-// ---- The sand -------------------------------------------------------------------------
+// ---- The sand trough ------------------------------------------------------------------
 void PaintTrough(Canvas& c, const PictureRecipe& r, float ox, float oy, int) {
   const float w = static_cast<float>(r.width), h = static_cast<float>(r.height);
   const Colour glass = Col(r, "glass"), rim = Col(r, "rim"), gold = Col(r, "gold");
@@ -539,20 +539,6 @@ void PaintTrough(Canvas& c, const PictureRecipe& r, float ox, float oy, int) {
     c.Fill(RoundRect(cx - 5, oy + h * 0.2f, 10, h * 0.6f, 4),
            VerticalGradient(oy + h * 0.2f, oy + h * 0.8f, Shade(gold, 0.4f), Shade(gold, -0.4f)));
   }
-}
-
-// The sand's texture: v runs up the glass (0 at the bottom), so the image's rows are
-// heights: deeper sand below, sunlit grains on top, faint layers between.
-void PaintSand(Canvas& c, const PictureRecipe& r, float, float oy, int) {
-  const float h = static_cast<float>(r.height);
-  const Colour light = Col(r, "colour"), dark = Col(r, "deep");
-  c.Fill([](float, float) { return 1.0f; },
-         [=](float x, float y) {
-           const float depth = (y - oy) / h;  // 0 at the top of the image, the top of the glass
-           const float layer = std::sin((y - oy) * 0.45f + Noise(x * 0.02f, y * 0.1f, 3) * 4) * 0.04f;
-           const float grain = Noise(x * 0.9f, y * 0.9f, 29) * 0.18f - 0.09f;
-           return Shade(Mix(Shade(light, 0.1f), dark, depth * 0.6f), grain + layer);
-         });
 }
 
 }  // namespace
@@ -613,7 +599,6 @@ const std::map<std::string, ExtraPainter>& PanelPainters() {
          {"colour_7", "#e8e0d0"}}}},
       {"plate", {PaintPlate, 1, {{"wood", "#7a4522"}, {"gold", "#f2c35b"}, {"face", "#3a1f0c"}}}},
       {"trough", {PaintTrough, 1, {{"glass", "#6a4a30"}, {"rim", "#9a5a2c"}, {"gold", "#f2c35b"}}}},
-      {"sand", {PaintSand, 1, {{"colour", "#f7d98f"}, {"deep", "#c48a3e"}}}},
   };
   return kPainters;
 }

@@ -1,6 +1,6 @@
 // Painters of the level panel and its pieces: the clock and its hand, the medals, the mana
 // flask with its liquid and bubbles, the totem stones, coins, keys, level pips, counter
-// plates, the sand trough and the sand's grain texture. Each is a cell painter with its
+// plates and the sand trough. Each is a cell painter with its
 // cell count and the colours it reads (with defaults from the palette); pictures.cpp
 // offers them beside its own.
 #pragma once

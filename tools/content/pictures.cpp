@@ -6,6 +6,7 @@
 #include <map>
 
 #include "tools/content/canvas.h"
+#include "tools/content/chip_pictures.h"
 #include "tools/content/panel_painters.h"
 
 namespace content {
@@ -31,6 +32,8 @@ const std::map<std::string, Defaults>& PainterColours() {
         {"band", "#dc7f2e"},
         {"band_dark", "#ad521d"}}},
       {"button", {{"colour", "#6fa83b"}, {"glow", "#ffe08a"}}},
+      {"check_box",
+       {{"rim", "#9a5a2c"}, {"fill", "#fffcf3"}, {"fill_dark", "#fbefd6"}, {"tick", "#6fa83b"}, {"glow", "#ffe08a"}}},
       {"field", {{"rim", "#9a5a2c"}, {"fill", "#fffcf3"}, {"fill_dark", "#fbefd6"}}},
       {"shade", {{"colour", "#1c0e05"}}},
       {"scenery",
@@ -202,6 +205,74 @@ void PaintShade(Canvas& c, const PictureRecipe& r, float ox, float oy, int) {
          });
 }
 
+// Coverage of a stroke of the given width from (x0, y0) to (x1, y1), with round ends.
+Canvas::Coverage Stroke(float x0, float y0, float x1, float y1, float width) {
+  return [=](float x, float y) {
+    const float dx = x1 - x0, dy = y1 - y0;
+    const float t = std::clamp(((x - x0) * dx + (y - y0) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+    const float ex = x - (x0 + t * dx), ey = y - (y0 + t * dy);
+    return EdgeCoverage(std::sqrt(ex * ex + ey * ey) - width * 0.5f);
+  };
+}
+
+// The check box's cells in the order the engine's check box shows them: the unchecked
+// normal, hover and pressed faces, the checked normal face, the unchecked disabled face,
+// the checked hover face (also shown while a checked box is disabled) and the checked
+// pressed face. Cells 4, 5 and 7 are never shown and stay empty.
+struct CheckCell {
+  bool drawn;
+  int state;  // 0 normal, 1 hover, 2 pressed, 3 disabled
+  bool checked;
+};
+constexpr int kCheckBoxCells = 10;
+constexpr CheckCell kCheckCells[kCheckBoxCells] = {
+    {true, 0, false},  {true, 1, false}, {true, 2, false},  {true, 0, true}, {false, 0, false},
+    {false, 0, false}, {true, 3, false}, {false, 0, false}, {true, 1, true}, {true, 2, true}};
+
+// A sunken parchment square in a wooden rim, with a moss-green tick when checked; it
+// glows on hover, sinks when pressed and is greyed when disabled.
+void PaintCheckBox(Canvas& c, const PictureRecipe& r, float ox, float oy, int cell) {
+  if (cell < 0 || cell >= kCheckBoxCells || !kCheckCells[cell].drawn) return;
+  const CheckCell& look = kCheckCells[cell];
+  const float w = static_cast<float>(r.width), h = static_cast<float>(r.height);
+  const float m = 4, radius = NumberOf(r, "radius", std::min(w, h) * 0.22f);
+  const float sink = look.state == 2 ? 1.5f : 0.0f;
+  const float bx = ox + m, by = oy + m + sink, bw = w - 2 * m, bh = h - 2 * m - 2;
+  auto grey = [&](Colour col) { return look.state == 3 ? Shade(Desaturate(col, 0.8f), 0.2f) : col; };
+  const Colour rim = grey(ColourOf(r, "rim")), fill = grey(ColourOf(r, "fill")),
+               fill_dark = grey(ColourOf(r, "fill_dark"));
+  const Colour tick = grey(ColourOf(r, "tick"));
+
+  if (look.state == 1)
+    c.Fill(RoundRect(bx - 3, by - 3, bw + 6, bh + 6, radius + 3, 5), WithAlpha(ColourOf(r, "glow"), 0.8f));
+  if (look.state != 2) c.Fill(RoundRect(bx + 1, by + 3, bw - 2, bh, radius, 3), Colour{0.1f, 0.04f, 0, 0.35f});
+  // The rim, lit from above.
+  c.Fill(RoundRect(bx, by, bw, bh, radius), VerticalGradient(by, by + bh, Shade(rim, 0.15f), Shade(rim, -0.35f)));
+  // The sunken paper inside, shaded under its upper edge (deeper while pressed).
+  const float ix = bx + 3, iy = by + 3, iw = bw - 6, ih = bh - 6;
+  auto inner = RoundRect(ix, iy, iw, ih, radius - 3);
+  const Colour top = look.state == 1 ? Shade(fill_dark, 0.3f) : fill_dark;
+  c.Fill(inner, VerticalGradient(iy, iy + ih, Shade(top, look.state == 2 ? -0.08f : 0.0f), fill));
+  const float depth = look.state == 2 ? 9.0f : 6.0f;
+  c.Fill(Intersect(inner,
+                   [=](float, float y) {
+                     const float t = (y - iy) / depth;
+                     return t >= 0 && t < 1 ? (1 - t) * (1 - t) : 0.0f;
+                   }),
+         Colour{0.3f, 0.15f, 0.05f, 0.35f});
+  if (!look.checked) return;
+  // The tick: a dark edge, the green stroke, a light line along its upper side.
+  const float s = iw / 34.0f, tx = ix, ty = iy + sink * 0.5f;
+  const float ax = tx + 7 * s, ay = ty + 17 * s, px = tx + 14 * s, py = ty + 25 * s, qx = tx + 28 * s, qy = ty + 7 * s;
+  const float stroke = 6.5f * s;
+  for (const auto& [width, colour] : {std::pair{stroke + 2.5f, Shade(tick, -0.55f)}, std::pair{stroke, tick}}) {
+    c.Fill(Stroke(ax, ay, px, py, width), colour);
+    c.Fill(Stroke(px, py, qx, qy, width), colour);
+  }
+  c.Fill(Stroke(ax + 0.5f, ay - 1.2f * s, px, py - 1.6f * s, stroke * 0.3f), WithAlpha(Shade(tick, 0.5f), 0.7f));
+  c.Fill(Stroke(px, py - 1.6f * s, qx - 0.8f * s, qy - 0.6f * s, stroke * 0.3f), WithAlpha(Shade(tick, 0.5f), 0.7f));
+}
+
 // A dusk landscape for full-screen backgrounds: a sky gradient, three rows of hills that
 // lighten with distance, and warm lanterns hung on a string across the lower half.
 void PaintScenery(Canvas& c, const PictureRecipe& r, float ox, float oy, int) {
@@ -243,20 +314,30 @@ void PaintScenery(Canvas& c, const PictureRecipe& r, float ox, float oy, int) {
   }
 }
 
+// A painter draws its cells row by row into a grid of power-of-two cells.
 struct PainterInfo {
   CellPainter paint;
   int cells;
+  int columns;
+  int rows;
 };
 
 const std::map<std::string, PainterInfo>& Painters() {
-  static const std::map<std::string, PainterInfo> kPainters = {{"panel", {PaintPanel, 1}},
-                                                               {"button", {PaintButton, 4}},
-                                                               {"field", {PaintField, 1}},
-                                                               {"shade", {PaintShade, 1}},
-                                                               {"scenery", {PaintScenery, 1}}};
+  static const std::map<std::string, PainterInfo> kPainters = {{"panel", {PaintPanel, 1, 1, 1}},
+                                                               {"button", {PaintButton, 4, 2, 2}},
+                                                               {"check_box", {PaintCheckBox, kCheckBoxCells, 4, 4}},
+                                                               {"field", {PaintField, 1, 1, 1}},
+                                                               {"shade", {PaintShade, 1, 1, 1}},
+                                                               {"scenery", {PaintScenery, 1, 1, 1}}};
   static const std::map<std::string, PainterInfo> kAll = [] {
     std::map<std::string, PainterInfo> all = kPainters;
-    for (const auto& [name, extra] : PanelPainters()) all[name] = {extra.paint, extra.cells};
+    // One cell, 2 x 1, 2 x 2, or rows of four for larger frame sheets.
+    for (const auto& [name, extra] : PanelPainters()) {
+      const int cells = extra.cells;
+      const int columns = cells > 4 ? 4 : std::min(cells, 2);
+      const int rows = cells > 4 ? PowerOfTwo((cells + 3) / 4) : (cells + 1) / 2;
+      all[name] = {extra.paint, cells, columns, rows};
+    }
     return all;
   }();
   return kAll;
@@ -266,15 +347,20 @@ const std::map<std::string, PainterInfo>& Painters() {
 bool CheckPictureRecipe(const PictureRecipe& recipe, Diagnostics& d) {
   const int line = recipe.element ? recipe.element->line : 0;
   auto found = Painters().find(recipe.painter);
-  if (found == Painters().end()) {
+  const bool sheet = ChipPainters().count(recipe.painter) != 0;
+  if (found == Painters().end() && !sheet) {
+    std::string known;
+    for (const auto& [name, painter] : Painters()) known += (known.empty() ? "" : ", ") + name;
+    for (const auto& [name, painter] : ChipPainters()) known += ", " + name;
     d.Error(recipe.file, recipe.element ? recipe.element->LineOf("painter") : 0, "picture",
-            "unknown painter \"" + recipe.painter + "\" (see content/README.md)");
+            "unknown painter \"" + recipe.painter + "\" (" + known + ")");
     return false;
   }
   if (recipe.width < 8 || recipe.height < 8 || recipe.width > 1024 || recipe.height > 1024) {
     d.Error(recipe.file, line, "picture", "\"" + recipe.name + "\" needs a width and height of 8 to 1024 pixels");
     return false;
   }
+  if (sheet) return true;
   bool ok = true;
   for (const auto& [key, fallback] : PainterColours().at(recipe.painter)) {
     Colour c;
@@ -289,11 +375,19 @@ bool CheckPictureRecipe(const PictureRecipe& recipe, Diagnostics& d) {
 
 PictureLayout LayoutOf(const PictureRecipe& recipe) {
   PictureLayout l;
+  auto sheet = ChipPainters().find(recipe.painter);
+  if (sheet != ChipPainters().end()) {
+    l.cells_x = sheet->second.cells_x;
+    l.cells_y = sheet->second.cells_y;
+    l.canvas_width = PowerOfTwo(recipe.width) * l.cells_x;
+    l.canvas_height = PowerOfTwo(recipe.height) * l.cells_y;
+    return l;
+  }
   auto found = Painters().find(recipe.painter);
-  const int cells = found == Painters().end() ? 1 : found->second.cells;
-  // One cell, 2 x 1, 2 x 2, or rows of four for larger frame sheets.
-  l.cells_x = cells > 4 ? 4 : cells > 1 ? 2 : 1;
-  l.cells_y = cells > 4 ? PowerOfTwo((cells + 3) / 4) : cells > 2 ? 2 : 1;
+  if (found != Painters().end()) {
+    l.cells_x = found->second.columns;
+    l.cells_y = found->second.rows;
+  }
   l.canvas_width = PowerOfTwo(recipe.width) * l.cells_x;
   l.canvas_height = PowerOfTwo(recipe.height) * l.cells_y;
   return l;
@@ -303,13 +397,15 @@ DrawnPicture DrawPicture(const PictureRecipe& recipe) {
   DrawnPicture out;
   out.layout = LayoutOf(recipe);
   Canvas canvas(out.layout.canvas_width, out.layout.canvas_height);
-  const PainterInfo& painter = Painters().at(recipe.painter);
+  auto sheet = ChipPainters().find(recipe.painter);
+  const int cells = sheet != ChipPainters().end() ? out.layout.CellCount() : Painters().at(recipe.painter).cells;
   const int cw = out.layout.canvas_width / out.layout.cells_x, ch = out.layout.canvas_height / out.layout.cells_y;
-  for (int cell = 0; cell < painter.cells; ++cell) {
+  for (int cell = 0; cell < cells; ++cell) {
     const int cx = cell % out.layout.cells_x, cy = cell / out.layout.cells_x;
     // Each cell clipped to itself, so a glow never spills into its neighbour.
     Canvas cell_canvas(cw, ch);
-    painter.paint(cell_canvas, recipe, 0, 0, cell);
+    if (sheet != ChipPainters().end()) sheet->second.paint(cell_canvas, recipe, cell);
+    else Painters().at(recipe.painter).paint(cell_canvas, recipe, 0, 0, cell);
     const std::vector<formats::Rgba> px = cell_canvas.Pixels();
     if (out.pixels.empty())
       out.pixels.assign(static_cast<size_t>(canvas.Width()) * canvas.Height(), formats::Rgba{0, 0, 0, 0});

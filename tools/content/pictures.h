@@ -1,6 +1,7 @@
 // The pictures of the GUI, drawn by code from short recipes: each recipe names a painter
-// and gives its size and colours. A picture is one image, or for buttons a 2 x 2 grid of
-// state cells (normal, hover, pressed, disabled) that the engine steps through.
+// and gives its size and colours. A picture is one image, or a grid of state cells that the
+// engine steps through: 2 x 2 for buttons (normal, hover, pressed, disabled), 4 x 4 for
+// check boxes (their unchecked and checked faces at the frames the check box shows).
 #pragma once
 
 #include <string>
@@ -14,14 +15,14 @@ namespace content {
 
 struct PictureRecipe {
   std::string name;     // texture resource name of the colour image
-  std::string painter;  // "panel", "button", "field", "shade"
+  std::string painter;  // "panel", "button", "check_box", "field", "shade", "scenery"
   int width = 0;        // one cell, in pixels (GUI units at 1024 x 768)
   int height = 0;
   const SourceElement* element = nullptr;
   std::string file;
 };
 
-// The canvas a recipe is drawn on: power-of-two sides, one cell or a 2 x 2 grid.
+// The canvas a recipe is drawn on: power-of-two sides, one cell or a grid of them.
 struct PictureLayout {
   int canvas_width = 0, canvas_height = 0;
   int cells_x = 1, cells_y = 1;

@@ -4,9 +4,12 @@
 #include "engine/core/resource_manager.h"
 #include "engine/gui/gui_window.h"
 #include "engine/gui/gui_window_manager.h"
+#include "game/data/game_logic_config.h"
+#include "game/data/game_profile.h"
 #include "game/framework/help_records.h"
 #include "game/framework/main_menu.h"
 #include "game/framework/profile.h"
+#include "game/play/particle_manager.h"
 
 const std::vector<Game::FixedWindow>& Game::FixedWindows() {
   static const std::vector<FixedWindow> kWindows = {
@@ -88,14 +91,19 @@ void Game::Init(int argument) {
   for (const char* name : ResidentSounds()) sounds.emplace_back(name);
   for (const char* name : ResidentChipForms()) chip_forms.emplace_back(name);
 
-  // The score tables and the profile list; the stored current profile is read here.
-  ProfileManager::Instance()->Setup(new StockProfileCreator(user_directory));
+  // The campaign's configuration, then the score tables and the profile list (both read
+  // it); the stored current profile is read here.
+  GameLogicConfig::Instance();
+  ProfileManager::Instance()->Setup(new GameProfileCreator(user_directory));
 
   GUIWindowManager* windows = GUIWindowManager::Instance();
   for (const FixedWindow& w : FixedWindows()) {
     auto* window = new GUIWindow(w.name, windows->GetWindow(w.parent));
     windows->windows[w.name] = window;
   }
+
+  // The board's particle systems stay loaded from here to the end of the run.
+  ParticleManager::Instance();
 
   // The main menu, added with its own screen, becomes this state's window.
   menu_state.Reset(new GameWindowState(GameStateTarget(this), nullptr));
