@@ -57,16 +57,24 @@ const std::vector<const char*>& Game::ResidentSounds() {
 }
 
 const std::vector<const char*>& Game::ResidentChipForms() {
+  // The forms the chips load or whose models they copy by name, kept loaded so that the
+  // models are registered whenever a chip manager is made.
   static const std::vector<const char*> kForms = {
       "chips\\chips",
-      "chips\\chips_discard",
+      "chips\\chip_discard_1",
+      "chips\\chip_discard_2",
+      "chips\\chip_discard_3",
       "chips\\chips_ice_explosive",
       "chips\\chips_key_double_explosive",
-      "chips\\chips_keys_glow",
+      "chips\\crystals_glow",
       "chips\\chips_simple_explosive",
       "chips\\chips_tough_explosive",
-      "chips\\chips_keys_flare",
-      "chips\\chip_linear",
+      "chips\\chip_explosive_1",
+      "chips\\chip_explosive_2",
+      "chips\\chip_explosive_3",
+      "chips\\chip_linear_1",
+      "chips\\chip_linear_2",
+      "chips\\chip_linear_3",
       "chips\\chips_2",
   };
   return kForms;
