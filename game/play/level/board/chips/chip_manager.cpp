@@ -9,6 +9,7 @@
 #include "engine/gui/gui_system.h"
 #include "engine/render/model_instance.h"
 #include "game/data/game_logic_config.h"
+#include "game/data/game_profile.h"
 #include "game/play/level/board/cell.h"
 #include "game/play/level/board/chips/chip.h"
 #include "game/play/level/board/chips/chip_bomb.h"
@@ -107,7 +108,7 @@ void ChipManager::StartLevel(const StageInfo& stage, int cell_count) {
   ice = {0, 0, stage.ice, 0};
   tough = {0, 0, stage.tough, 0};
   key = {0, 0, stage.keys_count, 0};
-  key.bonus = static_cast<int>(chip_tuning::UpgradeValue(kUpgradeCrystals, chip_tuning::OwnedBoost(4)));
+  key.bonus = static_cast<int>(chip_tuning::UpgradeValue(kUpgradeCrystals, chip_tuning::OwnedBoost(kBoostCrystals)));
 }
 
 void ChipManager::Clear() {
@@ -241,9 +242,9 @@ Chip* ChipManager::FindChip(int attribute, int value, bool equal) const {
 void ChipManager::Reshuffle(int mode) {
   any_reshuffling = true;
   std::vector<int> bombs;
-  if (chip_tuning::OwnedBonus(1) > 1) bombs.push_back(kBombCross);
-  if (chip_tuning::OwnedBonus(2) > 1) bombs.push_back(kBombDiscard);
-  if (chip_tuning::OwnedBonus(0) > 1) bombs.push_back(kBombSimple);
+  if (chip_tuning::OwnedBonus(kBonusPairLinear) > 1) bombs.push_back(kBombCross);
+  if (chip_tuning::OwnedBonus(kBonusPairDiscard) > 1) bombs.push_back(kBombDiscard);
+  if (chip_tuning::OwnedBonus(kBonusPairPoint) > 1) bombs.push_back(kBombSimple);
   RandomGenerator& random = GameplayRandom();
 
   if (mode == 0) {

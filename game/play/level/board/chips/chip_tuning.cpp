@@ -1,21 +1,16 @@
 #include "game/play/level/board/chips/chip_tuning.h"
 
 #include "game/data/game_logic_config.h"
-#if __has_include("game/data/game_profile.h")
 #include "game/data/game_profile.h"
-#define CHIPS_HAVE_PROFILE 1
-#endif
 
 namespace chip_tuning {
 namespace {
 const GameLogicConfig& Config() { return *GameLogicConfig::Instance(); }
 
-#ifdef CHIPS_HAVE_PROFILE
 int OwnedOf(const std::vector<LevelPair>& pairs, int entry) {
   if (entry < 0 || entry >= static_cast<int>(pairs.size())) return 0;
   return pairs[entry].second;
 }
-#endif
 }  // namespace
 
 float ChipSpeed() { return Config().chip_speed; }
@@ -24,13 +19,8 @@ float ChipSwapTime() { return Config().chip_swap_time; }
 float LightningTime() { return Config().lightning_time; }
 float SandMass() { return Config().sand_mass; }
 
-#ifdef CHIPS_HAVE_PROFILE
 int OwnedBonus(int entry) { return Profile::current ? OwnedOf(Profile::current->bonuses, entry) : 0; }
 int OwnedBoost(int entry) { return Profile::current ? OwnedOf(Profile::current->boosts, entry) : 0; }
-#else
-int OwnedBonus(int) { return 0; }
-int OwnedBoost(int) { return 0; }
-#endif
 
 float UpgradeValue(int list, int level) { return Config().UpgradeValue(list, level); }
 
