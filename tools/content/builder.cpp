@@ -204,14 +204,15 @@ class Builder {
     std::vector<SourceFile> files = ScanSources(root, m_d);
     ReadNames(root / "names.txt");
     // Pictures first: layouts take their sizes.
-    for (const char* kind : {".pictures", ".fonts", ".sounds", ".texts", ".xml", ".layout"})
+    for (const char* kind : {".pictures", ".fonts", ".sounds", ".texts", ".xml", ".layout", ".models"})
       for (const SourceFile& f : files)
         if (f.extension == kind) Read(f);
     for (const SourceFile& f : files) {
-      static const std::set<std::string> kKnown = {".pictures", ".fonts", ".sounds", ".texts", ".xml", ".layout"};
+      static const std::set<std::string> kKnown = {".pictures", ".fonts",  ".sounds", ".texts",
+                                                   ".xml",      ".layout", ".models"};
       if (!kKnown.count(f.extension))
         m_d.Error(f.shown, 0, "source-kind",
-                  "unknown source kind \"" + f.extension + "\" (.xml .texts .fonts .pictures .sounds .layout)");
+                  "unknown source kind \"" + f.extension + "\" (.xml .texts .fonts .pictures .sounds .layout .models)");
     }
     if (!m_d.Ok()) return false;
     for (const ContentCheck& check : ContentChecks()) check(m_set, m_d);
@@ -313,6 +314,16 @@ class Builder {
       }
     } else if (f.extension == ".texts") {
       ReadTexts(f);
+    } else if (f.extension == ".models") {
+      const SourceElement* doc = Parse(f, "models");
+      if (!doc) return;
+      ModelSet set;
+      const std::string name = f.NameOf(f.stem);
+      if (!ReadModelSet(*doc, f.shown, name, set, m_d)) return;
+      AddResource("form", name, f.shown, doc->line);
+      for (const SetModel& m : set.models) AddResource("model", name + "\\" + m.name, f.shown, m.line);
+      m_set.model_sets.push_back(std::move(set));
+      m_model_set_files.push_back(f);
     } else if (f.extension == ".layout") {
       const SourceElement* doc = Parse(f, "");
       if (!doc) return;
@@ -528,6 +539,14 @@ class Builder {
       for (const LayoutModel& m : layout.models)
         outputs[f.OutputPath(f.stem + "/" + m.name + ".mlf")] = formats::EncodeModel(ModelOf(m, m_set.pictures));
     }
+    for (size_t i = 0; i < m_set.model_sets.size(); ++i) {
+      const ModelSet& set = m_set.model_sets[i];
+      const SourceFile& f = m_model_set_files[i];
+      outputs[f.OutputPath(f.stem + ".resource")] = ModelSetResourceXml(set, m_set.pictures);
+      for (const SetModel& m : set.models)
+        outputs[f.OutputPath(f.stem + "/" + m.name + ".mlf")] = formats::EncodeModel(
+            ModelSetModelFile(m, m_set.pictures));
+    }
     if (!m_d.Ok()) return false;
 
     // Write what changed, drop what the last build made and this one does not.
@@ -573,7 +592,7 @@ class Builder {
   ContentSet m_set;
   std::vector<std::pair<SourceFile, const SourceElement*>> m_xml, m_text_files;
   std::map<std::string, SourceFile> m_picture_files;
-  std::vector<SourceFile> m_font_files, m_layout_files;
+  std::vector<SourceFile> m_font_files, m_layout_files, m_model_set_files;
   Manifest m_previous;
   std::vector<Product> m_products;
   std::set<std::string> m_kept;
@@ -674,7 +693,10 @@ void CheckFormAnimation(const ContentSet& set, Diagnostics& d) {
 
 std::vector<ContentCheck>& ContentChecks() {
   static std::vector<ContentCheck> checks = {CheckRequiredNames, CheckGameInitNames, CheckLayoutNames,
-                                             CheckFormAnimation};
+                                             CheckFormAnimation, [](const ContentSet& set, Diagnostics& d) {
+                                               for (const ModelSet& m : set.model_sets)
+                                                 CheckModelSetPictures(m, set.pictures, d);
+                                             }};
   return checks;
 }
 

@@ -15,6 +15,7 @@
 #include "tools/content/diagnostics.h"
 #include "tools/content/fonts.h"
 #include "tools/content/layout.h"
+#include "tools/content/models.h"
 #include "tools/content/pictures.h"
 #include "tools/content/source_xml.h"
 
@@ -66,6 +67,7 @@ struct ContentSet {
   std::vector<FontRecipe> fonts;                  // full names
   std::vector<SoundRecipe> sounds;
   std::vector<Layout> layouts;
+  std::vector<ModelSet> model_sets;
   // language -> lower-case text id -> where
   std::map<std::string, std::map<std::string, Origin>> texts;
   std::vector<GameInitFont> game_init_fonts;

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "tools/content/canvas.h"
+#include "tools/content/chip_pictures.h"
 
 namespace content {
 
@@ -255,15 +256,19 @@ const std::map<std::string, PainterInfo>& Painters() {
 bool CheckPictureRecipe(const PictureRecipe& recipe, Diagnostics& d) {
   const int line = recipe.element ? recipe.element->line : 0;
   auto found = Painters().find(recipe.painter);
-  if (found == Painters().end()) {
+  const bool sheet = ChipPainters().count(recipe.painter) != 0;
+  if (found == Painters().end() && !sheet) {
+    std::string sheets;
+    for (const auto& [name, painter] : ChipPainters()) sheets += ", " + name;
     d.Error(recipe.file, recipe.element ? recipe.element->LineOf("painter") : 0, "picture",
-            "unknown painter \"" + recipe.painter + "\" (panel, button, field, shade, scenery)");
+            "unknown painter \"" + recipe.painter + "\" (panel, button, field, shade, scenery" + sheets + ")");
     return false;
   }
   if (recipe.width < 8 || recipe.height < 8 || recipe.width > 1024 || recipe.height > 1024) {
     d.Error(recipe.file, line, "picture", "\"" + recipe.name + "\" needs a width and height of 8 to 1024 pixels");
     return false;
   }
+  if (sheet) return true;
   bool ok = true;
   for (const auto& [key, fallback] : PainterColours().at(recipe.painter)) {
     Colour c;
@@ -278,6 +283,14 @@ bool CheckPictureRecipe(const PictureRecipe& recipe, Diagnostics& d) {
 
 PictureLayout LayoutOf(const PictureRecipe& recipe) {
   PictureLayout l;
+  auto sheet = ChipPainters().find(recipe.painter);
+  if (sheet != ChipPainters().end()) {
+    l.cells_x = sheet->second.cells_x;
+    l.cells_y = sheet->second.cells_y;
+    l.canvas_width = PowerOfTwo(recipe.width) * l.cells_x;
+    l.canvas_height = PowerOfTwo(recipe.height) * l.cells_y;
+    return l;
+  }
   auto found = Painters().find(recipe.painter);
   const int cells = found == Painters().end() ? 1 : found->second.cells;
   l.cells_x = cells > 1 ? 2 : 1;
@@ -291,13 +304,15 @@ DrawnPicture DrawPicture(const PictureRecipe& recipe) {
   DrawnPicture out;
   out.layout = LayoutOf(recipe);
   Canvas canvas(out.layout.canvas_width, out.layout.canvas_height);
-  const PainterInfo& painter = Painters().at(recipe.painter);
+  auto sheet = ChipPainters().find(recipe.painter);
+  const int cells = sheet != ChipPainters().end() ? out.layout.CellCount() : Painters().at(recipe.painter).cells;
   const int cw = out.layout.canvas_width / out.layout.cells_x, ch = out.layout.canvas_height / out.layout.cells_y;
-  for (int cell = 0; cell < painter.cells; ++cell) {
+  for (int cell = 0; cell < cells; ++cell) {
     const int cx = cell % out.layout.cells_x, cy = cell / out.layout.cells_x;
     // Each cell clipped to itself, so a glow never spills into its neighbour.
     Canvas cell_canvas(cw, ch);
-    painter.paint(cell_canvas, recipe, 0, 0, cell);
+    if (sheet != ChipPainters().end()) sheet->second.paint(cell_canvas, recipe, cell);
+    else Painters().at(recipe.painter).paint(cell_canvas, recipe, 0, 0, cell);
     const std::vector<formats::Rgba> px = cell_canvas.Pixels();
     if (out.pixels.empty())
       out.pixels.assign(static_cast<size_t>(canvas.Width()) * canvas.Height(), formats::Rgba{0, 0, 0, 0});
