@@ -54,7 +54,7 @@ TEST_F(ProgramTest, TheServicesAndTheGameExistWithTheResidentResources) {
   for (size_t i = 0; i < game->sounds.size(); ++i)
     EXPECT_TRUE(game->sounds[i]) << Game::ResidentSounds()[i] << " is held";
   // The sample content has no chips yet: each stays an empty handle and the game runs.
-  ASSERT_EQ(game->chip_forms.size(), 10u);
+  ASSERT_EQ(game->chip_forms.size(), Game::ResidentChipForms().size());
   for (const FormHandle& form : game->chip_forms) EXPECT_FALSE(form);
 
   EXPECT_EQ(game->CurrentState(), game->menu_state.Get()) << "the menu state is entered";
