@@ -13,7 +13,7 @@ using chips_test::ChipsTest;
 
 class ChipModelGroupTest : public ChipsTest {
  protected:
-  // A model made in code, named, with a one-second clip "appear" over ten frames and a
+  // A model made in code, named, with a 0.2-second clip "appear" over ten frames and a
   // looping "working".
   static ModelInstance* NewModel(const std::string& name) {
     auto* mesh = new Mesh(name, 0, 0, 0);
@@ -47,11 +47,10 @@ TEST_F(ChipModelGroupTest, CopiesTakeTheirTracksAlongOnceHowEverOftenTheyAreMade
   }
 }
 
-TEST_F(ChipModelGroupTest, PlayIdleSwitchesModelsAsTheyFinish) {
+TEST_F(ChipModelGroupTest, PlayIdleReportsTheFrameAllHaveFinishedAndSwitchesThem) {
   ChipModelGroup group;
   group.models.push_back(NewModel("a"));
   group.models.push_back(NewModel("b"));
-  group.models[1]->animation.clips["appear"].duration = 0.4f;
   group.SetAnimationLoop("appear", false);
   group.Play("appear");
   EXPECT_TRUE(group.IsPlaying());
@@ -60,15 +59,14 @@ TEST_F(ChipModelGroupTest, PlayIdleSwitchesModelsAsTheyFinish) {
     // Models made in code have no geometry to update: their clocks are stepped directly.
     for (ModelInstance* m : group.models) m->animation.Advance();
     if (!group.PlayIdle("working")) first_false = frame;
-    // The quick model goes over to "working" while the slow one still appears.
-    if (frame == 15) {
-      EXPECT_EQ(group.models[0]->animation.current, "working");
-      EXPECT_EQ(group.models[1]->animation.current, "appear");
-    }
   }
-  EXPECT_GT(first_false, 15);
-  EXPECT_EQ(group.models[1]->animation.current, "working") << "switched in the frame that reports the end";
-  EXPECT_TRUE(group.models[1]->animation.playing);
+  EXPECT_EQ(first_false, 10) << "0.2 s of \"appear\"";
+  for (const ModelInstance* m : group.models) {
+    EXPECT_EQ(m->animation.current, "working") << "switched in the frame that reports the end";
+    EXPECT_TRUE(m->animation.playing);
+    EXPECT_TRUE(m->animation.loop);
+  }
+  EXPECT_TRUE(group.PlayIdle("working")) << "and playing from then on";
   EXPECT_TRUE(group.IsAnimationDone("appear", ""));
   EXPECT_FALSE(group.IsAnimationDone("working", ""));
 }

@@ -63,27 +63,28 @@ class ChipPicturesTest : public ChipsTest {
 };
 
 TEST_F(ChipPicturesTest, EveryChipKindAndOverlay) {
-  BuildGrid(9, 7);
+  BuildGrid(8, 5);
   for (int c = 0; c < 5; ++c) {
-    Make(c, 6, c);           // plain
-    Make(c, 5, c, 1);        // single key
-    Make(c, 4, c, 2);        // double key
-    Make(c, 3, c, 0, 0, 1);  // ice
-    Make(c, 2, c, 0, 1, 0);  // tough
-    Make(c, 1, c, 1, 0, 1);  // a key under ice
+    Make(c, 4, c);           // plain
+    Make(c, 3, c, 1);        // a key
+    Make(c, 2, c, 0, 0, 1);  // ice
+    Make(c, 1, c, 0, 1, 0);  // a tough shell
+    Make(c, 0, c, 1, 0, 1);  // a key under ice
   }
-  Make(5, 6, kColourStone);
-  Make(6, 6, kColourStone);
-  // The bombs in their three variants: the profile's level when each chip's bomb layer is
-  // made picks its variant.
+  Make(5, 4, kColourStone);
+  Make(6, 4, kColourStone);
+  Make(7, 4, 4, 1, 1, 0);  // a key in a tough shell
+  // The bombs in their three variants: the profile's level when a chip's bomb layer is made
+  // picks its variant.
   for (int v = 0; v < 3; ++v) {
     SetOwned(2 + v, 2 + v, 2 + v);
-    Make(5 + v, 5, 0, 0, 0, 0, kBombSimple);
-    Make(5 + v, 4, 1, 0, 0, 0, kBombCross);
-    Make(5 + v, 3, 2, 0, 0, 0, kBombDiscard);
+    Make(5 + v, 3, 0, 0, 0, 0, kBombSimple);
+    Make(5 + v, 2, 1, 0, 0, 0, kBombCross);
+    Make(5 + v, 1, 2, 0, 0, 0, kBombDiscard);
   }
-  Make(5, 2, 3, 0, 0, 1, kBombSimple);  // a bomb under ice
-  Make(6, 2, 4, 1, 1, 0);               // a key in a tough shell
+  Make(5, 0, 3, 0, 0, 1, kBombSimple);  // a bomb under ice
+  Make(6, 0, 1, 0, 1, 0, kBombCross);   // a bomb in a tough shell
+  Make(7, 0, 2, 0, 1, 1);               // ice on a tough shell
   Run(40);
   EXPECT_TRUE(Golden(Screen(), "../../game/chips/golden/board"));
 }
