@@ -2,14 +2,26 @@
 
 #include <cstdint>
 
-namespace {
-uint32_t g_state = 0;
+int RandomGenerator::Next() {
+  m_state = m_state * 1664525u + 1013904223u;
+  return static_cast<int>((m_state >> 16) & 0x7fff);
 }
 
-int Random() {
-  g_state = g_state * 1664525u + 1013904223u;
-  return static_cast<int>((g_state >> 16) & 0x7fff);
+bool RandomGenerator::NextBool() { return (Next() & 1) == 0; }
+
+bool RandomGenerator::NextChance(unsigned percent) {
+  unsigned p = percent % 100;
+  if (p == 0) return false;
+  return static_cast<unsigned>(Next()) % 100 < p;
 }
+
+RandomGenerator& GlobalRandom() {
+  // Constant-initialised, so it is ready before any static constructor draws from it.
+  static constinit RandomGenerator generator(0);
+  return generator;
+}
+
+int Random() { return GlobalRandom().Next(); }
 
 float RandomUnit() { return static_cast<float>(Random()) * (1.0f / 32768.0f); }
 
@@ -28,10 +40,6 @@ int RandomInt(int a, int b) {
   return static_cast<int>(static_cast<uint32_t>(a) + offset);
 }
 
-bool RandomBool() { return (Random() & 1) == 0; }
+bool RandomBool() { return GlobalRandom().NextBool(); }
 
-bool RandomChance(unsigned percent) {
-  unsigned p = percent % 100;
-  if (p == 0) return false;
-  return static_cast<unsigned>(Random()) % 100 < p;
-}
+bool RandomChance(unsigned percent) { return GlobalRandom().NextChance(percent); }
