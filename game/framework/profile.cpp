@@ -290,7 +290,7 @@ bool TopScoreList::Load() {
 
   uint32_t count = 0;
   bool ok = ReadHeader(bytes, creator->list_magic, creator->list_version) && ReadU32(bytes, count) &&
-            CountFits(bytes, count, kMinTableBytes);
+            CountFits(bytes, count, creator->min_table_bytes);
   std::vector<TopScore*> read;
   for (uint32_t i = 0; ok && i < count; ++i) {
     TopScore* table = creator->CreateTopScore();

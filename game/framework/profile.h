@@ -48,6 +48,9 @@ class ProfileCreator {
   std::string base_directory;
   std::string list_magic;  // 5 characters
   uint32_t list_version;
+  // Bytes one stored score table takes at least: a score file's table count is refused
+  // when the bytes after its header cannot hold that many.
+  uint32_t min_table_bytes = 16;
 };
 
 class ProfileBase {
@@ -110,8 +113,8 @@ class ProfileList {
 
 class TopScoreList {
  public:
-  // Bytes the smallest stored table takes (its raw value, an empty name and its score); a
-  // table count that the rest of the file cannot hold at this size is refused.
+  // Bytes the smallest stored framework table takes (its raw value, an empty name and its
+  // score): the creator's min_table_bytes unless it knows larger tables.
   static constexpr uint32_t kMinTableBytes = 16;
 
   explicit TopScoreList(ProfileCreator* creator_);

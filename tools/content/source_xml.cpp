@@ -24,6 +24,8 @@ int SourceElement::LineOf(const std::string& key) const {
 
 bool FitsEngineXml(const std::string& value) { return value.find('"') == std::string::npos; }
 
+bool IsRepeatableAttribute(const std::string& name) { return name == "start" || name == "enable_goods"; }
+
 namespace {
 class Parser {
  public:
@@ -137,7 +139,7 @@ class Parser {
       SourceAttribute a;
       a.line = m_line;
       if (!Name(a.name)) return Fail("bad attribute in <" + e.name + ">");
-      if (e.Find(a.name)) {
+      if (e.Find(a.name) && !IsRepeatableAttribute(a.name)) {
         m_d.Error(m_file, a.line, "xml", "attribute \"" + a.name + "\" given twice");
         return false;
       }

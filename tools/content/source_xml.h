@@ -38,6 +38,11 @@ bool ParseSourceXml(const std::string& text, const std::string& file, SourceElem
 bool LoadSourceXml(const std::string& path, const std::string& shown_name, SourceElement& root,
                    Diagnostics& diagnostics);
 
+// The attributes that may be given more than once on one element, each occurrence one
+// more entry of a list (the engine's XML keeps them in order): a location's comic pages
+// ("start") and a stage's goods grants ("enable_goods").
+bool IsRepeatableAttribute(const std::string& name);
+
 // Attributes in the engine's XML dialect have no escaping: a double quote cannot be written.
 bool FitsEngineXml(const std::string& value);
 

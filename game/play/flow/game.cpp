@@ -4,6 +4,8 @@
 #include "engine/core/resource_manager.h"
 #include "engine/gui/gui_window.h"
 #include "engine/gui/gui_window_manager.h"
+#include "game/data/game_logic_config.h"
+#include "game/data/game_profile.h"
 #include "game/framework/help_records.h"
 #include "game/framework/main_menu.h"
 #include "game/framework/profile.h"
@@ -88,8 +90,10 @@ void Game::Init(int argument) {
   for (const char* name : ResidentSounds()) sounds.emplace_back(name);
   for (const char* name : ResidentChipForms()) chip_forms.emplace_back(name);
 
-  // The score tables and the profile list; the stored current profile is read here.
-  ProfileManager::Instance()->Setup(new StockProfileCreator(user_directory));
+  // The campaign's configuration, then the score tables and the profile list (both read
+  // it); the stored current profile is read here.
+  GameLogicConfig::Instance();
+  ProfileManager::Instance()->Setup(new GameProfileCreator(user_directory));
 
   GUIWindowManager* windows = GUIWindowManager::Instance();
   for (const FixedWindow& w : FixedWindows()) {
