@@ -6,9 +6,11 @@
 #include "engine/gui/gui_window_manager.h"
 #include "game/data/game_logic_config.h"
 #include "game/data/game_profile.h"
+#include "game/data/zantoro_top_score.h"
 #include "game/framework/help_records.h"
 #include "game/framework/main_menu.h"
 #include "game/framework/profile.h"
+#include "game/play/level/panel/game_panel.h"
 
 const std::vector<Game::FixedWindow>& Game::FixedWindows() {
   static const std::vector<FixedWindow> kWindows = {
@@ -108,6 +110,10 @@ void Game::Init(int argument) {
     auto* window = new GUIWindow(w.name, windows->GetWindow(w.parent));
     windows->windows[w.name] = window;
   }
+  // A record place is a trophy like the panel's own awards.
+  ZantoroTopScore::award_trophy = [](const std::string& kind, int level) {
+    GamePanel::Instance()->AwardTrophy(kind, level);
+  };
 
   // The main menu, added with its own screen, becomes this state's window.
   menu_state.Reset(new GameWindowState(GameStateTarget(this), nullptr));

@@ -99,6 +99,8 @@ class Sand : public Singletone<Sand> {
   bool has_coin = false;
 
  private:
+  // The glass from the picture of the sand window's parent.
+  void ReadArea();
   void SpreadFrom(int left, int right, float rest);
   void WriteModel();
 };

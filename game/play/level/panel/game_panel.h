@@ -95,12 +95,10 @@ class GamePanel : public Singletone<GamePanel> {
   void ShowCombo(int chain);
   void AddSandBonus();
 
-  // Totem buttons and the in-game menu.
-  void UpdateTotems();
+  // Totem buttons (their charging and tutorial come with the spells) and the in-game menu.
   void OnTotemButton(GUIWindow* button);
   void UncheckTotems();
   void UncheckSelectedTotem();
-  void EndTotemHint();
   void BindHintCallback(GUIWindow* window, const char* text_id);
   void OnIconHint(sHintCallback& callback);
   void OnMenuButton(GUIWindow*);
