@@ -53,9 +53,11 @@ TEST_F(ProgramTest, TheServicesAndTheGameExistWithTheResidentResources) {
   EXPECT_EQ(game->sounds.size(), 43u);
   for (size_t i = 0; i < game->sounds.size(); ++i)
     EXPECT_TRUE(game->sounds[i]) << Game::ResidentSounds()[i] << " is held";
-  // The sample content has no chips yet: each stays an empty handle and the game runs.
+  // The forms the chips load or copy models from, each held for the whole run.
   ASSERT_EQ(game->chip_forms.size(), Game::ResidentChipForms().size());
-  for (const FormHandle& form : game->chip_forms) EXPECT_FALSE(form);
+  EXPECT_EQ(game->chip_forms.size(), 16u);
+  for (size_t i = 0; i < game->chip_forms.size(); ++i)
+    EXPECT_TRUE(game->chip_forms[i]) << Game::ResidentChipForms()[i] << " is held";
 
   EXPECT_EQ(game->CurrentState(), game->menu_state.Get()) << "the menu state is entered";
 }

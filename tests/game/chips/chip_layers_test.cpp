@@ -8,6 +8,7 @@
 #include "game/play/level/board/chips/chip_bomb.h"
 #include "game/play/level/board/chips/chip_explosion.h"
 #include "game/play/level/board/chips/chip_items.h"
+#include "game/play/level/panel/game_items.h"
 #include "platform/testing/render.h"
 
 namespace {
@@ -173,12 +174,13 @@ TEST_F(ChipLayersTest, ADoubleKeyGivesOneKeyKeepsTheChipAndLeavesAMark) {
   Chip* chip = Put(CellAt(0), 2);
   chip->SetAttribute(kAttrKey, 2);
   chip->Refresh();
-  const int keys = GamePanel::Instance()->keys;
+  const size_t flying = GamePanel::Instance()->items->items.size();
   MarkAndScore(chip, kDestroyMatch);
   Step(static_cast<int>(chips_test::kLightningTime / kFrameSeconds) + 2);
   EXPECT_FALSE(chip->free);
   EXPECT_EQ(chip->attributes[kAttrKey], 1);
-  EXPECT_EQ(GamePanel::Instance()->keys, keys + 1);
+  EXPECT_GT(GamePanel::Instance()->items->items.size(), flying) << "a key flies to the panel";
+  const size_t flying_one = GamePanel::Instance()->items->items.size();
   bool mark = false;
   for (const auto& e : ExplosionManager::Instance()->entries)
     if (e.model && ChipModelGroup::ModelName(e.model.get()) == ExplosionManager::MarkModel(kMarkDoubleKey)) mark = true;
@@ -188,7 +190,7 @@ TEST_F(ChipLayersTest, ADoubleKeyGivesOneKeyKeepsTheChipAndLeavesAMark) {
   MarkAndScore(chip, kDestroyMatch);
   Step(static_cast<int>(chips_test::kLightningTime / kFrameSeconds) + 2);
   EXPECT_TRUE(chip->free);
-  EXPECT_EQ(GamePanel::Instance()->keys, keys + 2);
+  EXPECT_GT(GamePanel::Instance()->items->items.size(), flying_one) << "and the other";
 }
 
 // Without the bonus the level's bomb has no radius, so its own blast does not take the chip

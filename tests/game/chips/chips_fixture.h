@@ -54,12 +54,19 @@ class ChipsTest : public game_test::GameFixture {
     GlobalRandom().Reset();
     ExplosionManager::Instance()->Clear();
     Selector::Instance()->cascade_requested = false;
+    // A flask that never fills: no bonus, sound or trophy of its own in the chip tests.
+    GamePanel* panel = GamePanel::Instance();
+    saved_capacity = panel->mana_capacity;
+    panel->mana_capacity = 1e9f;
+    panel->mana = 0.0f;
   }
   void TearDown() override {
     ChipManager::Instance()->StartLevel(StageInfo{}, 0);
     ChipManager::Instance()->refill_enabled = false;
     ExplosionManager::Instance()->Clear();
     CellManager::Instance()->BuildCells({}, 0, Vec2(512, 384));
+    GamePanel::Instance()->mana_capacity = saved_capacity;
+    GamePanel::Instance()->mana = 0.0f;
     Profile::current = saved_profile;
     static_cast<GameFactors&>(*GameLogicConfig::Instance()) = saved_factors;
     GameFixture::TearDown();
@@ -148,6 +155,7 @@ class ChipsTest : public game_test::GameFixture {
   Profile profile;
   Profile* saved_profile = nullptr;
   GameFactors saved_factors;
+  float saved_capacity = 1.0f;
   int width = 0;
   float spacing = kSpacing;
   Vec2 board_centre{-1.0f, -1.0f};  // the cells' own centre unless set

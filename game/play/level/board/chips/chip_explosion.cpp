@@ -101,7 +101,10 @@ ChipExplosionCross::ChipExplosionCross(Chip* bomb, float ray_length) {
   radius = ray_length;
   centre[0] = bomb->X();
   centre[1] = bomb->Y();
-  LinkManager::Instance()->BuildCrossRays(bomb, rays, ray_length, 0.001f);
+  LinkManager* links = LinkManager::Instance();
+  links->BuildCrossRays(bomb, rays, ray_length, 0.001f);
+  // Kept here: a blast still running when the program ends outlives the link manager.
+  window = links->ray_window;
   for (const CrossRay& ray : rays) {
     std::vector<CellEntry> entries;
     if (ray.link)
@@ -115,7 +118,6 @@ ChipExplosionCross::ChipExplosionCross(Chip* bomb, float ray_length) {
 }
 
 ChipExplosionCross::~ChipExplosionCross() {
-  GUIWindow* window = LinkManager::Instance()->ray_window;
   for (CrossRay& ray : rays) {
     for (int j = 0; j < 2; ++j) {
       if (ray.effects[j]) {

@@ -10,6 +10,7 @@
 
 class Cell;
 class Chip;
+class GUIWindow;
 
 class ChipExplosion {
  public:
@@ -65,4 +66,5 @@ class ChipExplosionCross : public ChipExplosion {
 
   std::vector<std::vector<CellEntry>> ray_cells;
   std::vector<CrossRay> rays;
+  GUIWindow* window = nullptr;  // where the rays' effects draw; not owned
 };

@@ -61,6 +61,8 @@ ChipManager::ChipManager() {
 ChipManager::~ChipManager() {
   if (BoardChipSource::current == this) BoardChipSource::current = nullptr;
   DeleteAllAndClear(explosions);
+  // At exit the cells may be gone already: the chips leave them alone.
+  for (Chip* chip : pool) chip->cell = nullptr;
   DeletePool();
   for (ChipItem*& p : prototypes) {
     delete p;
