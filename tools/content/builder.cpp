@@ -321,7 +321,10 @@ class Builder {
       const std::string name = f.NameOf(f.stem);
       if (!ReadModelSet(*doc, f.shown, name, set, m_d)) return;
       AddResource("form", name, f.shown, doc->line);
-      for (const SetModel& m : set.models) AddResource("model", name + "\\" + m.name, f.shown, m.line);
+      for (const SetModel& m : set.models) {
+        AddResource("model", name + "\\" + m.name, f.shown, m.line);
+        for (const ModelClip& c : m.clips) AddResource("clip", name + "\\" + m.name + ":" + c.name, f.shown, c.line);
+      }
       m_set.model_sets.push_back(std::move(set));
       m_model_set_files.push_back(f);
     } else if (f.extension == ".layout") {

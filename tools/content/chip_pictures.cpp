@@ -11,7 +11,7 @@ constexpr int kStoneCell = 7;
 constexpr int kColours = 5;
 
 // The five chip colours, told apart by hue and by lightness: ruby, emerald, sapphire,
-// topaz, amethyst.
+// topaz, amethyst. Their shapes differ too: circle, square, diamond, star, triangle.
 const Colour kGem[kColours] = {{0.86f, 0.16f, 0.20f, 1},
                                {0.20f, 0.70f, 0.27f, 1},
                                {0.16f, 0.46f, 0.90f, 1},
@@ -41,17 +41,10 @@ float Box(float x, float y, float half, float round) {
          std::min(std::max(qx, qy), 0.0f) - round;
 }
 
-// A hexagon with flat top and bottom, corners rounded.
-float Hexagon(float x, float y, float r, float round) {
-  const float kx = -0.866025404f, ky = 0.5f, kz = 0.577350269f;
-  float px = std::fabs(x), py = std::fabs(y);
-  const float d = std::min(kx * px + ky * py, 0.0f) * 2.0f;
-  px -= d * kx;
-  py -= d * ky;
-  const float rr = r - round;
-  px -= std::clamp(px, -kz * rr, kz * rr);
-  py -= rr;
-  return std::sqrt(px * px + py * py) * (py < 0 ? -1.0f : 1.0f) - round;
+// A rhombus standing on a point: the cut diamond, taller than wide.
+float Diamond(float x, float y, float half_width, float half_height) {
+  return (std::fabs(x) * half_height + std::fabs(y) * half_width - half_width * half_height) /
+         std::sqrt(half_width * half_width + half_height * half_height);
 }
 
 // A five-pointed star, point up, slightly rounded.
@@ -102,7 +95,7 @@ Shape GemShape(int cell, float r) {
   switch (cell) {
     case 0: return [r](float x, float y) { return Circle(x, y, r * 0.96f); };
     case 1: return [r](float x, float y) { return Box(x, y, r * 0.84f, r * 0.2f); };
-    case 2: return [r](float x, float y) { return Hexagon(x, y, r * 0.86f, r * 0.1f); };
+    case 2: return [r](float x, float y) { return Diamond(x, y, r * 0.9f, r * 1.1f); };
     case 3: return [r](float x, float y) { return Star(x, y, r * 1.1f, 0.55f, r * 0.06f); };
     case 4: return [r](float x, float y) { return Triangle(x, y, r * 0.98f, r * 0.12f); };
     default: return [r](float x, float y) { return Boulder(x, y, r); };
@@ -138,12 +131,14 @@ float Sparkle(float x, float y, float r) {
 // -- The gem ---------------------------------------------------------------------------
 // Lit from the top left: a bevelled edge that catches the light above and falls into
 // shade below, a flat table, a bright glint and a dark rim against the board.
-void PaintGemBody(Canvas& c, const Shape& s, float cx, float cy, float r, Colour base, bool stone) {
+// The glint sits on the upper left of the table: further in on the pointed shapes.
+void PaintGemBody(Canvas& c, const Shape& s, float cx, float cy, float r, Colour base, bool stone, bool pointed) {
   const float lx = -0.55f, ly = -0.83f;
   // Drop shadow.
   c.Fill([=](float x, float y) { return EdgeCoverage(s(x - cx, y - cy - r * 0.09f) + 1.0f, r * 0.22f); },
          Colour{0.10f, 0.04f, 0.0f, 0.45f});
   const float bevel = r * (stone ? 0.45f : 0.3f);
+  const float glint_x = pointed ? 0.14f : 0.36f, glint_y = pointed ? 0.3f : 0.42f;
   c.Fill(Covers(s, cx, cy), [=](float x, float y) {
     const float px = x - cx, py = y - cy;
     const float d = -s(px, py);
@@ -155,7 +150,8 @@ void PaintGemBody(Canvas& c, const Shape& s, float cx, float cy, float r, Colour
     if (stone) {
       const float grain = Noise(x * 0.35f, y * 0.35f, 21) * 0.22f + Noise(x * 0.09f, y * 0.09f, 23) * 0.2f - 0.21f;
       table = Shade(Shade(base, 0.25f * (-px * 0.4f - py) / r), grain);
-      const float crack = std::fabs(Noise(x * 0.07f, y * 0.07f, 29) - 0.5f);
+      const float crack = std::min(std::fabs(Noise(x * 0.05f, y * 0.16f, 29) - 0.5f),
+                                   std::fabs(Noise(x * 0.15f, y * 0.045f, 31) - 0.5f));
       if (crack < 0.03f && d > 2) table = Shade(table, -0.45f * (1 - crack / 0.03f));
     }
     const Colour edge = Shade(base, lam > 0 ? lam * 0.55f : lam * 0.6f);
@@ -175,11 +171,12 @@ void PaintGemBody(Canvas& c, const Shape& s, float cx, float cy, float r, Colour
     c.Fill(Intersect(Covers(s, cx, cy, 0), Ellipse(cx + r * 0.08f, cy + r * 0.48f, r * 0.5f, r * 0.28f, r * 0.3f)),
            WithAlpha(Shade(base, 0.55f), 0.45f));
     // The glint.
-    c.Fill(Intersect(Covers(s, cx, cy, 2), Ellipse(cx - r * 0.3f, cy - r * 0.42f, r * 0.32f, r * 0.17f, r * 0.2f)),
+    c.Fill(Intersect(Covers(s, cx, cy, -1.5f),
+                     Ellipse(cx - r * (glint_x - 0.06f), cy - r * glint_y, r * 0.32f, r * 0.17f, r * 0.2f)),
            Colour{1, 1, 1, 0.8f});
     c.Fill(Intersect(Covers(s, cx, cy, 1),
                      [=](float x, float y) {
-                       return EdgeCoverage(Sparkle(x - cx + r * 0.36f, y - cy + r * 0.42f, r * 0.3f) * 4);
+                       return EdgeCoverage(Sparkle(x - cx + r * glint_x, y - cy + r * glint_y, r * 0.3f) * 4);
                      }),
            Colour{1, 1, 1, 0.9f});
   } else {
@@ -195,7 +192,8 @@ void PaintChip(Canvas& c, const PictureRecipe& r, int cell) {
   if (!Painted(cell)) return;
   const float w = static_cast<float>(r.width), h = static_cast<float>(r.height);
   const float radius = std::min(w, h) * 0.42f;
-  PaintGemBody(c, GemShape(cell, radius), w / 2, h / 2 - radius * 0.04f, radius, CellColour(cell), cell == kStoneCell);
+  PaintGemBody(c, GemShape(cell, radius), w / 2, h / 2 - radius * 0.04f, radius, CellColour(cell), cell == kStoneCell,
+               cell >= 2);
 }
 
 // The chip that carries a crystal: the gem with a glowing crystal set into its table.
@@ -362,15 +360,16 @@ void PaintGlow(Canvas& c, const PictureRecipe& r, int cell) {
   c.Fill(
       [=](float x, float y) {
         const float d = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy)) / size;
-        return std::exp(-(d - 0.42f) * (d - 0.42f) / 0.018f) * 0.75f;
+        return std::exp(-(d - 0.5f) * (d - 0.5f) / 0.012f) * 0.75f;
       },
       tint);
   c.Fill(
       [=](float x, float y) {
         const float dx = std::fabs(x - cx) / size, dy = std::fabs(y - cy) / size;
-        const float ray = std::max(std::exp(-dy * dy / 0.0012f) * (1 - dx), std::exp(-dx * dx / 0.0012f) * (1 - dy));
+        const float ray = std::max(std::exp(-dy * dy / 0.001f) * (1 - dx * 1.4f),
+                                   std::exp(-dx * dx / 0.001f) * (1 - dy * 1.4f));
         const float d = std::sqrt(dx * dx + dy * dy);
-        return std::max(0.0f, ray) * Smooth(0.15f, 0.35f, d) * 0.9f;
+        return std::max(0.0f, ray) * Smooth(0.15f, 0.35f, d) * 0.7f;
       },
       Shade(tint, 0.5f));
 }
