@@ -85,6 +85,6 @@ TEST(BuiltSoundsTest, EffectsAreShortMusicLoopsAndAllAreAudible) {
     }
   }
   EXPECT_EQ(music, 6);
-  EXPECT_EQ(effects, 39);
+  EXPECT_EQ(effects, 43);
 }
 }  // namespace

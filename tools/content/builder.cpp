@@ -7,6 +7,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "tools/content/model_sets.h"
 #include "tools/content/sounds.h"
 #include "tools/formats/font.h"
 #include "tools/formats/scene.h"
@@ -204,14 +205,17 @@ class Builder {
     std::vector<SourceFile> files = ScanSources(root, m_d);
     ReadNames(root / "names.txt");
     // Pictures first: layouts take their sizes.
-    for (const char* kind : {".pictures", ".fonts", ".sounds", ".texts", ".xml", ".layout"})
+    for (const char* kind : {".pictures", ".fonts", ".sounds", ".texts", ".xml", ".layout", ".models", ".shaders"})
       for (const SourceFile& f : files)
         if (f.extension == kind) Read(f);
+    AddModelSets();
     for (const SourceFile& f : files) {
-      static const std::set<std::string> kKnown = {".pictures", ".fonts", ".sounds", ".texts", ".xml", ".layout"};
+      static const std::set<std::string> kKnown = {".pictures", ".fonts",  ".sounds", ".texts",
+                                                   ".xml",      ".layout", ".models", ".shaders"};
       if (!kKnown.count(f.extension))
         m_d.Error(f.shown, 0, "source-kind",
-                  "unknown source kind \"" + f.extension + "\" (.xml .texts .fonts .pictures .sounds .layout)");
+                  "unknown source kind \"" + f.extension +
+                      "\" (.xml .texts .fonts .pictures .sounds .layout .models .shaders)");
     }
     if (!m_d.Ok()) return false;
     for (const ContentCheck& check : ContentChecks()) check(m_set, m_d);
@@ -323,6 +327,54 @@ class Builder {
       for (const LayoutModel& m : layout.models) AddResource("model", name + "\\" + m.name, f.shown, m.line);
       m_set.layouts.push_back(layout);
       m_layout_files.push_back(f);
+    } else if (f.extension == ".models") {
+      ReadModels(f);
+    } else if (f.extension == ".shaders") {
+      const SourceElement* doc = Parse(f, "shaders");
+      if (!doc) return;
+      std::vector<ShaderRecipe> shaders;
+      if (!ReadShaders(*doc, f.shown, f.Prefix(), shaders, m_d)) return;
+      for (const ShaderRecipe& shader : shaders) {
+        AddResource("shader", shader.name, f.shown, shader.line);
+        for (const auto& [texture, line] : shader.textures)
+          if (!m_set.resources.count({"texture", texture}))
+            m_d.Error(f.shown, line, "missing-name", "no texture \"" + texture + "\"");
+      }
+      m_shader_files.push_back({f, shaders});
+    }
+  }
+
+  // The .models files of a folder make one form named after the folder, written where a
+  // layout of that name would be.
+  void ReadModels(const SourceFile& f) {
+    const SourceElement* doc = Parse(f, "models");
+    if (!doc || f.folder.empty()) {
+      if (doc) m_d.Error(f.shown, doc->line, "source-kind", "a .models file lies in the folder of its form");
+      return;
+    }
+    auto [at, added] = m_model_sets.try_emplace(f.folder);
+    Layout& form = at->second.first;
+    if (added) {
+      SourceFile where = f;
+      const size_t slash = f.folder.rfind('/');
+      where.folder = slash == std::string::npos ? "" : f.folder.substr(0, slash);
+      where.stem = slash == std::string::npos ? f.folder : f.folder.substr(slash + 1);
+      at->second.second = where;
+      form.name = f.Prefix();
+      form.file = f.shown;
+      form.line = doc->line;
+    }
+    const size_t before = form.models.size();
+    ReadModelSet(*doc, f.shown, form, m_d);
+    for (size_t i = before; i < form.models.size(); ++i)
+      AddResource("model", form.name + "\\" + form.models[i].name, f.shown, form.models[i].line);
+  }
+
+  void AddModelSets() {
+    for (auto& [folder, entry] : m_model_sets) {
+      AddResource("form", entry.first.name, entry.first.file, entry.first.line);
+      m_set.layouts.push_back(entry.first);
+      m_layout_files.push_back(entry.second);
     }
   }
 
@@ -521,6 +573,8 @@ class Builder {
           {formats::TextTableElement(doc->Get("language"), sections)});
     }
 
+    for (const auto& [f, shaders] : m_shader_files) outputs[f.OutputPath(f.stem + ".resource")] = ShadersXml(shaders);
+
     for (size_t i = 0; i < m_set.layouts.size(); ++i) {
       const Layout& layout = m_set.layouts[i];
       const SourceFile& f = m_layout_files[i];
@@ -574,6 +628,8 @@ class Builder {
   std::vector<std::pair<SourceFile, const SourceElement*>> m_xml, m_text_files;
   std::map<std::string, SourceFile> m_picture_files;
   std::vector<SourceFile> m_font_files, m_layout_files;
+  std::map<std::string, std::pair<Layout, SourceFile>> m_model_sets;  // by folder
+  std::vector<std::pair<SourceFile, std::vector<ShaderRecipe>>> m_shader_files;
   Manifest m_previous;
   std::vector<Product> m_products;
   std::set<std::string> m_kept;

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "tools/content/canvas.h"
+#include "tools/content/panel_painters.h"
 
 namespace content {
 
@@ -39,7 +40,12 @@ const std::map<std::string, Defaults>& PainterColours() {
         {"hill_near", "#5c3016"},
         {"lantern", "#f2c35b"}}},
   };
-  return kPainters;
+  static const std::map<std::string, Defaults> kAll = [] {
+    std::map<std::string, Defaults> all = kPainters;
+    for (const auto& [name, extra] : PanelPainters()) all[name] = extra.colours;
+    return all;
+  }();
+  return kAll;
 }
 
 Colour ColourOf(const PictureRecipe& r, const std::string& key) {
@@ -248,7 +254,12 @@ const std::map<std::string, PainterInfo>& Painters() {
                                                                {"field", {PaintField, 1}},
                                                                {"shade", {PaintShade, 1}},
                                                                {"scenery", {PaintScenery, 1}}};
-  return kPainters;
+  static const std::map<std::string, PainterInfo> kAll = [] {
+    std::map<std::string, PainterInfo> all = kPainters;
+    for (const auto& [name, extra] : PanelPainters()) all[name] = {extra.paint, extra.cells};
+    return all;
+  }();
+  return kAll;
 }
 }  // namespace
 
@@ -257,7 +268,7 @@ bool CheckPictureRecipe(const PictureRecipe& recipe, Diagnostics& d) {
   auto found = Painters().find(recipe.painter);
   if (found == Painters().end()) {
     d.Error(recipe.file, recipe.element ? recipe.element->LineOf("painter") : 0, "picture",
-            "unknown painter \"" + recipe.painter + "\" (panel, button, field, shade, scenery)");
+            "unknown painter \"" + recipe.painter + "\" (see content/README.md)");
     return false;
   }
   if (recipe.width < 8 || recipe.height < 8 || recipe.width > 1024 || recipe.height > 1024) {
@@ -280,8 +291,9 @@ PictureLayout LayoutOf(const PictureRecipe& recipe) {
   PictureLayout l;
   auto found = Painters().find(recipe.painter);
   const int cells = found == Painters().end() ? 1 : found->second.cells;
-  l.cells_x = cells > 1 ? 2 : 1;
-  l.cells_y = cells > 2 ? 2 : 1;
+  // One cell, 2 x 1, 2 x 2, or rows of four for larger frame sheets.
+  l.cells_x = cells > 4 ? 4 : cells > 1 ? 2 : 1;
+  l.cells_y = cells > 4 ? PowerOfTwo((cells + 3) / 4) : cells > 2 ? 2 : 1;
   l.canvas_width = PowerOfTwo(recipe.width) * l.cells_x;
   l.canvas_height = PowerOfTwo(recipe.height) * l.cells_y;
   return l;
