@@ -640,6 +640,117 @@ Seeds ProfileSeeds() {
           {"tables_truncated", tables.substr(0, tables.size() - 5)}};
 }
 
+// The game's player files behind the target's selector byte (modulo 3: 0 list, 1 profile
+// body, 2 score tables).
+Seeds GameProfileSeeds() {
+  auto u32 = [](std::string& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i)));
+  };
+  auto wide = [&](std::string& b, const std::u16string& text) {
+    u32(b, static_cast<uint32_t>(text.size()));
+    for (char16_t c : text) {
+      b.push_back(static_cast<char>(c & 0xFF));
+      b.push_back(static_cast<char>(c >> 8));
+    }
+  };
+  auto pairs = [&](std::string& b, uint32_t count, int32_t owned) {
+    u32(b, count);
+    for (uint32_t i = 0; i < count; ++i) {
+      u32(b, 4);
+      u32(b, static_cast<uint32_t>(owned));
+    }
+  };
+  // A profile body: the field order of the game's profile, with a few lists and values to
+  // vary.
+  auto body = [&](uint32_t trophies, uint32_t boosts, uint32_t hints, int32_t medal, int32_t reached) {
+    std::string b(1, '\1');
+    b.append(8, '\0');    // reserved pair
+    u32(b, 500);          // coins
+    u32(b, 12345);        // total score
+    pairs(b, boosts, 2);  // boosts
+    pairs(b, 5, 3);       // bonuses
+    pairs(b, 5, 1);       // totems
+    u32(b, 2);            // chosen totems
+    u32(b, 1);
+    u32(b, 4);
+    u32(b, 1);  // chosen bonuses
+    u32(b, 2);
+    u32(b, static_cast<uint32_t>(reached));  // reached location
+    u32(b, 3);                               // reached stage
+    u32(b, 1);                               // current location
+    u32(b, trophies);
+    for (uint32_t i = 0; i < trophies; ++i) u32(b, i % 4);
+    u32(b, 0);          // reserved int
+    b.push_back('\1');  // intro shown
+    u32(b, 2);          // spell-free streak
+    u32(b, 0);          // spells this level
+    u32(b, 2);          // won levels
+    u32(b, 0);
+    u32(b, 1001);
+    u32(b, 40);  // coins collected
+    u32(b, 2);   // best medals
+    u32(b, 0);
+    u32(b, static_cast<uint32_t>(medal));
+    u32(b, 1001);
+    u32(b, 2);
+    u32(b, 1);  // reserved strings
+    u32(b, 3);
+    b += "abc";
+    u32(b, hints);
+    for (uint32_t i = 0; i < hints; ++i) b.push_back(static_cast<char>(i % 3 == 0));
+    u32(b, 1);  // dialogs seen
+    u32(b, 11);
+    b += "dialog_shop";
+    b.push_back('\1');
+    u32(b, 1);  // minigames done
+    u32(b, 10);
+    b += "minigame_0";
+    b.push_back('\1');
+    return b;
+  };
+  std::string list(1, '\0');
+  list += "KTPMF";
+  u32(list, 116);
+  u32(list, 2);
+  wide(list, u"Ann");
+  wide(list, u"Bob");
+  wide(list, u"Ann");
+  // A score file: one table with two records and two stage bests.
+  std::string tables(1, '\2');
+  tables += "KTPMF";
+  u32(tables, 116);
+  u32(tables, 1);
+  tables.append(8, '\0');
+  wide(tables, u"");
+  u32(tables, 0);
+  u32(tables, 2);
+  u32(tables, 10);
+  wide(tables, u"Pellomar games");
+  u32(tables, 5000);
+  wide(tables, u"Ann");
+  u32(tables, 2);
+  for (uint32_t level : {0u, 1003u}) {
+    u32(tables, level);
+    u32(tables, 900);
+    u32(tables, 0x42700000u);  // 60.0f
+    wide(tables, u"Ann");
+    wide(tables, u"expert");
+  }
+  std::string wrapping(1, '\2');
+  wrapping += "KTPMF";
+  u32(wrapping, 116);
+  u32(wrapping, 97612894u);
+  wrapping.append(40, '\0');
+  const std::string profile = body(10, 5, 28, 2, 2);
+  return {{"list", list},
+          {"profile", profile},
+          {"profile_short_lists", body(3, 6, 30, 7, 9)},
+          {"profile_truncated", profile.substr(0, profile.size() - 7)},
+          {"tables", tables},
+          {"tables_truncated", tables.substr(0, tables.size() - 9)},
+          {"tables_wrapping_count", wrapping}};
+}
+
 const std::map<std::string, std::function<Seeds()>>& Generators() {
   static const std::map<std::string, std::function<Seeds()>> generators = {
       {"zlib", ZlibSeeds},
@@ -662,6 +773,7 @@ const std::map<std::string, std::function<Seeds()>>& Generators() {
       {"jpeg", JpegSeeds},
       {"gui_pack", GuiPackSeeds},
       {"profile", ProfileSeeds},
+      {"game_profile", GameProfileSeeds},
   };
   return generators;
 }

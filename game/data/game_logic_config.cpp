@@ -27,8 +27,7 @@ const Color kFallbackKeyColors[GameFactors::kMinKeyColors] = {
 // A factor that later code divides by or moves with: replaced when it is not above 0.
 void KeepPositive(float& value, float safe, const std::string& file, const char* element, const char* attribute) {
   if (value > 0.0f) return;
-  LOG_ERROR("%s: \"%s\" \"%s\" is %g, not above 0; %g is used instead", file.c_str(), element, attribute, value,
-            safe);
+  LOG_ERROR("%s: \"%s\" \"%s\" is %g, not above 0; %g is used instead", file.c_str(), element, attribute, value, safe);
   value = safe;
 }
 
@@ -45,9 +44,7 @@ std::vector<float> UpgradeRow(XmlNode* e) {
 }
 
 // A goods grant is the goods name and one digit, the level the shop offers, 1 to 4.
-bool ValidGrant(const std::string& grant) {
-  return grant.size() >= 2 && grant.back() >= '1' && grant.back() <= '4';
-}
+bool ValidGrant(const std::string& grant) { return grant.size() >= 2 && grant.back() >= '1' && grant.back() <= '4'; }
 }  // namespace
 
 float GameFactors::UpgradeValue(const std::vector<float>& list, int level) {
@@ -155,6 +152,12 @@ void GameConfigData::ReadStages(XmlNode* root, const std::string& file) {
       else if (a->name == "minigame") location.minigame = a->value;
     }
     const int location_index = static_cast<int>(locations.size());
+    // A location's minigame opens with the map of the location before it.
+    if (location_index == 0 && !location.minigame.empty()) {
+      LOG_ERROR("%s: location 0 names the minigame \"%s\", but the first location can have none; it is left out",
+                file.c_str(), location.minigame.c_str());
+      location.minigame.clear();
+    }
     for (XmlNode* s = l->first_child; s; s = s->next) {
       StageInfo stage;
       const int stage_index = static_cast<int>(location.stages.size());
@@ -194,8 +197,8 @@ void GameConfigData::ReadStages(XmlNode* root, const std::string& file) {
           LOG_ERROR("%s: location %d, stage %d: \"%s\" is %g, not above 0; %g is used instead", file.c_str(),
                     location_index, stage_index, name, value, safe);
         else
-          LOG_ERROR("%s: location %d, stage %d: no \"%s\"; %g is used", file.c_str(), location_index, stage_index,
-                    name, safe);
+          LOG_ERROR("%s: location %d, stage %d: no \"%s\"; %g is used", file.c_str(), location_index, stage_index, name,
+                    safe);
         value = safe;
       };
       positive(stage.time, "time", kSafeStageTime);

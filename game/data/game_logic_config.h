@@ -76,10 +76,10 @@ struct GameFactors {
 };
 
 struct StageInfo {
-  std::string back;     // "backgrounds\<back>\<back>"
-  std::string name;     // "levels\<name>"
-  std::string text_id;  // also the key of "dialogue seen" in the profile
-  std::string dialog;   // key of GameLogicConfig::dialogs
+  std::string back;      // "backgrounds\<back>\<back>"
+  std::string name;      // "levels\<name>"
+  std::string text_id;   // also the key of "dialogue seen" in the profile
+  std::string dialog;    // key of GameLogicConfig::dialogs
   std::u16string title;  // text of text_id + "_title"
   float time = 0.0f;     // seconds, > 0
   float mana = 0.0f;     // > 0

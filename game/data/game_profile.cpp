@@ -113,18 +113,17 @@ bool Profile::LoadData(cStream& in) {
   Profile read;
   read.name = name;
   uint8_t intro = 0;
-  const bool ok = ReadI32(in, read.reserved_pair[0]) && ReadI32(in, read.reserved_pair[1]) &&
-                  ReadI32(in, read.coins) && ReadI32(in, read.total_score) && ReadVectorPair(in, read.boosts) &&
+  const bool ok = ReadI32(in, read.reserved_pair[0]) && ReadI32(in, read.reserved_pair[1]) && ReadI32(in, read.coins) &&
+                  ReadI32(in, read.total_score) && ReadVectorPair(in, read.boosts) &&
                   ReadVectorPair(in, read.bonuses) && ReadVectorPair(in, read.totems) &&
                   ReadVectorInt(in, read.chosen_totems) && ReadVectorInt(in, read.chosen_bonuses) &&
                   ReadI32(in, read.reached_location) && ReadI32(in, read.reached_stage) &&
                   ReadI32(in, read.current_location) && ReadVectorInt(in, read.trophies) &&
-                  ReadI32(in, read.reserved_int) && in.Read(&intro, 1) == 1 &&
-                  ReadI32(in, read.spell_free_streak) && ReadI32(in, read.spells_this_level) &&
-                  ReadVectorInt(in, read.won_levels) && ReadI32(in, read.coins_collected) &&
-                  ReadMapIntInt(in, read.best_medals) && ReadVectorString(in, read.reserved_strings) &&
-                  ReadVectorBool(in, read.hint_bits) && ReadMapStringBool(in, read.dialogs_seen) &&
-                  ReadMapStringBool(in, read.minigames_done);
+                  ReadI32(in, read.reserved_int) && in.Read(&intro, 1) == 1 && ReadI32(in, read.spell_free_streak) &&
+                  ReadI32(in, read.spells_this_level) && ReadVectorInt(in, read.won_levels) &&
+                  ReadI32(in, read.coins_collected) && ReadMapIntInt(in, read.best_medals) &&
+                  ReadVectorString(in, read.reserved_strings) && ReadVectorBool(in, read.hint_bits) &&
+                  ReadMapStringBool(in, read.dialogs_seen) && ReadMapStringBool(in, read.minigames_done);
   if (!ok) {
     LOG_ERROR("The profile of %s does not read whole; it starts again from its defaults", ToUtf8(name).c_str());
     Reset();
@@ -188,8 +187,9 @@ void Profile::Normalise() {
   const std::vector<LocationInfo>& locations = GameLogicConfig::Instance()->locations;
   const int32_t location_count = static_cast<int32_t>(locations.size());
   clamp(reached_location, 0, location_count, "the reached location");
-  const int32_t stages =
-      reached_location < location_count ? static_cast<int32_t>(locations[reached_location].stages.size()) : 0;
+  const int32_t stages = reached_location < location_count
+                             ? static_cast<int32_t>(locations[reached_location].stages.size())
+                             : 0;
   clamp(reached_stage, 0, std::max(stages - 1, 0), "the reached stage");
   clamp(current_location, 0, std::max(location_count - 1, 0), "the current location");
 }

@@ -30,13 +30,13 @@ ChosenBonus ChosenBonusOf(BonusPair pair);
 
 class Profile : public ProfileBase {
  public:
-  static constexpr int kLevelPairs = 5;    // per pair vector
-  static constexpr int kTrophies = 10;     // by TrophyKind
-  static constexpr int kHintBits = 28;     // by tutorial hint id
-  static constexpr int kTotemTypes = 5;    // chosen totems are 0-4
-  static constexpr int kChosenBonuses = 3; // chosen bonuses are 0-2
-  static constexpr int kMaxLevel = 4;      // owned levels are 0-4
-  static constexpr int kMaxMedal = 3;      // medals and trophy grades are 0-3
+  static constexpr int kLevelPairs = 5;     // per pair vector
+  static constexpr int kTrophies = 10;      // by TrophyKind
+  static constexpr int kHintBits = 28;      // by tutorial hint id
+  static constexpr int kTotemTypes = 5;     // chosen totems are 0-4
+  static constexpr int kChosenBonuses = 3;  // chosen bonuses are 0-2
+  static constexpr int kMaxLevel = 4;       // owned levels are 0-4
+  static constexpr int kMaxMedal = 3;       // medals and trophy grades are 0-3
 
   // The selected profile; null when no profile is selected.
   static Profile* current;
@@ -80,7 +80,7 @@ class Profile : public ProfileBase {
   std::map<int32_t, int32_t> best_medals;  // level key -> medal 0-3
   int32_t reserved_int = 0;
   bool intro_shown = false;
-  bool replaying = false;  // not stored
+  bool replaying = false;         // not stored
   std::vector<int32_t> trophies;  // kTrophies grades 0-3
   int32_t coins = 0;
   int32_t total_score = 0;

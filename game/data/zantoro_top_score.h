@@ -23,8 +23,11 @@ struct StageBest {
 class ZantoroTopScore : public TopScore {
  public:
   static constexpr size_t kMaxRecords = 10;
-  // A stored table takes at least this many bytes; a file's table count is bounded by it.
-  static constexpr uint32_t kMinTableBytes = 44;
+  // The smallest stored table: the raw value, an empty name, the score and two empty
+  // lists. A file's table count is refused when the bytes after its header cannot hold
+  // that many (the product taken in 64 bits), so a hostile count fails at once; a larger
+  // size would refuse tables the program writes itself.
+  static constexpr uint32_t kMinTableBytes = 8 + 4 + 4 + 4 + 4;
   // The holder of the ten records a new table starts with, and their scores.
   static const std::u16string kDefaultHolder;
   static constexpr int32_t kDefaultScores[kMaxRecords] = {1000000, 500000, 100000, 50000, 10000,

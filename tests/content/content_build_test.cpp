@@ -126,6 +126,9 @@ const BrokenSource kBroken[] = {
      "missing-text", "has no \"EXIT_TEXT_1\"", "names.txt", "textkey EXIT_TEXT_1"},
     {"unclosed element", "data/fonts/fonts.fonts", "characters=\"latin cyrillic\"/>\n  <!-- Titles",
      "characters=\"latin cyrillic\">\n  <!-- Titles", "xml", "</fonts> closes <font>", nullptr, "</fonts>"},
+    // Only the list attributes ("start", "enable_goods") may repeat.
+    {"attribute given twice", "data/game_config/stages.xml", "ice=\"0\" tough=\"0\"", "ice=\"0\" ice=\"1\" tough=\"0\"",
+     "xml", "attribute \"ice\" given twice"},
     {"upper-case file name", "data/fonts/fonts.fonts", "", "", "resource-name", "lower-case", "data/fonts/Fonts.fonts"},
 };
 

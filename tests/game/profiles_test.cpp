@@ -17,6 +17,8 @@
 
 #include "engine/core/memory_stream.h"
 #include "engine/core/string_readers.h"
+#include "game/data/game_profile.h"
+#include "game/data/zantoro_top_score.h"
 #include "game/framework/profile.h"
 #include "game/framework/profile_streams.h"
 #include "support/game_fixture.h"
@@ -416,7 +418,9 @@ TEST_F(ProgramProfilesTest, ProfilesAndScoresSurviveARestart) {
       {
         ProfileList* list = ProfileManager::instance->profiles;
         if (!list->Add(u"Ann") || !list->Select(u"Ann")) std::exit(10);
-        ProfileManager::instance->top_scores->tables[0]->score = 4.0f;
+        if (Profile::current != list->Current()) std::exit(12);
+        Profile::current->coins = 321;
+        ZantoroTopScore::current->AddRecord(u"Ann", 777777);
         App()->Quit();
         if (program::RunAndShutDown() != 0) std::exit(11);
         // Straight out: what survives is what the program's own end wrote.
@@ -425,12 +429,20 @@ TEST_F(ProgramProfilesTest, ProfilesAndScoresSurviveARestart) {
       ::testing::ExitedWithCode(0), "");
 
   // The second start reads what the first one left.
-  manager->Setup(new StockProfileCreator(base));
+  manager->Setup(new GameProfileCreator(base));
   ASSERT_NE(manager->profiles->Current(), nullptr);
   EXPECT_EQ(manager->profiles->Current()->name, u"Ann");
-  EXPECT_EQ(manager->top_scores->tables[0]->score, 4.0f);
+  ASSERT_EQ(Profile::current, manager->profiles->Current());
+  EXPECT_EQ(Profile::current->coins, 321);
+  ASSERT_EQ(manager->top_scores->tables.size(), 1u);
+  ASSERT_EQ(ZantoroTopScore::current, manager->top_scores->tables[0]);
+  auto& records = ZantoroTopScore::current->records;
+  auto ann = std::find_if(records.begin(), records.end(), [](const auto& r) { return r.second == u"Ann"; });
+  ASSERT_NE(ann, records.end());
+  EXPECT_EQ(ann->first, 777777);
+  EXPECT_EQ(ZantoroTopScore::current->stages.size(), 55u);
   ASSERT_TRUE(manager->profiles->Remove(u"Ann"));
-  manager->top_scores->tables[0]->score = 0.0f;
+  records.erase(ann);
   manager->SaveAll();
 }
 }  // namespace
