@@ -249,6 +249,12 @@ void PaintFlask(Canvas& c, const PictureRecipe& r, float ox, float oy, int) {
   c.Fill(RoundRect(v.bx + 8, v.by + v.bw * 0.3f, 6, v.bh - v.bw * 0.6f, 3, 2), Colour{1, 1, 1, 0.45f});
   c.Fill(RoundRect(v.bx + v.bw - 13, v.by + v.bh * 0.62f, 4, v.bh * 0.18f, 2, 2), Colour{1, 1, 1, 0.3f});
   c.Fill(RoundRect(v.nx + 5, v.ny + 8, 3, v.nh - 14, 1.5f, 1.5f), Colour{1, 1, 1, 0.4f});
+  // Gold marks on the glass at every fifth of the inside: a totem charges at each.
+  const int marks = static_cast<int>(Num(r, "marks", 0));
+  for (int k = 1; k < marks; ++k) {
+    const float y = v.by + v.bh - 4 - (v.bh - 8) * static_cast<float>(k) / static_cast<float>(marks);
+    c.Fill(Stroke({v.bx + v.bw - 15, y}, {v.bx + v.bw - 5, y}, 1.1f), WithAlpha(Col(r, "gold"), 0.9f));
+  }
   const float kx = v.nx - 3, ky = v.ny - 10, kw = v.nw + 6, kh = 18;
   c.Fill(RoundRect(kx, ky + 2, kw, kh, 4, 3), Colour{0.1f, 0.04f, 0, 0.4f});
   c.Fill(RoundRect(kx, ky, kw, kh, 4), [=](float x, float y) {
@@ -358,7 +364,8 @@ void Totem(Canvas& c, const PictureRecipe& r, float ox, float oy, bool lit, int 
   }
   if (state == 1) stone = Shade(stone, 0.12f);
   if (checked) c.Fill(Ellipse(cx, cy, R + 5, R + 5, 5), WithAlpha(Col(r, "halo"), 0.95f));
-  else if (state == 1 && lit) c.Fill(Ellipse(cx, cy, R + 4, R + 4, 5), WithAlpha(Col(r, "halo"), 0.6f));
+  else if (lit && state != 3)
+    c.Fill(Ellipse(cx, cy, R + 4, R + 4, 6), WithAlpha(Col(r, "halo"), state == 1 ? 0.75f : 0.4f));
   if (state != 2) c.Fill(Ellipse(cx + 1, cy + 3, R, R, 3), Colour{0.1f, 0.04f, 0, 0.5f});
   c.Fill(Ellipse(cx, cy, R, R), VerticalGradient(cy - R, cy + R, Shade(wood, 0.25f), Shade(wood, -0.45f)));
   c.Fill(Ring(cx, cy, R - 3, R - 5), checked ? Shade(gold, 0.3f) : WithAlpha(Shade(gold, -0.1f), 0.85f));
@@ -366,12 +373,13 @@ void Totem(Canvas& c, const PictureRecipe& r, float ox, float oy, bool lit, int 
   c.Fill(Ellipse(cx, cy, S, S), [=](float x, float y) {
     const float t = std::hypot(x - cx, y - (cy - S * 0.3f)) / (S * 1.5f);
     const float grain = Noise(x * 0.3f, y * 0.3f, 17) * 0.1f - 0.05f;
-    Colour face = lit && state != 3 ? Mix(Shade(glow, 0.1f), Shade(stone, -0.3f), t * 1.2f)
+    Colour face = lit && state != 3 ? Mix(Shade(glow, 0.3f), Shade(glow, -0.4f), t * 1.1f)
                                     : Mix(Shade(stone, 0.2f), Shade(stone, -0.35f), t);
     return Shade(face, grain + (state == 2 ? -0.1f : 0.0f));
   });
   const std::string icon = Word(r, "icon", "bomb");
-  const float s = S * 0.62f;
+  if (icon == "none") return;  // an empty socket
+  const float s = S * 0.74f;
   auto sign = Icon(icon, cx, cy, s);
   const Colour ink = lit && state != 3 ? Col(r, "sign") : Desaturate(Shade(Col(r, "sign"), -0.45f), 0.8f);
   c.Fill([=](float x, float y) { return sign(x - 1, y - 1.5f) * 0.55f; }, Colour{0.12f, 0.05f, 0, 1});
@@ -543,7 +551,7 @@ void PaintSand(Canvas& c, const PictureRecipe& r, float, float oy, int) {
            const float depth = (y - oy) / h;  // 0 at the top of the image, the top of the glass
            const float layer = std::sin((y - oy) * 0.45f + Noise(x * 0.02f, y * 0.1f, 3) * 4) * 0.04f;
            const float grain = Noise(x * 0.9f, y * 0.9f, 29) * 0.18f - 0.09f;
-           return Shade(Mix(Shade(light, 0.1f), dark, depth * 0.8f), grain + layer);
+           return Shade(Mix(Shade(light, 0.1f), dark, depth * 0.6f), grain + layer);
          });
 }
 
@@ -605,7 +613,7 @@ const std::map<std::string, ExtraPainter>& PanelPainters() {
          {"colour_7", "#e8e0d0"}}}},
       {"plate", {PaintPlate, 1, {{"wood", "#7a4522"}, {"gold", "#f2c35b"}, {"face", "#3a1f0c"}}}},
       {"trough", {PaintTrough, 1, {{"glass", "#6a4a30"}, {"rim", "#9a5a2c"}, {"gold", "#f2c35b"}}}},
-      {"sand", {PaintSand, 1, {{"colour", "#f0c878"}, {"deep", "#a8742f"}}}},
+      {"sand", {PaintSand, 1, {{"colour", "#f7d98f"}, {"deep", "#c48a3e"}}}},
   };
   return kPainters;
 }
