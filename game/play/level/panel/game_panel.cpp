@@ -77,6 +77,13 @@ Vec3 WindowPoint(GUIWindow* window) {
   return Vec3(window->world_matrix.m[3][0], window->world_matrix.m[3][1], 0.0f);
 }
 
+// "+" and the points.
+std::string PlusText(int points) {
+  char text[kFormatStringSize];
+  FormatString(text, "+%d", points);
+  return text;
+}
+
 void SetText(GUIWindow* window, const std::string& text) {
   if (window) window->SetProperty("text", text);
 }
@@ -123,7 +130,9 @@ int TrophyKindIndex(const std::string& kind) {
 
 std::string TrophyKey(int kind, int level) {
   const char* grade = level == 1 ? "bronze_" : level == 2 ? "silver_" : "gold_";
-  return grade + std::to_string(kind);
+  std::string key(grade);
+  key += std::to_string(kind);
+  return key;
 }
 
 std::u16string IntToWide(const int& value) {
@@ -537,7 +546,7 @@ void GamePanel::AddMana(int, const Vec3*, float amount) {
   if (logic && logic->IsTrophySuspended()) logic->ShowNewTrophy();
   const Vec3 origin;
   AddScore(kFlaskBonus, &origin);
-  SetText(FindInTree(panel_form, "mana_bonus_score"), "+" + std::to_string(kFlaskBonus));
+  SetText(FindInTree(panel_form, "mana_bonus_score"), PlusText(kFlaskBonus));
   panel_form->PlayAnimation("mana");
   PlaySound(mana_sound);
   mana = mana_capacity;
@@ -645,7 +654,7 @@ void GamePanel::ShowCombo(int chain) {
     if (gui->text_manager) title = ToUtf8(gui->text_manager->GetText(grade));
   SetText(current_popup->FindChild("combo"), title + std::to_string(chain));
   // The points the cascade really added: 200 for each step from the third on.
-  SetText(current_popup->FindChild("combo_score"), "+" + std::to_string(std::max(chain - 2, 0) * kComboStepPoints));
+  SetText(current_popup->FindChild("combo_score"), PlusText(std::max(chain - 2, 0) * kComboStepPoints));
   current_popup->Open();
   current_popup->Update();
 }
@@ -653,7 +662,7 @@ void GamePanel::ShowCombo(int chain) {
 void GamePanel::AddSandBonus() {
   const Vec3 origin;
   AddScore(kSandBonus, &origin);
-  SetText(FindInTree(panel_form, "sand_bonus_score"), "+" + std::to_string(kSandBonus));
+  SetText(FindInTree(panel_form, "sand_bonus_score"), PlusText(kSandBonus));
   panel_form->PlayAnimation("sand");
 }
 
