@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include "engine/core/config.h"
 #include "engine/core/input.h"
@@ -53,9 +55,13 @@ TEST_F(ProgramTest, TheServicesAndTheGameExistWithTheResidentResources) {
   EXPECT_EQ(game->sounds.size(), 43u);
   for (size_t i = 0; i < game->sounds.size(); ++i)
     EXPECT_TRUE(game->sounds[i]) << Game::ResidentSounds()[i] << " is held";
-  // The sample content has no chips yet: each stays an empty handle and the game runs.
+  // The sample content makes only the chip forms that hold the panel's flying coin and key
+  // so far: the others stay empty handles and the game runs.
   ASSERT_EQ(game->chip_forms.size(), 10u);
-  for (const FormHandle& form : game->chip_forms) EXPECT_FALSE(form);
+  const std::set<std::string> made = {"chips\\chips", "chips\\chips_2"};
+  for (size_t i = 0; i < game->chip_forms.size(); ++i)
+    EXPECT_EQ(static_cast<bool>(game->chip_forms[i]), made.count(Game::ResidentChipForms()[i]) > 0)
+        << Game::ResidentChipForms()[i];
 
   EXPECT_EQ(game->CurrentState(), game->menu_state.Get()) << "the menu state is entered";
 }
