@@ -85,6 +85,8 @@ TEST(BuiltSoundsTest, EffectsAreShortMusicLoopsAndAllAreAudible) {
     }
   }
   EXPECT_EQ(music, 6);
-  EXPECT_EQ(effects, 43);  // the game's 37, the click, typing, the lightning and the bombs' three appear sounds
+  // The game's 37, the click, typing, the lightning, the bombs' three appear sounds, the
+  // three combo popups and the sand bonus.
+  EXPECT_EQ(effects, 47);
 }
 }  // namespace

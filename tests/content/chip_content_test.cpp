@@ -68,6 +68,12 @@ const char kModels[] = R"(<models>
     <alpha frame="0" percent="0"/>
     <alpha frame="4" percent="100"/>
   </model>
+  <model name="coin" picture="fx\pics\flare" size="40 20">
+    <clip name="rotate" frames="0 4" seconds="1" loop="true"/>
+    <pose frame="0"/>
+    <pose frame="2" scale_x="0.5"/>
+    <pose frame="4" scale_x="0" scale="2" angle="90"/>
+  </model>
 </models>
 )";
 
@@ -139,6 +145,22 @@ TEST_F(ModelSetTest, PosesBecomeMorphFramesOnTheSheetsFirstCell) {
   EXPECT_NEAR(top, 15, 1e-4f);  // the first copy at y 10 plus half its size
   EXPECT_NEAR(right, 15, 1e-4f);
 
+  // scale_x narrows a sprite along its own x, between keys too, before it turns: at the
+  // end the coin stands edge-on, a line of twice its height laid across by the quarter turn.
+  const ModelFileData coin = Model("coin");
+  ASSERT_EQ(coin.frame_count, 5);
+  ASSERT_EQ(coin.vertices.size(), 20u);
+  const float kTopRight[3][2] = {{20, 10}, {15, 10}, {10, 10}};  // frames 0-2
+  for (int f = 0; f < 3; ++f) {
+    EXPECT_NEAR(coin.vertices[4 * f + 3].position.x, kTopRight[f][0], 1e-4f) << f;
+    EXPECT_NEAR(coin.vertices[4 * f + 3].position.y, kTopRight[f][1], 1e-4f) << f;
+  }
+  const float kEdgeOn[4] = {20, -20, 20, -20};  // bottom left, top left, bottom right, top right
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_NEAR(coin.vertices[16 + k].position.x, kEdgeOn[k], 1e-4f) << k;
+    EXPECT_NEAR(coin.vertices[16 + k].position.y, 0, 1e-4f) << k;
+  }
+
   const std::string list = ResourceList();
   EXPECT_NE(list.find("<resource name=\"fx\\set\" type=\"form\">"), std::string::npos) << list;
   EXPECT_NE(list.find("<state name=\"shake\" frames=\"0 2\" speed=\"0.5\"/>"), std::string::npos) << list;
@@ -181,6 +203,10 @@ const BrokenSet kBrokenSets[] = {
      "picture=\"fx\\pics\\glare\" size=\"40\"", "missing-name", "no picture \"fx\\pics\\glare\""},
     {"two models of one name", "<model name=\"still\"", "<model name=\"gem\"", "models", "a second model named"},
     {"an opacity past 100", "percent=\"100\"", "percent=\"140\"", "models", "\"percent\""},
+    {"a mirrored flip", "scale_x=\"0.5\"", "scale_x=\"-0.5\"", "models", "\"scale_x\" is a number from 0"},
+    {"a model without a picture", " picture=\"fx\\pics\\gems\" size=\"32 16\"", " size=\"32 16\"", "models",
+     "needs a \"picture\""},
+    {"a model without a size", " size=\"32 16\"", "", "models", "needs a \"size\""},
 };
 
 void PrintTo(const BrokenSet& c, std::ostream* os) { *os << c.what; }

@@ -202,6 +202,9 @@ TEST(EffectSourceTest, BrokenShadersFailWithTheirRule) {
       {"<shader name=\"l\" painter=\"lightning\" width=\"32\"/>", "needs \"height\""},
       {"<shader name=\"l\" painter=\"lightning\" width=\"32\" height=\"32\" glow=\"gold\"/>", "is not #rrggbb"},
       {"<effect name=\"l\"/>", "holds <shader> elements"},
+      {"<shader name=\"l\" painter=\"lightning\" width=\"32\" height=\"32\" blend=\"add\"/>",
+       "has no attribute \"blend\""},
+      {"<shader name=\"s\" painter=\"sand\" width=\"256\" height=\"64\" deep=\"brown\"/>", "is not #rrggbb"},
   };
   for (const auto& c : cases) {
     SourceElement doc;

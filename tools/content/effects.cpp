@@ -90,6 +90,7 @@ const std::map<std::string, std::map<std::string, std::string>>& EffectPainters(
       {"bubble", {{"colour", "#fff6e8"}}},
       {"leaf", {{"colour", "#e8742c"}, {"vein", "#a8401a"}}},
       {"grain", {{"colour", "#e9c88a"}}},
+      {"sand", {{"colour", "#f7d98f"}, {"deep", "#c48a3e"}}},
   };
   return kPainters;
 }
@@ -153,7 +154,7 @@ class Reader {
     auto painter = EffectPainters().find(t.painter);
     if (painter == EffectPainters().end()) {
       Fail(e.LineOf("painter"),
-           "unknown painter \"" + t.painter + "\" (lightning, glow, spark, star, bubble, leaf, grain)");
+           "unknown painter \"" + t.painter + "\" (lightning, sand, glow, spark, star, bubble, leaf, grain)");
       return false;
     }
     for (const auto& [key, fallback] : painter->second) {
@@ -221,6 +222,20 @@ void PaintBolt(Canvas& c, const EffectTexture& t, int frame) {
            return WithAlpha(Mix(glow, Shade(glow, -0.35f), d), 0.85f * (1 - d) * (1 - d));
          });
   c.Fill([=](float x, float y) { return inside(x) * EdgeCoverage(distance(x, y) - 1.6f); }, core);
+}
+
+// The sand pile's texture: the pile's strip takes v up the glass (0 at the bottom), so the
+// image's rows are heights: deeper sand below, sunlit grains on top, faint layers between.
+void PaintSand(Canvas& c, const EffectTexture& t) {
+  const float h = static_cast<float>(t.height);
+  const Colour light = ColourOf(t, "colour"), dark = ColourOf(t, "deep");
+  c.Fill([](float, float) { return 1.0f; },
+         [=](float x, float y) {
+           const float depth = y / h;  // 0 at the top of the image, the top of the glass
+           const float layer = std::sin(y * 0.45f + Noise(x * 0.02f, y * 0.1f, 3) * 4) * 0.04f;
+           const float grain = Noise(x * 0.9f, y * 0.9f, 29) * 0.18f - 0.09f;
+           return Shade(Mix(Shade(light, 0.1f), dark, depth * 0.6f), grain + layer);
+         });
 }
 
 void PaintSprite(Canvas& c, const EffectTexture& t) {
@@ -301,7 +316,7 @@ bool ReadShaders(const SourceElement& doc, const std::string& file, const std::s
       r.Fail(e.line, "a .shaders file holds <shader> elements");
       continue;
     }
-    r.Known(e, {"name", "painter", "width", "height", "frames", "speed", "core", "glow", "colour"});
+    r.Known(e, {"name", "painter", "width", "height", "frames", "speed", "core", "glow", "colour", "deep"});
     std::string name;
     int width = 0, height = 0, frames = 1;
     if (!r.Name(e, name) || !r.Int(e, "width", width, 8, 256) || !r.Int(e, "height", height, 8, 256)) continue;
@@ -480,6 +495,7 @@ std::pair<std::string, std::string> PaintEffectTexture(const EffectTexture& t) {
   for (int f = 0; f < t.frames; ++f) {
     Canvas c(t.width, t.height);
     if (t.painter == "lightning") PaintBolt(c, t, f);
+    else if (t.painter == "sand") PaintSand(c, t);
     else PaintSprite(c, t);
     const std::vector<formats::Rgba> px = c.Pixels();
     for (int y = 0; y < t.height; ++y)

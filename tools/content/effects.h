@@ -9,6 +9,8 @@
 // makes the shader "<folder>\lightning" and its texture "<folder>\lightning_map" (with
 // "_alpha"): `frames` cells of width x height side by side, stepped through `speed` times a
 // second (a net animation one cell high, so a strip's texture may repeat along its length).
+// Painters: lightning (colours core, glow) and sand (the sand pile's strip, its rows heights;
+// colour, deep).
 //
 //   <particles folder="particle systems">
 //     <sprite name="glow" painter="glow" size="64" colour="#fff1c8"/>

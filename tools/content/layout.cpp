@@ -52,6 +52,26 @@ bool ParseClip(const std::string& name, const std::string& text, int line, Layou
   return !(in >> word);
 }
 
+// "frame,percent frame,percent ...", frames not falling.
+bool ParseAlphaKeys(const std::string& text, std::vector<std::string>& out) {
+  std::istringstream in(text);
+  std::string key;
+  float last = 0;
+  while (in >> key) {
+    const size_t comma = key.find(',');
+    if (comma == std::string::npos) return false;
+    char* end = nullptr;
+    const std::string frame = key.substr(0, comma), percent = key.substr(comma + 1);
+    const float f = std::strtof(frame.c_str(), &end);
+    if (frame.empty() || *end != '\0' || f < last) return false;
+    const float p = std::strtof(percent.c_str(), &end);
+    if (percent.empty() || *end != '\0' || p < 0 || p > 100) return false;
+    last = f;
+    out.push_back(key);
+  }
+  return !out.empty();
+}
+
 bool ParseSeconds(const std::string& text, float& out) {
   char* end = nullptr;
   out = std::strtof(text.c_str(), &end);
@@ -88,6 +108,8 @@ class Reader {
     LayoutModel model;
     bool has_model = false;
     std::vector<LayoutClip> clips;
+    std::vector<std::string> alpha_keys;
+    int alpha_keys_line = 0;
     for (const SourceAttribute& a : e.attributes) {
       if (a.name == "name") continue;
       if (a.name == "model" || a.name == "alpha" || a.name == "helper") {
@@ -115,6 +137,20 @@ class Reader {
       } else if (a.name == "mesh") {
         if (a.value != "static" && a.value != "animated") Fail(a.line, "layout", "\"mesh\" is static or animated");
         model.animated = a.value != "static";
+      } else if (a.name == "motion") {
+        if (!ParseMotion(a.value, a.line, model.motion)) {
+          Fail(a.line, "layout",
+               "a motion is \"rotate clip x y degrees\", \"pie clip degrees\", \"fill clip\" or "
+               "\"rise clip pixels\"");
+          continue;
+        }
+        model.has_motion = true;
+      } else if (a.name == "alpha_keys") {
+        if (!ParseAlphaKeys(a.value, alpha_keys)) {
+          Fail(a.line, "layout", "\"alpha_keys\" is \"frame,percent ...\" with frames rising from 0");
+          continue;
+        }
+        alpha_keys_line = a.line;
       } else if (a.name.rfind("clip_", 0) == 0) {
         LayoutClip clip;
         if (!ParseClip(a.name.substr(5), a.value, a.line, clip)) {
@@ -132,6 +168,8 @@ class Reader {
     }
     if (!model.picture.empty() && !has_model) Fail(e.LineOf("picture"), "layout", "a picture needs a \"rect\"");
     if (!clips.empty() && !has_model) Fail(e.line, "layout", "clips need a model: give the window a \"rect\"");
+    if ((model.has_motion || !alpha_keys.empty()) && !has_model)
+      Fail(e.line, "layout", "motions and alpha keys follow a model: give the window a \"rect\"");
     if (has_model && model.picture.empty() && !PlacesText(e.name))
       Fail(e.LineOf("rect"), "layout",
            "a <" + e.name + "> with a \"rect\" needs a \"picture\" (it would draw a white box)");
@@ -159,6 +197,21 @@ class Reader {
                                [&](const LayoutClip& k) { return k.name == c.name; });
       if (same != model.clips.end()) *same = c;
       else model.clips.push_back(c);
+    }
+    if (model.has_motion) {
+      // Pivots are written in screen pixels like the rect; the model's units are y up.
+      if (model.motion.kind == "rotate") model.motion.y = kScreenHeight - model.motion.y;
+      auto clip = std::find_if(model.clips.begin(), model.clips.end(),
+                               [&](const LayoutClip& k) { return k.name == model.motion.clip; });
+      if (clip == model.clips.end())
+        Fail(model.motion.line, "layout",
+             "the motion runs over clip \"" + model.motion.clip + "\", which \"" + short_name + "\" does not have");
+      if (!model.animated) Fail(model.motion.line, "layout", "a motion needs an animated mesh");
+    }
+    if (!alpha_keys.empty()) {
+      if (appear > 0 || disappear > 0)
+        Fail(alpha_keys_line, "layout", "\"alpha_keys\" on a layout that fades: the fade's keys would mix with them");
+      for (const std::string& key : alpha_keys) w.Set("alpha", key);
     }
     if (appear > 0) w.Set("alpha", "0,0");
     if (appear > 0 || disappear > 0) w.Set("alpha", std::to_string(kFadeFrames) + ",100");
@@ -233,6 +286,9 @@ formats::ModelFile ModelOf(const LayoutModel& m, const std::map<std::string, Pic
     file.frame_count = frames;
     file.first_frame = 0;
   }
+  if (m.has_motion && m.animated)
+    for (const LayoutClip& c : m.clips)
+      if (c.name == m.motion.clip) return MorphOf(file, m.motion, c.start, c.end, frames);
   return file;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/content/diagnostics.h"
+#include "tools/content/motions.h"
 #include "tools/content/pictures.h"
 #include "tools/content/source_xml.h"
 #include "tools/formats/model.h"
@@ -34,6 +35,8 @@ struct LayoutModel {
   bool animated = true;                  // false: mesh="static" was asked for
   bool hidden = false;                   // the window starts with visible="false"
   std::vector<LayoutClip> clips;
+  bool has_motion = false;  // motion="...": the mesh is morph frames over one clip
+  Motion motion;
   int line = 0;
 };
 

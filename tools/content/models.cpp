@@ -182,7 +182,12 @@ class Reader {
       else if (a.name == "y") p.y = v[0];
       else if (a.name == "scale") p.scale = v[0];
       else if (a.name == "angle") p.angle = v[0];
-      else Fail(a.line, "unknown pose attribute \"" + a.name + "\" (frame, x, y, scale, angle)");
+      else if (a.name == "scale_x") {
+        // Down to zero the sprite turns edge-on; below it the quad would be mirrored, its
+        // winding reversed.
+        if (v[0] < 0) Fail(a.line, "\"scale_x\" is a number from 0");
+        else p.scale_x = v[0];
+      } else Fail(a.line, "unknown pose attribute \"" + a.name + "\" (frame, x, y, scale, scale_x, angle)");
     }
     if (!poses.empty() && p.frame <= poses.back().frame)
       Fail(e.LineOf("frame"), "poses go by frame: frame " + std::to_string(p.frame) + " after frame " +
@@ -221,6 +226,7 @@ ModelPose PoseAt(const std::vector<ModelPose>& poses, int frame) {
     p.y = a.y + (b.y - a.y) * t;
     p.scale = a.scale + (b.scale - a.scale) * t;
     p.angle = a.angle + (b.angle - a.angle) * t;
+    p.scale_x = a.scale_x + (b.scale_x - a.scale_x) * t;
     return p;
   }
   return poses.back();
@@ -325,7 +331,7 @@ formats::ModelFile ModelSetModelFile(const SetModel& m, const std::map<std::stri
           for (uint16_t i : {0, 1, 2, 2, 1, 3}) file.indices.push_back(static_cast<uint16_t>(base + i));
         }
         for (const auto& c : corners) {
-          const float lx = c[0] * w * pose.scale, ly = c[1] * h * pose.scale;
+          const float lx = c[0] * w * pose.scale * pose.scale_x, ly = c[1] * h * pose.scale;
           const float x = cx + lx * ca - ly * sa, y = cy + lx * sa + ly * ca;
           formats::ModelVertex v;
           v.u = c[2];

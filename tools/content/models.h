@@ -20,6 +20,7 @@ struct ModelPose {
   int frame = 0;
   float x = 0, y = 0;          // GUI units from the model's origin, y up
   float scale = 1, angle = 0;  // angle in degrees, counter-clockwise on screen
+  float scale_x = 1;           // along the sprite's own x only, times scale (a coin's flip)
 };
 
 struct ModelSprite {

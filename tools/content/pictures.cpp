@@ -7,6 +7,7 @@
 
 #include "tools/content/canvas.h"
 #include "tools/content/chip_pictures.h"
+#include "tools/content/panel_painters.h"
 
 namespace content {
 
@@ -42,7 +43,12 @@ const std::map<std::string, Defaults>& PainterColours() {
         {"hill_near", "#5c3016"},
         {"lantern", "#f2c35b"}}},
   };
-  return kPainters;
+  static const std::map<std::string, Defaults> kAll = [] {
+    std::map<std::string, Defaults> all = kPainters;
+    for (const auto& [name, extra] : PanelPainters()) all[name] = extra.colours;
+    return all;
+  }();
+  return kAll;
 }
 
 Colour ColourOf(const PictureRecipe& r, const std::string& key) {
@@ -323,7 +329,18 @@ const std::map<std::string, PainterInfo>& Painters() {
                                                                {"field", {PaintField, 1, 1, 1}},
                                                                {"shade", {PaintShade, 1, 1, 1}},
                                                                {"scenery", {PaintScenery, 1, 1, 1}}};
-  return kPainters;
+  static const std::map<std::string, PainterInfo> kAll = [] {
+    std::map<std::string, PainterInfo> all = kPainters;
+    // One cell, 2 x 1, 2 x 2, or rows of four for larger frame sheets.
+    for (const auto& [name, extra] : PanelPainters()) {
+      const int cells = extra.cells;
+      const int columns = cells > 4 ? 4 : std::min(cells, 2);
+      const int rows = cells > 4 ? PowerOfTwo((cells + 3) / 4) : (cells + 1) / 2;
+      all[name] = {extra.paint, cells, columns, rows};
+    }
+    return all;
+  }();
+  return kAll;
 }
 }  // namespace
 
@@ -332,11 +349,11 @@ bool CheckPictureRecipe(const PictureRecipe& recipe, Diagnostics& d) {
   auto found = Painters().find(recipe.painter);
   const bool sheet = ChipPainters().count(recipe.painter) != 0;
   if (found == Painters().end() && !sheet) {
-    std::string sheets;
-    for (const auto& [name, painter] : ChipPainters()) sheets += ", " + name;
-    d.Error(
-        recipe.file, recipe.element ? recipe.element->LineOf("painter") : 0, "picture",
-        "unknown painter \"" + recipe.painter + "\" (panel, button, check_box, field, shade, scenery" + sheets + ")");
+    std::string known;
+    for (const auto& [name, painter] : Painters()) known += (known.empty() ? "" : ", ") + name;
+    for (const auto& [name, painter] : ChipPainters()) known += ", " + name;
+    d.Error(recipe.file, recipe.element ? recipe.element->LineOf("painter") : 0, "picture",
+            "unknown painter \"" + recipe.painter + "\" (" + known + ")");
     return false;
   }
   if (recipe.width < 8 || recipe.height < 8 || recipe.width > 1024 || recipe.height > 1024) {

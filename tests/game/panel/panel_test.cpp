@@ -3,6 +3,8 @@
 // goal, the flask display and Escape opening the in-game menu.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/sound/sound_manager.h"
 #include "engine/render/animation_state.h"
 #include "game/framework/options_window.h"
@@ -68,6 +70,18 @@ TEST_F(LevelPanelTest, UpgradeFactorsScaleTimeAndManaAndAnEntryOfZeroLeavesThem)
   StartLevel();
   EXPECT_FLOAT_EQ(panel->time_limit, 120.0f);
   EXPECT_FLOAT_EQ(panel->mana_capacity, 100.0f);
+}
+
+TEST_F(LevelPanelTest, AStageWithoutTimeOrManaNeverDividesByZero) {
+  stage.time = 0.0f;
+  stage.mana = 0.0f;
+  StartLevel();
+  EXPECT_GT(panel->time_limit, 0.0f);
+  EXPECT_GT(panel->mana_capacity, 0.0f);
+  for (int i = 0; i < 100; ++i) panel->Update(kDt);
+  EXPECT_TRUE(panel->time_up);
+  EXPECT_TRUE(std::isfinite(panel->DrainMana(0.0f)));
+  EXPECT_EQ(panel->timer_stage, 4);
 }
 
 TEST_F(LevelPanelTest, TheStartTakesScoreAndCoinsFromTheProfile) {

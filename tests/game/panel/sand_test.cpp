@@ -73,6 +73,27 @@ TEST_F(SandTest, GrainsOutsideTheGlassAreIgnoredAndOnesBelowItLandAtOnce) {
   EXPECT_EQ(sand->dust.size(), 1u);
 }
 
+TEST_F(SandTest, WithoutAPictureOfTheTroughThereIsNoSand) {
+  GUIWindow bare_back("bare_back", nullptr);
+  GUIWindow bare("sand", &bare_back);
+  GUIWindow* real = sand->sand_window;
+  // The pile's model moves with the window it is drawn with.
+  real->visual.RemoveModel(sand->sand_model);
+  sand->sand_window = &bare;
+  sand->ResetPile();
+  EXPECT_FALSE(sand->has_area);
+  const float p[2] = {500.0f, 300.0f};
+  sand->DropGrain(p, 0.03f);
+  EXPECT_TRUE(sand->grains.empty());
+  sand->Update(kDt);
+  sand->Render();
+  bare.visual.RemoveModel(sand->sand_model);
+  sand->sand_window = real;
+  sand->ResetPile();
+  EXPECT_TRUE(sand->has_area) << "the panel's trough gives the area";
+  EXPECT_GT(sand->width, 100.0f);
+}
+
 TEST_F(SandTest, TheFallTimeComesFromTheDropHeightSpeedAndAcceleration) {
   Pile(11, 0.25f);
   struct Case {

@@ -77,6 +77,13 @@ Vec3 WindowPoint(GUIWindow* window) {
   return Vec3(window->world_matrix.m[3][0], window->world_matrix.m[3][1], 0.0f);
 }
 
+// "+" and the points.
+std::string PlusText(int points) {
+  char text[kFormatStringSize];
+  FormatString(text, "+%d", points);
+  return text;
+}
+
 void SetText(GUIWindow* window, const std::string& text) {
   if (window) window->SetProperty("text", text);
 }
@@ -123,7 +130,9 @@ int TrophyKindIndex(const std::string& kind) {
 
 std::string TrophyKey(int kind, int level) {
   const char* grade = level == 1 ? "bronze_" : level == 2 ? "silver_" : "gold_";
-  return grade + std::to_string(kind);
+  std::string key(grade);
+  key += std::to_string(kind);
+  return key;
 }
 
 std::u16string IntToWide(const int& value) {
@@ -537,7 +546,7 @@ void GamePanel::AddMana(int, const Vec3*, float amount) {
   if (logic && logic->IsTrophySuspended()) logic->ShowNewTrophy();
   const Vec3 origin;
   AddScore(kFlaskBonus, &origin);
-  SetText(FindInTree(panel_form, "mana_bonus_score"), "+" + std::to_string(kFlaskBonus));
+  SetText(FindInTree(panel_form, "mana_bonus_score"), PlusText(kFlaskBonus));
   panel_form->PlayAnimation("mana");
   PlaySound(mana_sound);
   mana = mana_capacity;
@@ -645,7 +654,7 @@ void GamePanel::ShowCombo(int chain) {
     if (gui->text_manager) title = ToUtf8(gui->text_manager->GetText(grade));
   SetText(current_popup->FindChild("combo"), title + std::to_string(chain));
   // The points the cascade really added: 200 for each step from the third on.
-  SetText(current_popup->FindChild("combo_score"), "+" + std::to_string(std::max(chain - 2, 0) * kComboStepPoints));
+  SetText(current_popup->FindChild("combo_score"), PlusText(std::max(chain - 2, 0) * kComboStepPoints));
   current_popup->Open();
   current_popup->Update();
 }
@@ -653,7 +662,7 @@ void GamePanel::ShowCombo(int chain) {
 void GamePanel::AddSandBonus() {
   const Vec3 origin;
   AddScore(kSandBonus, &origin);
-  SetText(FindInTree(panel_form, "sand_bonus_score"), "+" + std::to_string(kSandBonus));
+  SetText(FindInTree(panel_form, "sand_bonus_score"), PlusText(kSandBonus));
   panel_form->PlayAnimation("sand");
 }
 
@@ -728,4 +737,112 @@ void GamePanel::OnExitToMenu(GUIWindow*) {
   menu->MoveToFront(true);
   menu->Close();
   if (logic) logic->SetState(GameLogicState::ExitToMenu);
+}
+
+// ---- the flying items ----
+// The items window's code lives with the panel's: the items follow the board's paths and
+// trail the board's particle effects, which the panel, as the level's hub, reaches.
+
+GameItem::~GameItem() {
+  delete path;
+  delete model;
+  delete trail;
+}
+
+bool GameItem::PathEnded() const { return !path || path->Finished(); }
+
+void GameItem::Update(float dt) {
+  delay -= dt;
+  if (delay > 0.0f) {
+    if (path) path->Advance(0.0f);
+    return;
+  }
+  if (model) model->Update();
+  if (trail) trail->Update();
+  if (path) path->Advance(speed * dt);
+
+  if (PathEnded() && !arrived) {
+    arrived = true;
+    GamePanel::Instance()->OnChipEvent(*this);
+  }
+  if (trail) {
+    if (path) trail->emitter_position = path->Position();
+    if (PathEnded()) trail->looping = false;
+    if (!trail->emitting && trail->live_count == 0) {
+      delete trail;
+      trail = nullptr;
+    }
+  }
+  if (!stay && PathEnded() && !trail) finished = true;
+}
+
+void GameItem::Render() {
+  if (!IsDrawn()) return;
+  RenderSystem* renderer = Renderer();
+  if (model && path) {
+    Matrix4 m;
+    m.Translation(path->Position());
+    if (renderer) renderer->SetWorld(&m);
+    model->Render();
+  }
+  if (trail) {
+    if (renderer) renderer->SetWorld(&Matrix4::identity);
+    trail->Render();
+  }
+}
+
+GameItems::GameItems(GUIWindow* parent) : GUIWindow("items", parent) {}
+
+GameItems::~GameItems() { Clear(); }
+
+GameItem* GameItems::AddModelItem(int kind, MotionPath* path, ModelInstance* model, float speed, bool stay) {
+  auto* item = new GameItem();
+  item->kind = kind;
+  item->path = path;
+  item->model = model;
+  item->speed = speed;
+  item->stay = stay;
+  item->delay = next_delay;
+  next_delay = 0.0f;
+  if (model) model->Update();
+  items.push_back(item);
+  return item;
+}
+
+GameItem* GameItems::AddParticleItem(int kind, MotionPath* path, ModelInstance* model, int effect, float speed,
+                                     bool stay) {
+  GameItem* item = AddModelItem(kind, path, model, speed, stay);
+  if (ParticleSystem* source = ParticleManager::Instance()->GetSystem(effect)) {
+    item->trail = new ParticleSystem(*source);
+    item->trail->looping = true;
+    item->trail->emitting = true;
+    if (path && !path->Points().empty()) item->trail->emitter_position = path->Points().front();
+  }
+  return item;
+}
+
+void GameItems::Clear() {
+  for (GameItem* item : items) delete item;
+  items.clear();
+  next_delay = 0.0f;
+}
+
+bool GameItems::Update() {
+  const float dt = cTimerManager::Instance()->GetFrameTime();
+  // An arrival can start a level's end, but never adds or removes items: the list stays
+  // as it is while it is walked.
+  for (size_t i = 0; i < items.size(); ++i) items[i]->Update(dt);
+  size_t kept = 0;
+  for (GameItem* item : items) {
+    if (item->finished) delete item;
+    else items[kept++] = item;
+  }
+  items.resize(kept);
+  return GUIWindow::Update();
+}
+
+bool GameItems::Render() {
+  if (GUIWindow::Render())
+    for (GameItem* item : items) item->Render();
+  return true;
 }
