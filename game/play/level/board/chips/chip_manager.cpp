@@ -46,7 +46,8 @@ ChipManager::ChipManager() {
   const FormHandle glow("chips\\crystals_glow");
   for (int k = 1; k <= 5; ++k) {
     ChipModelGroup& group = glow_groups[k - 1];
-    group.LoadTagged(glow, "_" + std::to_string(k) + "_");
+    const char tag[] = {'_', char('0' + k), '_', '\0'};  // "_1_".."_5_"
+    group.LoadTagged(glow, tag);
     group.SetAnimationLoop("main", true);
     group.Play("main");
   }
