@@ -48,6 +48,7 @@
 #include "support/graphics_scene.h"
 #include "support/temp_dir.h"
 #include "tests/content/content_test_util.h"
+#include "tests/content/engine_on_content.h"
 #include "tools/formats/pack.h"
 
 namespace {
@@ -61,42 +62,16 @@ struct Rect {
   int x, y, w, h;  // screen pixels from the top left
 };
 
-class BuiltContentTest : public ::testing::Test {
+class BuiltContentTest : public EngineOnContentTest {
  protected:
-  void SetUp() override {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime) m_old_runtime = runtime;
-    setenv("XDG_RUNTIME_DIR", m_temp.path().c_str(), 1);
-    cConfig::Instance();
-    cLog::Instance();
-    app = cApplication::Instance();
-    StartupParameters p;
-    p.instance = GetModuleHandleA(nullptr);
-    ASSERT_TRUE(app->Create(p, "Brindlemarch", "Brindlemarch"));
-    platform_testing::OverrideMultimediaTime(1000000);
-    g_video_fullscreen = false;
-    m_video_mode = {1024, 768, 32};
-    ReadDesktopMode();
-    // The kinds of every built file register before the groups are read, as in the program.
-    cSoundSystem::Instance();
-    render = cRenderManager::Instance();
-    gui = GUISystem::Instance();
-    gui->Init();
-    gui->SetCameraSize(1024, 768);
-    GUIWindowFactory::Instance();
-    ASSERT_TRUE(InputSystem::Instance()->Init(false));
-    user = GUIWindowManager::Instance()->GetWindow("user");
-    ASSERT_NE(user, nullptr);
-  }
+  void SetUp() override { StartEngine(); }
   void TearDown() override {
     while (user && !user->children.empty()) delete user->children.back();
     m_form.Release();
     if (gui && gui->font_list)
       for (int id : m_font_ids) gui->font_list->SetFont(id, nullptr);
     if (gui && gui->text_manager) gui->text_manager->SetResource(ResourceHandle());
-    platform_testing::RestoreMultimediaTime();
-    if (m_old_runtime.empty()) unsetenv("XDG_RUNTIME_DIR");
-    else setenv("XDG_RUNTIME_DIR", m_old_runtime.c_str(), 1);
+    StopEngine();
   }
 
   void Mount(const std::string& data, const std::string& localization) {
@@ -183,14 +158,7 @@ class BuiltContentTest : public ::testing::Test {
     return test_support::MatchesGolden(p, "../../content/golden/" + name, kTolerance);
   }
 
-  cApplication* app = nullptr;
-  cRenderManager* render = nullptr;
-  GUISystem* gui = nullptr;
-  GUIWindow* user = nullptr;
-
  private:
-  test_support::TempDir m_temp;
-  std::string m_old_runtime;
   FormHandle m_form;
   std::vector<int> m_font_ids;
   bool m_down = false;

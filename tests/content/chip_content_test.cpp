@@ -38,6 +38,7 @@
 #include "support/graphics_scene.h"
 #include "support/temp_dir.h"
 #include "tests/content/content_test_util.h"
+#include "tests/content/engine_on_content.h"
 
 namespace {
 using namespace content_test;
@@ -311,40 +312,18 @@ TEST(ChipSheetTest, TheFiveColoursDifferInShapeAndTheStoneSitsInCellSeven) {
 
 constexpr int kTolerance = 12;
 
-class ChipContentTest : public ::testing::Test {
+class ChipContentTest : public EngineOnContentTest {
  protected:
   void SetUp() override {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime) m_old_runtime = runtime;
-    setenv("XDG_RUNTIME_DIR", m_temp.path().c_str(), 1);
-    cConfig::Instance();
-    cLog::Instance();
-    app = cApplication::Instance();
-    StartupParameters p;
-    p.instance = GetModuleHandleA(nullptr);
-    ASSERT_TRUE(app->Create(p, "Brindlemarch", "Brindlemarch"));
-    platform_testing::OverrideMultimediaTime(1000000);
-    g_video_fullscreen = false;
-    m_video_mode = {1024, 768, 32};
-    ReadDesktopMode();
-    cSoundSystem::Instance();
-    render = cRenderManager::Instance();
-    gui = GUISystem::Instance();
-    gui->Init();
-    gui->SetCameraSize(1024, 768);
-    GUIWindowFactory::Instance();
-    ASSERT_TRUE(InputSystem::Instance()->Init(false));
-    user = GUIWindowManager::Instance()->GetWindow("user");
-    ASSERT_NE(user, nullptr);
+    StartEngine();
+    if (HasFatalFailure()) return;
     cResourceManager::Instance()->AddGroup((BuiltContent() / "data").string());
   }
   void TearDown() override {
     for (ModelInstance* m : m_copies) delete m;
     while (user && !user->children.empty()) delete user->children.back();
     m_forms.clear();
-    platform_testing::RestoreMultimediaTime();
-    if (m_old_runtime.empty()) unsetenv("XDG_RUNTIME_DIR");
-    else setenv("XDG_RUNTIME_DIR", m_old_runtime.c_str(), 1);
+    StopEngine();
   }
 
   // Loads a form and keeps it for the test, as the game keeps its chip forms.
@@ -439,14 +418,7 @@ class ChipContentTest : public ::testing::Test {
     return out;
   }
 
-  cApplication* app = nullptr;
-  cRenderManager* render = nullptr;
-  GUISystem* gui = nullptr;
-  GUIWindow* user = nullptr;
-
  private:
-  test_support::TempDir m_temp;
-  std::string m_old_runtime;
   std::vector<FormHandle> m_forms;
   std::vector<ModelInstance*> m_copies;
 };

@@ -46,6 +46,7 @@
 #include "support/graphics_scene.h"
 #include "support/temp_dir.h"
 #include "tests/content/content_test_util.h"
+#include "tests/content/engine_on_content.h"
 #include "tools/formats/mesh_builder.h"
 
 namespace {
@@ -54,31 +55,11 @@ using namespace content_test;
 constexpr int kTolerance = 12;
 using TextHandle = TypedResourceHandle<kTextKind>;
 
-class PanelContentTest : public ::testing::Test {
+class PanelContentTest : public EngineOnContentTest {
  protected:
   void SetUp() override {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime) m_old_runtime = runtime;
-    setenv("XDG_RUNTIME_DIR", m_temp.path().c_str(), 1);
-    cConfig::Instance();
-    cLog::Instance();
-    app = cApplication::Instance();
-    StartupParameters p;
-    p.instance = GetModuleHandleA(nullptr);
-    ASSERT_TRUE(app->Create(p, "Brindlemarch", "Brindlemarch"));
-    platform_testing::OverrideMultimediaTime(1000000);
-    g_video_fullscreen = false;
-    m_video_mode = {1024, 768, 32};
-    ReadDesktopMode();
-    cSoundSystem::Instance();
-    render = cRenderManager::Instance();
-    gui = GUISystem::Instance();
-    gui->Init();
-    gui->SetCameraSize(1024, 768);
-    GUIWindowFactory::Instance();
-    ASSERT_TRUE(InputSystem::Instance()->Init(false));
-    user = GUIWindowManager::Instance()->GetWindow("user");
-    ASSERT_NE(user, nullptr);
+    StartEngine();
+    if (HasFatalFailure()) return;
     cResourceManager::Instance()->AddGroup((BuiltContent() / "data").string());
     cResourceManager::Instance()->AddGroup((BuiltContent() / "localization").string());
     StartFramework();
@@ -90,9 +71,7 @@ class PanelContentTest : public ::testing::Test {
     if (gui && gui->font_list)
       for (int id : m_font_ids) gui->font_list->SetFont(id, nullptr);
     if (gui && gui->text_manager) gui->text_manager->SetResource(ResourceHandle());
-    platform_testing::RestoreMultimediaTime();
-    if (m_old_runtime.empty()) unsetenv("XDG_RUNTIME_DIR");
-    else setenv("XDG_RUNTIME_DIR", m_old_runtime.c_str(), 1);
+    StopEngine();
   }
 
   // The fonts of game_init's language "en" at their ids and its text table, as the
@@ -200,14 +179,7 @@ class PanelContentTest : public ::testing::Test {
     return test_support::MatchesGolden(p, "../../content/golden/" + name, kTolerance);
   }
 
-  cApplication* app = nullptr;
-  cRenderManager* render = nullptr;
-  GUISystem* gui = nullptr;
-  GUIWindow* user = nullptr;
-
  private:
-  test_support::TempDir m_temp;
-  std::string m_old_runtime;
   std::vector<FormHandle> m_forms;
   std::vector<int> m_font_ids;
   std::vector<ModelInstance*> m_sand;

@@ -1,0 +1,73 @@
+// The engine as the program starts it, headless, for the content tests that draw built
+// content: the application window, sound, rendering, the GUI on a 1024 x 768 camera, the
+// window factory and input, with the multimedia clock held so frames are stepped by hand.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/core/application.h"
+#include "engine/core/config.h"
+#include "engine/core/input.h"
+#include "engine/core/log.h"
+#include "engine/core/sound/sound_system.h"
+#include "engine/gui/gui_system.h"
+#include "engine/gui/gui_window_factory.h"
+#include "engine/gui/gui_window_manager.h"
+#include "engine/render/render_manager.h"
+#include "engine/render/render_settings.h"
+#include "platform/testing/mmsystem.h"
+#include "platform/win32_process.h"
+#include "support/temp_dir.h"
+
+namespace content_test {
+
+class EngineOnContentTest : public ::testing::Test {
+ protected:
+  // The parts of the engine every drawing test needs; a fixture adds its groups after it.
+  void StartEngine() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime) m_old_runtime = runtime;
+    setenv("XDG_RUNTIME_DIR", m_temp.path().c_str(), 1);
+    cConfig::Instance();
+    cLog::Instance();
+    app = cApplication::Instance();
+    StartupParameters p;
+    p.instance = GetModuleHandleA(nullptr);
+    ASSERT_TRUE(app->Create(p, "Brindlemarch", "Brindlemarch"));
+    platform_testing::OverrideMultimediaTime(1000000);
+    g_video_fullscreen = false;
+    m_video_mode = {1024, 768, 32};
+    ReadDesktopMode();
+    // The kinds of every built file register before the groups are read, as in the program.
+    cSoundSystem::Instance();
+    render = cRenderManager::Instance();
+    gui = GUISystem::Instance();
+    gui->Init();
+    gui->SetCameraSize(1024, 768);
+    GUIWindowFactory::Instance();
+    ASSERT_TRUE(InputSystem::Instance()->Init(false));
+    user = GUIWindowManager::Instance()->GetWindow("user");
+    ASSERT_NE(user, nullptr);
+  }
+
+  // Gives the clock and the runtime folder back; the fixture releases its own first.
+  void StopEngine() {
+    platform_testing::RestoreMultimediaTime();
+    if (m_old_runtime.empty()) unsetenv("XDG_RUNTIME_DIR");
+    else setenv("XDG_RUNTIME_DIR", m_old_runtime.c_str(), 1);
+  }
+
+  cApplication* app = nullptr;
+  cRenderManager* render = nullptr;
+  GUISystem* gui = nullptr;
+  GUIWindow* user = nullptr;
+
+ private:
+  test_support::TempDir m_temp;
+  std::string m_old_runtime;
+};
+
+}  // namespace content_test
