@@ -55,19 +55,11 @@ TEST_F(ProgramTest, TheServicesAndTheGameExistWithTheResidentResources) {
   EXPECT_EQ(game->sounds.size(), 43u);
   for (size_t i = 0; i < game->sounds.size(); ++i)
     EXPECT_TRUE(game->sounds[i]) << Game::ResidentSounds()[i] << " is held";
-  // The sample content makes the chip forms that the chip code loads; a resident name it
-  // does not make stays an empty handle and the game runs.
-  const std::set<std::string> made = {"chips\\chips",
-                                      "chips\\chips_2",
-                                      "chips\\chips_ice_explosive",
-                                      "chips\\chips_key_double_explosive",
-                                      "chips\\chips_simple_explosive",
-                                      "chips\\chips_tough_explosive"};
+  // The forms the chips load or copy models from, each held for the whole run.
   ASSERT_EQ(game->chip_forms.size(), Game::ResidentChipForms().size());
-  ASSERT_EQ(game->chip_forms.size(), 10u);
+  EXPECT_EQ(game->chip_forms.size(), 16u);
   for (size_t i = 0; i < game->chip_forms.size(); ++i)
-    EXPECT_EQ(static_cast<bool>(game->chip_forms[i]), made.count(Game::ResidentChipForms()[i]) != 0)
-        << Game::ResidentChipForms()[i];
+    EXPECT_TRUE(game->chip_forms[i]) << Game::ResidentChipForms()[i] << " is held";
 
   EXPECT_EQ(game->CurrentState(), game->menu_state.Get()) << "the menu state is entered";
 }

@@ -6,9 +6,11 @@
 #include "engine/gui/gui_window_manager.h"
 #include "game/data/game_logic_config.h"
 #include "game/data/game_profile.h"
+#include "game/data/zantoro_top_score.h"
 #include "game/framework/help_records.h"
 #include "game/framework/main_menu.h"
 #include "game/framework/profile.h"
+#include "game/play/level/panel/game_panel.h"
 #include "game/play/particle_manager.h"
 
 const std::vector<Game::FixedWindow>& Game::FixedWindows() {
@@ -60,16 +62,24 @@ const std::vector<const char*>& Game::ResidentSounds() {
 }
 
 const std::vector<const char*>& Game::ResidentChipForms() {
+  // The forms the chips load or whose models they copy by name, kept loaded so that the
+  // models are registered whenever a chip manager is made.
   static const std::vector<const char*> kForms = {
       "chips\\chips",
-      "chips\\chips_discard",
+      "chips\\chip_discard_1",
+      "chips\\chip_discard_2",
+      "chips\\chip_discard_3",
       "chips\\chips_ice_explosive",
       "chips\\chips_key_double_explosive",
-      "chips\\chips_keys_glow",
+      "chips\\crystals_glow",
       "chips\\chips_simple_explosive",
       "chips\\chips_tough_explosive",
-      "chips\\chips_keys_flare",
-      "chips\\chip_linear",
+      "chips\\chip_explosive_1",
+      "chips\\chip_explosive_2",
+      "chips\\chip_explosive_3",
+      "chips\\chip_linear_1",
+      "chips\\chip_linear_2",
+      "chips\\chip_linear_3",
       "chips\\chips_2",
   };
   return kForms;
@@ -101,6 +111,10 @@ void Game::Init(int argument) {
     auto* window = new GUIWindow(w.name, windows->GetWindow(w.parent));
     windows->windows[w.name] = window;
   }
+  // A record place is a trophy like the panel's own awards.
+  ZantoroTopScore::award_trophy = [](const std::string& kind, int level) {
+    GamePanel::Instance()->AwardTrophy(kind, level);
+  };
 
   // The board's particle systems stay loaded from here to the end of the run.
   ParticleManager::Instance();
