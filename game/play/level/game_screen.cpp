@@ -36,13 +36,6 @@ namespace {
 
 const char* const kRunnerSystem = "particle systems\\run_chip";
 
-// The intro's own copies of the move lines' paths, so that the refill's paths stay at
-// their starts.
-std::vector<MotionPath>& IntroPaths() {
-  static std::vector<MotionPath> paths;
-  return paths;
-}
-
 }  // namespace
 
 GameScreen::GameScreen(GameLogic* logic_)
@@ -85,6 +78,8 @@ bool GameScreen::LoadStage(const StageInfo& s) {
     background->SetAnimationLoop(loop, true);
     background->PlayAnimation(loop);
   }
+  // The new cells are empty: the first fill is queued now and falls in when play begins.
+  CellManager::Instance()->UpdateSettled();
   Selector::Instance()->RefillStep();
   ConnectionManager::Instance()->Update();
   press_key->MoveToFront(false);
@@ -206,7 +201,7 @@ bool GameScreen::Render() {
 void GameScreen::DeleteRunners() {
   for (ParticleSystem* r : runners) delete r;
   runners.clear();
-  IntroPaths().clear();
+  intro_paths.clear();
 }
 
 void GameScreen::SetPhase(int next) {
@@ -223,7 +218,7 @@ void GameScreen::SetPhase(int next) {
       auto* resource = static_cast<cParticlesResource*>(source.Get());
       ParticleSystem* system = resource ? resource->GetTemplate() : nullptr;
       for (const MotionPath* line : MoveLineManager::Instance()->GetLinePaths()) {
-        IntroPaths().push_back(*line);
+        intro_paths.push_back(*line);
         ParticleSystem* runner = system ? new ParticleSystem(*system) : nullptr;
         if (runner) {
           if (!line->Points().empty()) runner->emitter_position = line->Points().front();
@@ -263,7 +258,7 @@ void GameScreen::SetPhase(int next) {
 }
 
 void GameScreen::StepRunners(float distance, bool emit) {
-  std::vector<MotionPath>& paths = IntroPaths();
+  std::vector<MotionPath>& paths = intro_paths;
   for (size_t i = 0; i < paths.size() && i < runners.size(); ++i) {
     paths[i].Advance(distance);
     ParticleSystem* runner = runners[i];

@@ -11,10 +11,10 @@
 #include "engine/core/maths.h"
 #include "engine/core/resource_handle.h"
 #include "game/framework/game_form.h"
+#include "game/play/level/board/motion_path.h"
 
 class GameLogic;
 class GUIStatic;
-class MotionPath;
 class ParticleSystem;
 struct StageInfo;
 
@@ -72,6 +72,8 @@ class GameScreen : public GameForm {
   int phase = LevelPhase::Done;
   const StageInfo* stage = nullptr;
   std::vector<ParticleSystem*> runners;  // owned
+  // The intro's own copies of the move lines' paths: the refill's paths stay at their starts.
+  std::vector<MotionPath> intro_paths;
   Color background_colour{1.0f, 1.0f, 1.0f, 1.0f};
   Color path_colour{1.0f, 1.0f, 1.0f, 0.0f};
   float intro_timer = 0.0f;
