@@ -2,8 +2,6 @@
 // out, and a stage whose level is missing.
 #include "tests/game/level/level_fixture.h"
 
-#include <cstdio>
-
 #include "engine/gui/gui_system.h"
 #include "game/framework/message_boxes.h"
 #include "game/play/level/board/move_line.h"
@@ -39,11 +37,12 @@ TEST_F(LevelGamesTest, AScriptedGameIsWonTheSameWayEveryTime) {
     ASSERT_TRUE(Start());
     ASSERT_TRUE(StepUntil([&] { return Phase() == LevelPhase::Play; }, 400)) << "phase " << Phase();
     const GameResult result = PlayToTheEnd();
-    std::printf("DEBUG %d %d %d %d %f\n", result.phase, result.state, result.score, result.keys, result.mana);
     EXPECT_EQ(result.phase, LevelPhase::Closing);
     EXPECT_EQ(result.state, GameLogicState::LevelOutro);
+    // The seeded board and the board's own first moves give this game.
     EXPECT_EQ(result.keys, 2);
-    EXPECT_GT(result.score, 0);
+    EXPECT_EQ(result.score, 1620);
+    EXPECT_FLOAT_EQ(result.mana, 48.0f);
     if (run == 0)
       first = result;
     else
@@ -62,6 +61,7 @@ TEST_F(LevelGamesTest, ALevelLeftAloneRunsOutOfTime) {
   ASSERT_TRUE(StepUntil([&] { return Phase() == LevelPhase::Done; }, 800));
   EXPECT_EQ(logic->GetState(), GameLogicState::StageMap);
   EXPECT_EQ(GamePanel::Instance()->keys, 0);
+  EXPECT_EQ(GamePanel::Instance()->score, 0) << "the first fill makes no run";
   EXPECT_TRUE(GamePanel::Instance()->time_up);
 }
 
