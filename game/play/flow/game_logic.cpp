@@ -11,9 +11,9 @@
 #include "game/play/level/board/cell.h"
 #include "game/play/level/board/chips/chip_manager.h"
 #include "game/play/level/board/connection.h"
+#include "game/play/level/board/game_screen.h"
 #include "game/play/level/board/link.h"
 #include "game/play/level/board/selector.h"
-#include "game/play/level/game_screen.h"
 #include "game/play/level/panel/game_panel.h"
 
 namespace {

@@ -104,7 +104,6 @@ class GameLogic : public GameState {
   void LevelWon();
 
  public:
-
   GameState* return_state = nullptr;  // not owned
   int state = GameLogicState::None;
   int saved_state = GameLogicState::None;

@@ -19,10 +19,10 @@
 #include "game/play/level/board/chips/chip.h"
 #include "game/play/level/board/chips/chip_manager.h"
 #include "game/play/level/board/connection.h"
+#include "game/play/level/board/game_screen.h"
 #include "game/play/level/board/gameplay_random.h"
 #include "game/play/level/board/link.h"
 #include "game/play/level/board/selector.h"
-#include "game/play/level/game_screen.h"
 #include "game/play/level/panel/game_panel.h"
 #include "support/game_fixture.h"
 
@@ -111,8 +111,8 @@ class LevelTest : public game_test::GameFixture {
             [&] {
               ChipManager::Instance()->RefreshIdle();
               return Phase() != LevelPhase::Play ||
-                     (selector->IsIdle() && ChipManager::Instance()->all_idle && CellManager::Instance()->AllSettled() &&
-                      !CellManager::Instance()->HasEmpty());
+                     (selector->IsIdle() && ChipManager::Instance()->all_idle &&
+                      CellManager::Instance()->AllSettled() && !CellManager::Instance()->HasEmpty());
             },
             limit))
       return false;

@@ -43,10 +43,8 @@ TEST_F(LevelGamesTest, AScriptedGameIsWonTheSameWayEveryTime) {
     EXPECT_EQ(result.keys, 2);
     EXPECT_EQ(result.score, 1620);
     EXPECT_FLOAT_EQ(result.mana, 48.0f);
-    if (run == 0)
-      first = result;
-    else
-      EXPECT_EQ(result, first) << "the same seed and clicks give the same game";
+    if (run == 0) first = result;
+    else EXPECT_EQ(result, first) << "the same seed and clicks give the same game";
     TearDown();
     SetUp();
   }

@@ -16,7 +16,8 @@ class LevelScreenTest : public LevelTest {};
 TEST_F(LevelScreenTest, TheIntroAndThePathTakeTheirTime) {
   ASSERT_TRUE(Start());
   float longest = 0.0f;
-  for (const MotionPath* line : MoveLineManager::Instance()->GetLinePaths()) longest = std::max(longest, line->Length());
+  for (const MotionPath* line : MoveLineManager::Instance()->GetLinePaths())
+    longest = std::max(longest, line->Length());
   int intro = 0;
   while (Phase() == LevelPhase::Intro && intro < 400) {
     Step();

@@ -90,10 +90,8 @@ void SelectedItem::Update(float dt) {
       r.chip->SetTransform(m);
       if (r.cell == selected_cell) marker_transform = r.chip->transform;
     }
-    if (r.time_left <= 0.0f)
-      records.erase(records.begin() + static_cast<long>(i));
-    else
-      ++i;
+    if (r.time_left <= 0.0f) records.erase(records.begin() + static_cast<long>(i));
+    else ++i;
   }
 }
 

@@ -194,8 +194,8 @@ bool Selector::ClickCell(bool drag) {
   if (!selection.Select(hovered_cell, drag)) return false;
   selected = selection.selected_cell;
   Cell* hovered = hovered_cell;
-  const bool neighbour =
-      std::find(selected->neighbours.begin(), selected->neighbours.end(), hovered) != selected->neighbours.end();
+  const bool neighbour = std::find(selected->neighbours.begin(), selected->neighbours.end(), hovered) !=
+                         selected->neighbours.end();
   if (neighbour && selected->SwapChips(*hovered)) {
     LinkManager* links = LinkManager::Instance();
     const int matches = links->CheckAtCell(selected, false) + links->CheckAtCell(hovered, false);
@@ -215,10 +215,8 @@ bool Selector::ClickCell(bool drag) {
   }
   selection.Select(nullptr, drag);
   bool result = false;
-  if (neighbour)
-    cascade_pending = true;
-  else
-    result = selection.Select(hovered, drag);
+  if (neighbour) cascade_pending = true;
+  else result = selection.Select(hovered, drag);
   selection.previous_click = hovered;
   return result;
 }
@@ -244,9 +242,10 @@ void Selector::ProcessSwapQueue() {
 
 void Selector::ProcessPendingCells() {
   const size_t before = pending_cells.size();
-  pending_cells.erase(std::remove_if(pending_cells.begin(), pending_cells.end(),
-                                     [](Cell* c) { return !c->GetChip() || c->GetChip()->GetStateId() != kChipMoving; }),
-                      pending_cells.end());
+  pending_cells.erase(
+      std::remove_if(pending_cells.begin(), pending_cells.end(),
+                     [](Cell* c) { return !c->GetChip() || c->GetChip()->GetStateId() != kChipMoving; }),
+      pending_cells.end());
   if (pending_cells.size() != before) CheckCascade();
 }
 
@@ -360,12 +359,9 @@ void Selector::HandleDeveloperKeys() {
   };
   const int colour = chip->GetAttribute(kAttrColour);
   if (WentDown(InputSystem::kKeyboard, DIK_F5)) {
-    if (colour >= 0 && colour <= 3)
-      change(kAttrColour, colour + 1);
-    else if (colour == 4)
-      change(kAttrColour, kColourStone);
-    else if (colour == kColourStone)
-      change(kAttrColour, 0);
+    if (colour >= 0 && colour <= 3) change(kAttrColour, colour + 1);
+    else if (colour == 4) change(kAttrColour, kColourStone);
+    else if (colour == kColourStone) change(kAttrColour, 0);
   } else if (WentDown(InputSystem::kKeyboard, DIK_F6)) {
     change(kAttrBomb, (chip->GetAttribute(kAttrBomb) + 1) % 4);
   } else if (WentDown(InputSystem::kKeyboard, DIK_F7)) {

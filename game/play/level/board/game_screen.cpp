@@ -1,4 +1,4 @@
-#include "game/play/level/game_screen.h"
+#include "game/play/level/board/game_screen.h"
 
 #include <algorithm>
 #include <string>
@@ -184,8 +184,8 @@ bool GameScreen::Render() {
     case LevelPhase::Done: return true;
     default: break;
   }
-  const bool play = phase == LevelPhase::Play || phase == LevelPhase::HintWait ||
-                    phase == LevelPhase::SwapHintSelect || phase == LevelPhase::SwapHintSwap;
+  const bool play = phase == LevelPhase::Play || phase == LevelPhase::HintWait || phase == LevelPhase::SwapHintSelect ||
+                    phase == LevelPhase::SwapHintSwap;
   if (play) {
     ConnectionManager::Instance()->Render();
     Sand::Instance()->Render();
@@ -455,8 +455,8 @@ void GameScreen::ChooseTutorialHint() {
   ChipManager* chips = ChipManager::Instance();
   Selector* selector = Selector::Instance();
   chips->RefreshIdle();
-  const bool calm =
-      chips->all_idle && selector->IsIdle() && !chips->any_reshuffling && ExplosionManager::Instance()->IsEmpty();
+  const bool calm = chips->all_idle && selector->IsIdle() && !chips->any_reshuffling &&
+                    ExplosionManager::Instance()->IsEmpty();
   auto show = [&](int hint, const Vec3* at) {
     logic->ShowHint(hint, false, at);
     SetPhase(LevelPhase::HintWait);
@@ -492,7 +492,8 @@ void GameScreen::ChooseTutorialHint() {
     const Vec3 at(860.0f, 150.0f, 0.0f);
     return show(5, &at);
   }
-  if (selector->pending_hint != kHintNone && !shown(selector->pending_hint)) return show(selector->pending_hint, nullptr);
+  if (selector->pending_hint != kHintNone && !shown(selector->pending_hint))
+    return show(selector->pending_hint, nullptr);
   if (!due) return;
   tutorial_timer = kTutorialSeconds;
   const struct {

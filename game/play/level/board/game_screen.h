@@ -38,7 +38,7 @@ enum : int {
 
 class GameScreen : public GameForm {
  public:
-  static constexpr float kIntroSpeed = 900.0f;      // units a second along the move lines
+  static constexpr float kIntroSpeed = 900.0f;       // units a second along the move lines
   static constexpr float kPathAppearSpeed = 300.0f;  // the runners' last stretch
   static constexpr float kDimmed = 0.5f;
   static constexpr float kTutorialSeconds = 10.0f;
