@@ -85,6 +85,8 @@ TEST(BuiltSoundsTest, EffectsAreShortMusicLoopsAndAllAreAudible) {
     }
   }
   EXPECT_EQ(music, 6);
-  EXPECT_EQ(effects, 43);  // the game's 37, the click, typing, the lightning and the bombs' three appear sounds
+  // The game's 37, the click, typing, the lightning, the bombs' three appear sounds and the
+  // level screen's three.
+  EXPECT_EQ(effects, 46);
 }
 }  // namespace
