@@ -63,5 +63,35 @@ TEST_F(LevelScreenTest, CompleteAndTimeUpInOneFrameCountsAsComplete) {
   EXPECT_NE(logic->GetState(), GameLogicState::LevelFailed);
 }
 
+// The key-chip hint waits for a key chip with the player's input on, then shows at it.
+TEST_F(LevelScreenTest, TheKeyHintNeverFreezesABoardWithoutKeys) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(StepUntil([&] { return Phase() == LevelPhase::Play; }, 400));
+  ChipManager* chips = ChipManager::Instance();
+  ASSERT_TRUE(StepUntil(
+      [&] {
+        chips->RefreshIdle();
+        return chips->all_idle && !CellManager::Instance()->HasEmpty();
+      },
+      400));
+  // The hint is new to the player only once the board holds no key chip.
+  for (Chip* chip : chips->pool) chip->attributes[kAttrKey] = 0;
+  profile->hint_bits[1] = false;
+  Selector* selector = Selector::Instance();
+  Screen_()->ChooseTutorialHint();
+  EXPECT_TRUE(selector->input_enabled);
+  EXPECT_EQ(Phase(), LevelPhase::Play);
+  EXPECT_FALSE(profile->hint_bits[1]);
+
+  Cell* cell = *std::find_if(CellManager::Instance()->cells.begin(), CellManager::Instance()->cells.end(),
+                             [](const Cell* c) { return c->IsPlayed() && c->GetChip(); });
+  cell->GetChip()->attributes[kAttrKey] = 1;
+  Screen_()->ChooseTutorialHint();
+  EXPECT_EQ(Phase(), LevelPhase::HintWait);
+  EXPECT_EQ(logic->GetState(), GameLogicState::HintShown);
+  EXPECT_TRUE(profile->hint_bits[1]);
+  EXPECT_TRUE(logic->IsHintShown());
+}
+
 }  // namespace
 }  // namespace level_test
