@@ -1,10 +1,18 @@
 // The campaign: one game state that knows the current location and stage and runs the
-// campaign's screens through one state number. This is its level-facing part: the state
-// the panel requests on an award, the stage and profile queries and the screen shake.
+// campaign's screens through one state number. This is its level-facing part: the level
+// screen and the states a level passes through (Level, LevelFailed, LevelWon, the
+// tutorial hints), the state the panel requests on an award, the stage and profile
+// queries and the screen shake.
 #pragma once
 
+#include <string>
+
+#include "engine/core/maths.h"
 #include "game/framework/game_base.h"
 
+class Connection;
+class GameForm;
+class GameScreen;
 class GUIWindow;
 struct LocationInfo;
 struct StageInfo;
@@ -74,11 +82,37 @@ class GameLogic : public GameState {
   // Plays the level screen's "shake" unless it is playing already.
   void ShakeScreen();
 
+  // Makes the location and stage current (clamped to the lists); false when there is none.
+  bool SetLocation(int index);
+  bool SetStage(int index);
+  // The stage of the location becomes current and its level starts (state Level).
+  bool PlayStage(int location, int stage);
+  // The trophy room is on show (the stage map brings it).
+  bool IsTrophyScreenShown() const { return false; }
+
+  // Tutorial hints: the hint's bit is set, its text shows with an arrow at the target.
+  void ShowHint(int hint, bool second_step, const Vec3* position);
+  void HideHints();
+  bool IsHintShown() const;
+  void ShowHelp(const std::string& text_id, const Vec3& position);
+  // The hint's text id.
+  static std::string HintTextId(int hint);
+
+  static constexpr float kHintSeconds = 1.0f;
+
+ private:
+  void LevelWon();
+
+ public:
   GameState* return_state = nullptr;  // not owned
   int state = GameLogicState::None;
   int saved_state = GameLogicState::None;
   int second_saved_state = GameLogicState::None;
-  GUIWindow* level_screen = nullptr;  // owned by the window tree
+  GameScreen* level_screen = nullptr;  // owned by the window tree
+  GameForm* click_here = nullptr;      // owned by the window tree
+  GameForm* help = nullptr;            // owned by the window tree
+  Connection* hint_connection = nullptr;
+  float hint_timer = 0.0f;
   const LocationInfo* current_location = nullptr;
   const StageInfo* current_stage = nullptr;
   // The trophy room's two flags as the level sees them: a trophy is on show, and a trophy

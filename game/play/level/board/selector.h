@@ -1,20 +1,107 @@
-// The board's mouse handling and cascade driver. For now it holds what the chips write:
-// the cascade request, the hovered cell and the selected cell.
+// The board's mouse handling and cascade driver: the hovered chip shakes, a click selects,
+// a click or drag onto a neighbour swaps (and swaps back when nothing matches), the swapped
+// and the refilled cells are watched until they settle, and then the cascade check scores
+// matches and counts the chain with its combo sounds and bonus. It also shows the periodic
+// swap hint, runs the idle effects and reshuffles a board without moves. The spells'
+// steps hand over to the current spell, which the spells add.
 #pragma once
 
+#include <list>
+#include <utility>
+#include <vector>
+
+#include "engine/core/maths.h"
+#include "engine/core/resource_handle.h"
 #include "engine/core/singleton.h"
+#include "game/play/level/board/selected_item.h"
 
 class Cell;
+class GameForm;
+class Profile;
+
+// The tutorial hint id that stands for none.
+constexpr int kHintNone = 28;
 
 class Selector : public Singletone<Selector> {
  public:
-  Selector() = default;
-  ~Selector() override = default;
+  static constexpr int kComboSounds = 9;
+  static constexpr float kWaveSeconds = 9.0f;
+  static constexpr float kKeyGlowSeconds = 8.0f;
+  // The key chips flare only while at most this many goals are left.
+  static constexpr unsigned kKeyGlowGoals = 5;
+  static constexpr int kChainBonusPoints = 200;
 
-  void ClearSelection() { selected_cell = nullptr; }
+  struct DelayedSound {
+    int index;
+    float seconds;
+  };
 
-  Cell* selected_cell = nullptr;
+  Selector();
+  ~Selector() override;
+
+  // A level starts fresh: queues emptied, nothing selected, the level-start sound, one
+  // cascade check.
+  void Reset();
+  void Update();
+  // The load's refill: true when no cell is pending.
+  bool RefillStep();
+  bool IsIdle() const { return swap_queue.empty() && pending_cells.empty() && !cascade_pending; }
+  void QueueSwap(Cell* first, Cell* second) { swap_queue.emplace_back(first, second); }
+  // No spells yet: none is ever armed.
+  bool HasActiveSpell() const { return false; }
+  // The spells' target: a left click's cell this frame, iced allowed from level 1, stone
+  // from level 2.
+  Cell* CellUnderCursor(int level) const;
+  float GetSpellUpgradeValue(const int& totem_type) const;
+
+  void ClearSelection() { selection.Clear(); }
+  Cell* SelectedCell() const { return selection.selected_cell; }
+
+  // Steps of the update, public for the level screen and the tests.
+  void HandleMouse();
+  bool ClickCell(bool drag);
+  void ProcessSwapQueue();
+  void ProcessPendingCells();
+  void CheckCascade();
+  void UpdateIdleTimers();
+  void UpdateComboTimer();
+  void UpdateHint();
+  void CheckNoMoves();
+  void HandleDeveloperKeys();
+  // The developer keys and Page Down act only in developer mode for a developer profile.
+  static bool DeveloperKeysOn();
+
+  int pending_hint = kHintNone;
+  SoundHandle level_start_sound;
+  SoundHandle swap_sound;
+  SoundHandle unswap_sound;
+  SoundHandle no_moves_sound;
+  std::vector<SoundHandle> combo_sounds;
+  std::list<DelayedSound> delayed_sounds;
+  float key_glow_timer = 0.0f;
+  float wave_timer = 0.0f;
+  GameForm* no_moves_form = nullptr;  // owned by the window tree
+  Vec3 wrong_swap_position;
+  bool wrong_swap = false;
+  int selected_totem = -1;
+  SelectedItem selection;
+  // The chips clear it when the selected chip starts moving.
+  Cell*& selected_cell = selection.selected_cell;
   Cell* hovered_cell = nullptr;
+  Cell* tutorial_target = nullptr;
+  Profile* profile = nullptr;
+  std::vector<std::pair<Cell*, Cell*>> swap_queue;
+  std::vector<Cell*> pending_cells;
+  bool input_enabled = true;
+  float combo_timer = 0.0f;
+  int chain_count = -1;
+  bool no_moves_due = false;
+  float hint_timer = 0.0f;
+  bool cascade_pending = false;
   // A chip changed, started moving or finished scoring: check for cascades next update.
   bool cascade_requested = false;
 };
+
+// The first played cell under the cursor whose idle chip can be picked: not empty, not a
+// stone, not iced. Null when none.
+Cell* FindPickableCell();

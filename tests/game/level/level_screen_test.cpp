@@ -1,0 +1,97 @@
+// The level screen's phases through the harness: the intro's and the path's timing, a
+// message box that freezes the board and the clock, and an end that is both complete and
+// out of time.
+#include <algorithm>
+
+#include "game/framework/message_boxes.h"
+#include "game/play/level/board/motion_path.h"
+#include "game/play/level/board/move_line.h"
+#include "tests/game/level/level_fixture.h"
+
+namespace level_test {
+namespace {
+
+class LevelScreenTest : public LevelTest {};
+
+TEST_F(LevelScreenTest, TheIntroAndThePathTakeTheirTime) {
+  ASSERT_TRUE(Start());
+  float longest = 0.0f;
+  for (const MotionPath* line : MoveLineManager::Instance()->GetLinePaths())
+    longest = std::max(longest, line->Length());
+  int intro = 0;
+  while (Phase() == LevelPhase::Intro && intro < 400) {
+    Step();
+    ++intro;
+  }
+  ASSERT_EQ(Phase(), LevelPhase::PathAppear);
+  EXPECT_GE(intro * kDt, std::max(1.0f, longest / GameScreen::kIntroSpeed));
+  int path = 0;
+  while (Phase() == LevelPhase::PathAppear && path < 400) {
+    Step();
+    ++path;
+  }
+  ASSERT_EQ(Phase(), LevelPhase::Play);
+  EXPECT_NEAR(path * kDt, 2.0f, 2 * kDt) << "the path is in and the background dimmed after 2 s";
+  EXPECT_FLOAT_EQ(Screen_()->background_colour.r, GameScreen::kDimmed);
+}
+
+TEST_F(LevelScreenTest, AMessageBoxFreezesTheBoardAndTheClock) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(StepUntil([&] { return Phase() == LevelPhase::Play; }, 400));
+  Step(5);
+  GamePanel* panel = GamePanel::Instance();
+  ShowOkBox(u"Paused", u"A box over the level");
+  ASSERT_TRUE(IsMessageBoxOpen());
+  const float elapsed = panel->elapsed;
+  const unsigned frame = ChipManager::Instance()->Frame();
+  Step(10);
+  EXPECT_FLOAT_EQ(panel->elapsed, elapsed);
+  EXPECT_EQ(ChipManager::Instance()->Frame(), frame);
+  OkBoxInstance()->SetFormState(GameForm::kHidden);
+  Step(3);
+  EXPECT_GT(panel->elapsed, elapsed);
+}
+
+TEST_F(LevelScreenTest, CompleteAndTimeUpInOneFrameCountsAsComplete) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(StepUntil([&] { return Phase() == LevelPhase::Play; }, 400));
+  GamePanel* panel = GamePanel::Instance();
+  panel->level_complete = true;
+  panel->time_up = true;
+  Step();
+  EXPECT_TRUE(Phase() == LevelPhase::Complete || Phase() == LevelPhase::ClearOut) << Phase();
+  EXPECT_NE(logic->GetState(), GameLogicState::LevelFailed);
+}
+
+// The key-chip hint waits for a key chip with the player's input on, then shows at it.
+TEST_F(LevelScreenTest, TheKeyHintNeverFreezesABoardWithoutKeys) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(StepUntil([&] { return Phase() == LevelPhase::Play; }, 400));
+  ChipManager* chips = ChipManager::Instance();
+  ASSERT_TRUE(StepUntil(
+      [&] {
+        chips->RefreshIdle();
+        return chips->all_idle && !CellManager::Instance()->HasEmpty();
+      },
+      400));
+  // The hint is new to the player only once the board holds no key chip.
+  for (Chip* chip : chips->pool) chip->attributes[kAttrKey] = 0;
+  profile->hint_bits[1] = false;
+  Selector* selector = Selector::Instance();
+  Screen_()->ChooseTutorialHint();
+  EXPECT_TRUE(selector->input_enabled);
+  EXPECT_EQ(Phase(), LevelPhase::Play);
+  EXPECT_FALSE(profile->hint_bits[1]);
+
+  Cell* cell = *std::find_if(CellManager::Instance()->cells.begin(), CellManager::Instance()->cells.end(),
+                             [](const Cell* c) { return c->IsPlayed() && c->GetChip(); });
+  cell->GetChip()->attributes[kAttrKey] = 1;
+  Screen_()->ChooseTutorialHint();
+  EXPECT_EQ(Phase(), LevelPhase::HintWait);
+  EXPECT_EQ(logic->GetState(), GameLogicState::HintShown);
+  EXPECT_TRUE(profile->hint_bits[1]);
+  EXPECT_TRUE(logic->IsHintShown());
+}
+
+}  // namespace
+}  // namespace level_test
