@@ -111,28 +111,6 @@ class BuiltContentTest : public EngineOnContentTest {
     return box;
   }
 
-  // One frame of the program: the pointer at a screen pixel, the GUI's update, the drawing.
-  platform_testing::Picture Frame(int x = 1000, int y = 10, bool down = false) {
-    platform_testing::AdvanceMultimediaTimeMicroseconds(20000);
-    platform_testing::SetMousePosition(app->GetWindow(), x, y);
-    if (down != m_down) platform_testing::SendMouseButton(0, down);
-    m_down = down;
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&m);
-      DispatchMessageA(&m);
-    }
-    cTimerManager::Instance()->Update();
-    InputSystem::Instance()->Update(0.0f);
-    gui->Update();
-    render->GetCameraManager()->Update();
-    auto* d3d = static_cast<RenderSystem_D3D7*>(render->GetRenderSystem());
-    d3d->BeginFrame();
-    gui->Render();
-    d3d->EndScene();
-    return platform_testing::ReadSurface(d3d->BackBuffer());
-  }
-
   // Plays a clip on the box and runs frames until nothing in it animates; the number of
   // frames that took, or -1 when it never ended.
   int RunClip(GUIWindow* box, const std::string& clip, int x = 1000, int y = 10) {
@@ -161,7 +139,6 @@ class BuiltContentTest : public EngineOnContentTest {
  private:
   FormHandle m_form;
   std::vector<int> m_font_ids;
-  bool m_down = false;
 };
 
 std::string BuiltGroup(const char* group) { return (BuiltContent() / group).string(); }

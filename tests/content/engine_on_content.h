@@ -13,13 +13,19 @@
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/sound/sound_system.h"
+#include "engine/core/timer.h"
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_window_factory.h"
 #include "engine/gui/gui_window_manager.h"
+#include "engine/render/camera.h"
+#include "engine/render/d3d7/render_system_d3d7.h"
 #include "engine/render/render_manager.h"
 #include "engine/render/render_settings.h"
+#include "platform/testing/input.h"
 #include "platform/testing/mmsystem.h"
+#include "platform/testing/render.h"
 #include "platform/win32_process.h"
+#include "platform/win32_window.h"
 #include "support/temp_dir.h"
 
 namespace content_test {
@@ -60,6 +66,28 @@ class EngineOnContentTest : public ::testing::Test {
     else setenv("XDG_RUNTIME_DIR", m_old_runtime.c_str(), 1);
   }
 
+  // One frame of the program: the pointer at a screen pixel, the GUI's update, the drawing.
+  platform_testing::Picture Frame(int x = 1000, int y = 10, bool down = false) {
+    platform_testing::AdvanceMultimediaTimeMicroseconds(20000);
+    platform_testing::SetMousePosition(app->GetWindow(), x, y);
+    if (down != m_down) platform_testing::SendMouseButton(0, down);
+    m_down = down;
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessageA(&m);
+    }
+    cTimerManager::Instance()->Update();
+    InputSystem::Instance()->Update(0.0f);
+    gui->Update();
+    render->GetCameraManager()->Update();
+    auto* d3d = static_cast<RenderSystem_D3D7*>(render->GetRenderSystem());
+    d3d->BeginFrame();
+    gui->Render();
+    d3d->EndScene();
+    return platform_testing::ReadSurface(d3d->BackBuffer());
+  }
+
   cApplication* app = nullptr;
   cRenderManager* render = nullptr;
   GUISystem* gui = nullptr;
@@ -68,6 +96,7 @@ class EngineOnContentTest : public ::testing::Test {
  private:
   test_support::TempDir m_temp;
   std::string m_old_runtime;
+  bool m_down = false;
 };
 
 }  // namespace content_test

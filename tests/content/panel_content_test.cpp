@@ -103,24 +103,8 @@ class PanelContentTest : public EngineOnContentTest {
     return box;
   }
 
-  platform_testing::Picture Frame() {
-    platform_testing::AdvanceMultimediaTimeMicroseconds(20000);
-    platform_testing::SetMousePosition(app->GetWindow(), 300, 200);
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&m);
-      DispatchMessageA(&m);
-    }
-    cTimerManager::Instance()->Update();
-    InputSystem::Instance()->Update(0.0f);
-    gui->Update();
-    render->GetCameraManager()->Update();
-    auto* d3d = static_cast<RenderSystem_D3D7*>(render->GetRenderSystem());
-    d3d->BeginFrame();
-    gui->Render();
-    d3d->EndScene();
-    return platform_testing::ReadSurface(d3d->BackBuffer());
-  }
+  // The pointer rests over the board, away from the panel.
+  platform_testing::Picture Frame() { return EngineOnContentTest::Frame(300, 200); }
 
   // Plays clips on the window and runs frames until nothing in it animates: the frames that
   // took, or -1 when it never ended.
