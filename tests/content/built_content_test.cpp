@@ -68,35 +68,12 @@ class BuiltContentTest : public EngineOnContentTest {
   void TearDown() override {
     while (user && !user->children.empty()) delete user->children.back();
     m_form.Release();
-    if (gui && gui->font_list)
-      for (int id : m_font_ids) gui->font_list->SetFont(id, nullptr);
-    if (gui && gui->text_manager) gui->text_manager->SetResource(ResourceHandle());
     StopEngine();
   }
 
   void Mount(const std::string& data, const std::string& localization) {
     cResourceManager::Instance()->AddGroup(data);
     cResourceManager::Instance()->AddGroup(localization);
-  }
-
-  // What the game framework's start-up does with game_init: the fonts of the language
-  // "en" at their ids, then that language's text table.
-  void StartFramework() {
-    XmlHandle init("game_init\\game_init");
-    ASSERT_TRUE(init);
-    XmlNode& root = static_cast<cXmlResource*>(init.Get())->Document().root;
-    ASSERT_EQ(root.name, "game_init");
-    for (XmlNode* e = root.first_child; e; e = e->next) {
-      if (e->name != "lang" || ReadStringAttribute(e, "name", "") != "en") continue;
-      for (XmlNode* s = e->first_child; s; s = s->next) {
-        const int id = std::atoi(ReadStringAttribute(s, "id", "").c_str());
-        gui->font_list->SetFont(static_cast<unsigned>(id), new GUIFont(FontHandle(ReadStringAttribute(s, "name", ""))));
-        m_font_ids.push_back(id);
-      }
-    }
-    TextHandle texts("en");
-    ASSERT_TRUE(texts);
-    gui->text_manager->SetResource(texts);
   }
 
   std::string Text(const std::string& id) { return ToUtf8(gui->text_manager->GetText(id)); }
@@ -138,7 +115,6 @@ class BuiltContentTest : public EngineOnContentTest {
 
  private:
   FormHandle m_form;
-  std::vector<int> m_font_ids;
 };
 
 std::string BuiltGroup(const char* group) { return (BuiltContent() / group).string(); }

@@ -7,14 +7,20 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/core/application.h"
 #include "engine/core/config.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
+#include "engine/core/resource_handle.h"
 #include "engine/core/sound/sound_system.h"
+#include "engine/core/text.h"
 #include "engine/core/timer.h"
+#include "engine/core/xml.h"
+#include "engine/gui/gui_font.h"
 #include "engine/gui/gui_system.h"
+#include "engine/gui/gui_text_manager.h"
 #include "engine/gui/gui_window_factory.h"
 #include "engine/gui/gui_window_manager.h"
 #include "engine/render/camera.h"
@@ -59,8 +65,32 @@ class EngineOnContentTest : public ::testing::Test {
     ASSERT_NE(user, nullptr);
   }
 
-  // Gives the clock and the runtime folder back; the fixture releases its own first.
+  // What the game framework's start-up does with game_init: the fonts of the language
+  // "en" at their ids, then that language's text table.
+  void StartFramework() {
+    XmlHandle init("game_init\\game_init");
+    ASSERT_TRUE(init);
+    XmlNode& root = static_cast<cXmlResource*>(init.Get())->Document().root;
+    ASSERT_EQ(root.name, "game_init");
+    for (XmlNode* e = root.first_child; e; e = e->next) {
+      if (e->name != "lang" || ReadStringAttribute(e, "name", "") != "en") continue;
+      for (XmlNode* s = e->first_child; s; s = s->next) {
+        const int id = std::atoi(ReadStringAttribute(s, "id", "").c_str());
+        gui->font_list->SetFont(static_cast<unsigned>(id), new GUIFont(FontHandle(ReadStringAttribute(s, "name", ""))));
+        m_font_ids.push_back(id);
+      }
+    }
+    TypedResourceHandle<kTextKind> texts("en");
+    ASSERT_TRUE(texts);
+    gui->text_manager->SetResource(texts);
+  }
+
+  // Lets go of the framework's fonts and texts and gives the clock and the runtime folder
+  // back; the fixture releases its own windows and forms first.
   void StopEngine() {
+    if (gui && gui->font_list)
+      for (int id : m_font_ids) gui->font_list->SetFont(id, nullptr);
+    if (gui && gui->text_manager) gui->text_manager->SetResource(ResourceHandle());
     platform_testing::RestoreMultimediaTime();
     if (m_old_runtime.empty()) unsetenv("XDG_RUNTIME_DIR");
     else setenv("XDG_RUNTIME_DIR", m_old_runtime.c_str(), 1);
@@ -97,6 +127,7 @@ class EngineOnContentTest : public ::testing::Test {
   test_support::TempDir m_temp;
   std::string m_old_runtime;
   bool m_down = false;
+  std::vector<int> m_font_ids;
 };
 
 }  // namespace content_test

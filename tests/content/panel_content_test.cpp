@@ -68,29 +68,7 @@ class PanelContentTest : public EngineOnContentTest {
     while (user && !user->children.empty()) delete user->children.back();
     for (ModelInstance* m : m_sand) delete m;
     m_forms.clear();
-    if (gui && gui->font_list)
-      for (int id : m_font_ids) gui->font_list->SetFont(id, nullptr);
-    if (gui && gui->text_manager) gui->text_manager->SetResource(ResourceHandle());
     StopEngine();
-  }
-
-  // The fonts of game_init's language "en" at their ids and its text table, as the
-  // framework's start-up sets them.
-  void StartFramework() {
-    XmlHandle init("game_init\\game_init");
-    ASSERT_TRUE(init);
-    XmlNode& root = static_cast<cXmlResource*>(init.Get())->Document().root;
-    for (XmlNode* e = root.first_child; e; e = e->next) {
-      if (e->name != "lang" || ReadStringAttribute(e, "name", "") != "en") continue;
-      for (XmlNode* s = e->first_child; s; s = s->next) {
-        const int id = std::atoi(ReadStringAttribute(s, "id", "").c_str());
-        gui->font_list->SetFont(static_cast<unsigned>(id), new GUIFont(FontHandle(ReadStringAttribute(s, "name", ""))));
-        m_font_ids.push_back(id);
-      }
-    }
-    TextHandle texts("en");
-    ASSERT_TRUE(texts);
-    gui->text_manager->SetResource(texts);
   }
 
   // The form's windows below a window of their own under "user", as a game form makes them.
@@ -165,7 +143,6 @@ class PanelContentTest : public EngineOnContentTest {
 
  private:
   std::vector<FormHandle> m_forms;
-  std::vector<int> m_font_ids;
   std::vector<ModelInstance*> m_sand;
 };
 
