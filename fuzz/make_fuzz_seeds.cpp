@@ -774,6 +774,38 @@ Seeds GameProfileSeeds() {
           {"tables_wrapping_count", wrapping}};
 }
 
+// The sample configuration's own files, each behind its selector byte, and a few damaged
+// ones: values that would divide by 0, short lists, a first location naming a minigame.
+Seeds GameConfigSeeds() {
+  const std::filesystem::path dir = std::filesystem::path(BRINDLEMARCH_SOURCE_DIR) / "content" / "data";
+  auto read = [](const std::filesystem::path& path) {
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+      char buffer[4096];
+      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+      std::fclose(f);
+    }
+    return text;
+  };
+  return {
+      {"sample_factors", std::string(1, '\0') + read(dir / "game_config" / "game_factors.xml")},
+      {"sample_stages", std::string(1, '\1') + read(dir / "game_config" / "stages.xml")},
+      {"sample_colors", std::string(1, '\2') + read(dir / "game_data" / "colors.xml")},
+      {"sample_dialogs", std::string(1, '\3') + read(dir / "game_config" / "dialogs.xml")},
+      {"zero_factors", std::string(1, '\0') +
+                           "<f><chip_factors chip_speed=\"0\" chip_swap_time=\"-1\"/><sand_factors column_count=\"1\" "
+                           "max_diff=\"0\"/><upgrade><time v=\"1 2\"/><x/></upgrade></f>"},
+      {"zero_stages",
+       std::string(1, '\1') +
+           "<s><location minigame=\"minigame_1\" start=\"a\" start=\"b\"><stage time=\"0\" mana=\"-3\" "
+           "enable_goods=\"coins\" enable_goods=\"clock_2\"/></location><location><stage/></location></s>"},
+      {"short_colors", std::string(1, '\2') + "<c><key_colors><k color=\"1 2\"/><k color=\"3 4 5\"/></key_colors></c>"},
+      {"dialog_repeats", std::string(1, '\3') +
+                             "<d><dialog name=\"x\"><line hero=\"a\"/><line/></dialog><dialog name=\"x\">"
+                             "<line hero=\"a\" text=\"t\"/></dialog></d>"},
+  };
+}
+
 const std::map<std::string, std::function<Seeds()>>& Generators() {
   static const std::map<std::string, std::function<Seeds()>> generators = {
       {"zlib", ZlibSeeds},
@@ -797,6 +829,7 @@ const std::map<std::string, std::function<Seeds()>>& Generators() {
       {"gui_pack", GuiPackSeeds},
       {"profile", ProfileSeeds},
       {"game_profile", GameProfileSeeds},
+      {"game_config", GameConfigSeeds},
   };
   return generators;
 }
