@@ -85,7 +85,9 @@ void PaintOwl(Canvas& c, const PictureRecipe& r, float, float, int) {
   c.Fill(RoundRect(2, s.branch_y + 6, w - 4, h * 0.075f, h * 0.04f, 6), Colour{0.08f, 0.03f, 0.0f, 0.35f});
   c.Fill(RoundRect(0, s.branch_y, w, h * 0.075f, h * 0.037f),
          VerticalGradient(s.branch_y, s.branch_y + h * 0.075f, Shade(wood, 0.25f), Shade(wood, -0.3f)));
-  c.Fill(Convex({{w * 0.78f, s.branch_y + 2}, {w * 0.96f, s.branch_y - h * 0.07f}, {w * 0.98f, s.branch_y - h * 0.055f},
+  c.Fill(Convex({{w * 0.78f, s.branch_y + 2},
+                 {w * 0.96f, s.branch_y - h * 0.07f},
+                 {w * 0.98f, s.branch_y - h * 0.055f},
                  {w * 0.84f, s.branch_y + 3}}),
          Shade(wood, -0.1f));
   c.Fill(Ellipse(w * 0.95f, s.branch_y - h * 0.08f, w * 0.05f, h * 0.022f), Colour{0.44f, 0.62f, 0.24f, 1});
@@ -115,7 +117,7 @@ void PaintOwl(Canvas& c, const PictureRecipe& r, float, float, int) {
 
   // The head with its ear tufts, the pale facial disc, the eyes and the beak.
   const Canvas::Paint head = VerticalGradient(s.head_y - s.head_ry, s.head_y + s.head_ry, Shade(feather, 0.2f),
-                                      Shade(feather, -0.05f));
+                                              Shade(feather, -0.05f));
   for (float side : {-1.0f, 1.0f})
     c.Fill(Convex({{s.cx + side * s.head_rx * 0.45f, s.head_y - s.head_ry * 0.6f},
                    {s.cx + side * s.head_rx * 1.02f, s.head_y - s.head_ry * 1.45f},

@@ -67,9 +67,9 @@ float Share(float part, float whole) {
 
 CompleteScreen::CompleteScreen() : GameMenuBase("CompleteScreen", nullptr) {
   LoadLayout(FormHandle("gui\\windows\\end_level_window"));
-  SetChildEventHandler("back_to_game", "on_click",
-                       DelegateHolder<GUIWindow*>(new cMemberDelegate<CompleteScreen, GUIWindow*>(
-                           this, &CompleteScreen::OnBackToGame)));
+  SetChildEventHandler(
+      "back_to_game", "on_click",
+      DelegateHolder<GUIWindow*>(new cMemberDelegate<CompleteScreen, GUIWindow*>(this, &CompleteScreen::OnBackToGame)));
   for (int i = 0; i < 3; ++i) {
     const std::string n = ToString(i);
     medal_windows[i] = FindChild(kMedals[i]);
@@ -159,7 +159,8 @@ void CompleteScreen::Open() {
   const size_t cut = medal.find('_');
   const std::string kind = cut == std::string::npos ? std::string() : medal.substr(cut + 1);
   const bool bonus = !kind.empty() && Property(this, "bonus") != "false";
-  if (GUIWindow* text = FindChild("medal_bonus_text")) text->SetProperty("text_id", bonus ? kind + "_bonus" : "no_bonus");
+  if (GUIWindow* text = FindChild("medal_bonus_text"))
+    text->SetProperty("text_id", bonus ? kind + "_bonus" : "no_bonus");
 
   if (ProfileManager::instance) ProfileManager::instance->SaveAll();
   counting_sound_on = false;

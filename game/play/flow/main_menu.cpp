@@ -84,8 +84,8 @@ MainMenu::MainMenu(GameState* owner_) : GameMainMenu(owner_) {
   eyes = FindChild("eyes");
   help_window = new HelpWindow();
   if (records_window)
-    records_window->SetEventHandler("on_return",
-                                    Handler(new cMemberDelegate<MainMenu, GUIWindow*>(this, &MainMenu::OnRecordsReturn)));
+    records_window->SetEventHandler(
+        "on_return", Handler(new cMemberDelegate<MainMenu, GUIWindow*>(this, &MainMenu::OnRecordsReturn)));
   if (options_window)
     options_window->SetChildEventHandler("help_button", "on_click",
                                          Handler(new cMemberDelegate<MainMenu, GUIWindow*>(this, &MainMenu::OnHelp)));

@@ -11,12 +11,12 @@
 #include "game/data/game_profile.h"
 #include "game/data/zantoro_top_score.h"
 #include "game/framework/message_boxes.h"
+#include "game/menu/menu_fixture.h"
 #include "game/play/flow/game_logic.h"
 #include "game/play/flow/help_window.h"
 #include "game/play/level/panel/game_panel.h"
 #include "platform/dinput.h"
 #include "support/log_capture.h"
-#include "game/menu/menu_fixture.h"
 
 namespace menu_test {
 namespace {
