@@ -279,8 +279,8 @@ void PaintTrophy(Canvas& c, const PictureRecipe& r, float ox, float oy, int) {
     return;
   }
   const Metal metal = MetalOf(grade);
-  // A glow on the wall behind the trophy.
-  c.Fill(Ellipse(ox + w * 0.5f, ey + eh * 0.4f, w * 0.48f, h * 0.42f, 28), WithAlpha(metal.light, 0.22f));
+  // A glow on the wall behind the trophy, fading out well inside the picture.
+  c.Fill(Ellipse(ox + w * 0.5f, ey + eh * 0.42f, w * 0.28f, h * 0.26f, 26), WithAlpha(metal.light, 0.3f));
   for (const Piece& piece : pieces)
     if (piece.tone >= 0) c.Fill(Fillable(piece.shape, 2.0f), kInk);
   for (const Piece& piece : pieces)
@@ -408,9 +408,8 @@ void PaintCharacter(Canvas& c, const std::string& who, float x, float y, float w
   if (who == "hero") {
     Inked(c, Clip(Oval(cx, head_y - head_r * 0.2f, head_r * 1.05f, head_r * 0.95f), Box(x, y, w, head_y - head_r * 0.25f - y)),
           look.hair, line);
-    Inked(c, Polygon({{cx - head_r * 0.9f, head_y - head_r * 0.35f}, {cx + head_r * 0.2f, head_y - head_r * 0.9f},
-                      {cx - head_r * 0.1f, head_y - head_r * 0.2f}}),
-          look.hair, line);
+    // A fringe swept to one side.
+    c.Fill(Fillable(Oval(cx - head_r * 0.28f, head_y - head_r * 0.55f, head_r * 0.62f, head_r * 0.24f, -0.4f)), look.hair);
   } else if (who == "old_man") {
     Inked(c, Oval(cx - head_r * 0.85f, head_y - head_r * 0.1f, head_r * 0.3f, head_r * 0.4f), look.hair, line);
     Inked(c, Oval(cx + head_r * 0.85f, head_y - head_r * 0.1f, head_r * 0.3f, head_r * 0.4f), look.hair, line);
