@@ -101,7 +101,8 @@ void Inked(Canvas& c, const Shape& s, const Canvas::Paint& paint, float line = 2
   c.Fill(Fillable(s), paint);
 }
 void Inked(Canvas& c, const Shape& s, const Colour& colour, float line = 2.0f) {
-  Inked(c, s, [colour](float, float) { return colour; }, line);
+  Inked(
+      c, s, [colour](float, float) { return colour; }, line);
 }
 
 std::vector<Point> StarPoints(float cx, float cy, float outer, float inner, int points) {
@@ -303,14 +304,15 @@ void PaintTrophy(Canvas& c, const PictureRecipe& r, float ox, float oy, int) {
 void PaintTrophyRoom(Canvas& c, const PictureRecipe& r, float ox, float oy, int) {
   const float w = static_cast<float>(r.width), h = static_cast<float>(r.height);
   // Wall panels of warm wood, with grain and a darker seam every 128 pixels.
-  c.Fill([](float, float) { return 1.0f; }, [=](float x, float y) {
-    const float grain = Noise(x * 0.04f, y * 0.5f, 7) * 0.1f - 0.05f;
-    const float seam = std::fmod(x - ox + 64.0f, 128.0f);
-    Colour col = Mix(Hex("#7b4424"), Hex("#3f200e"), std::clamp((y - oy) / h, 0.0f, 1.0f) * 0.8f);
-    if (seam < 3) col = Shade(col, -0.35f);
-    else if (seam < 5) col = Shade(col, 0.12f);
-    return Shade(col, grain);
-  });
+  c.Fill([](float, float) { return 1.0f; },
+         [=](float x, float y) {
+           const float grain = Noise(x * 0.04f, y * 0.5f, 7) * 0.1f - 0.05f;
+           const float seam = std::fmod(x - ox + 64.0f, 128.0f);
+           Colour col = Mix(Hex("#7b4424"), Hex("#3f200e"), std::clamp((y - oy) / h, 0.0f, 1.0f) * 0.8f);
+           if (seam < 3) col = Shade(col, -0.35f);
+           else if (seam < 5) col = Shade(col, 0.12f);
+           return Shade(col, grain);
+         });
   // A frieze along the top, a skirting board along the bottom.
   c.Fill(Fillable(Box(ox, oy, w, 96)), VerticalGradient(oy, oy + 96, Hex("#5c3016"), Hex("#3a1e0c")));
   c.Fill(Fillable(Box(ox, oy + 94, w, 5)), Hex("#f2c35b"));
@@ -390,44 +392,56 @@ void PaintCharacter(Canvas& c, const std::string& who, float x, float y, float w
   Inked(c, body, VerticalGradient(body_top, y + h, look.cloth, look.cloth_dark), line);
   // Trim down the front and at the collar.
   c.Fill(Fillable(Clip(Box(cx - w * 0.035f, body_top, w * 0.07f, h), body)), look.trim);
-  if (who == "chief")
-    Inked(c, Oval(cx, body_top + head_r * 0.45f, head_r * 1.7f, head_r * 0.5f), look.trim, line);
-  else if (who == "hero")
-    Inked(c, Oval(cx, body_top + head_r * 0.35f, head_r * 1.1f, head_r * 0.35f), look.trim, line);
+  if (who == "chief") Inked(c, Oval(cx, body_top + head_r * 0.45f, head_r * 1.7f, head_r * 0.5f), look.trim, line);
+  else if (who == "hero") Inked(c, Oval(cx, body_top + head_r * 0.35f, head_r * 1.1f, head_r * 0.35f), look.trim, line);
   else if (who == "shaman")
     for (int k = -3; k <= 3; ++k)
       Inked(c, Circle(cx + k * head_r * 0.28f, body_top + head_r * 0.5f - std::fabs(k) * head_r * 0.08f, head_r * 0.1f),
             k % 2 ? Hex("#f2c35b") : look.trim, 1.0f);
   // Neck, ears and head.
-  c.Fill(Fillable(Box(cx - head_r * 0.35f, head_y + head_r * 0.5f, head_r * 0.7f, head_r * 0.7f)), Shade(look.skin, -0.15f));
+  c.Fill(Fillable(Box(cx - head_r * 0.35f, head_y + head_r * 0.5f, head_r * 0.7f, head_r * 0.7f)),
+         Shade(look.skin, -0.15f));
   Inked(c, Circle(cx - head_r * 0.98f, head_y + head_r * 0.1f, head_r * 0.2f), look.skin, line);
   Inked(c, Circle(cx + head_r * 0.98f, head_y + head_r * 0.1f, head_r * 0.2f), look.skin, line);
   Inked(c, Oval(cx, head_y, head_r, head_r * 1.08f),
         VerticalGradient(head_y - head_r, head_y + head_r, Shade(look.skin, 0.12f), Shade(look.skin, -0.08f)), line);
   // Hair and headgear.
   if (who == "hero") {
-    Inked(c, Clip(Oval(cx, head_y - head_r * 0.2f, head_r * 1.05f, head_r * 0.95f), Box(x, y, w, head_y - head_r * 0.25f - y)),
+    Inked(c,
+          Clip(Oval(cx, head_y - head_r * 0.2f, head_r * 1.05f, head_r * 0.95f),
+               Box(x, y, w, head_y - head_r * 0.25f - y)),
           look.hair, line);
     // A fringe swept to one side.
-    c.Fill(Fillable(Oval(cx - head_r * 0.28f, head_y - head_r * 0.55f, head_r * 0.62f, head_r * 0.24f, -0.4f)), look.hair);
+    c.Fill(Fillable(Oval(cx - head_r * 0.28f, head_y - head_r * 0.55f, head_r * 0.62f, head_r * 0.24f, -0.4f)),
+           look.hair);
   } else if (who == "old_man") {
     Inked(c, Oval(cx - head_r * 0.85f, head_y - head_r * 0.1f, head_r * 0.3f, head_r * 0.4f), look.hair, line);
     Inked(c, Oval(cx + head_r * 0.85f, head_y - head_r * 0.1f, head_r * 0.3f, head_r * 0.4f), look.hair, line);
   } else if (who == "guide") {
-    Inked(c, Clip(Oval(cx, head_y - head_r * 0.15f, head_r * 1.08f, head_r * 1.0f), Box(x, y, w, head_y - head_r * 0.2f - y)),
+    Inked(c,
+          Clip(Oval(cx, head_y - head_r * 0.15f, head_r * 1.08f, head_r * 1.0f),
+               Box(x, y, w, head_y - head_r * 0.2f - y)),
           look.hair, line);
-    Inked(c, Oval(cx + head_r * 0.9f, head_y - head_r * 1.1f, head_r * 0.16f, head_r * 0.6f, 0.5f), Hex("#6fa83b"), line);
+    Inked(c, Oval(cx + head_r * 0.9f, head_y - head_r * 1.1f, head_r * 0.16f, head_r * 0.6f, 0.5f), Hex("#6fa83b"),
+          line);
   } else if (who == "chief") {
-    Inked(c, Clip(Oval(cx, head_y - head_r * 0.2f, head_r * 1.02f, head_r * 0.9f), Box(x, y, w, head_y - head_r * 0.4f - y)),
-          look.hair, line);
-    Inked(c, Box(cx - head_r * 1.02f, head_y - head_r * 0.62f, head_r * 2.04f, head_r * 0.26f, 3), Hex("#f2c35b"), line);
+    Inked(
+        c,
+        Clip(Oval(cx, head_y - head_r * 0.2f, head_r * 1.02f, head_r * 0.9f), Box(x, y, w, head_y - head_r * 0.4f - y)),
+        look.hair, line);
+    Inked(c, Box(cx - head_r * 1.02f, head_y - head_r * 0.62f, head_r * 2.04f, head_r * 0.26f, 3), Hex("#f2c35b"),
+          line);
     Inked(c, Circle(cx, head_y - head_r * 0.5f, head_r * 0.17f), Hex("#c8582c"), line);
   } else if (who == "shaman") {
-    Inked(c, Polygon({{cx - head_r * 1.5f, head_y - head_r * 0.55f}, {cx + head_r * 1.5f, head_y - head_r * 0.55f},
-                      {cx + head_r * 0.3f, head_y - head_r * 2.6f}, {cx - head_r * 0.1f, head_y - head_r * 2.4f}}),
+    Inked(c,
+          Polygon({{cx - head_r * 1.5f, head_y - head_r * 0.55f},
+                   {cx + head_r * 1.5f, head_y - head_r * 0.55f},
+                   {cx + head_r * 0.3f, head_y - head_r * 2.6f},
+                   {cx - head_r * 0.1f, head_y - head_r * 2.4f}}),
           VerticalGradient(head_y - head_r * 2.6f, head_y, Hex("#8fbf6a"), Hex("#3f6b2a")), line);
     for (int k = -2; k <= 2; ++k)
-      c.Fill(Fillable(Capsule({cx + k * head_r * 0.45f, head_y - head_r * 0.62f}, {cx + k * head_r * 0.15f, head_y - head_r * 1.9f}, 0.8f)),
+      c.Fill(Fillable(Capsule({cx + k * head_r * 0.45f, head_y - head_r * 0.62f},
+                              {cx + k * head_r * 0.15f, head_y - head_r * 1.9f}, 0.8f)),
              Hex("#2f4f22"));
   }
   // The face.
@@ -437,9 +451,10 @@ void PaintCharacter(Canvas& c, const std::string& who, float x, float y, float w
     c.Fill(Fillable(Circle(cx + side * eye_dx + head_r * 0.03f, eye_y + head_r * 0.03f, head_r * 0.09f)), kInk);
     c.Fill(Fillable(Circle(cx + side * eye_dx, eye_y - head_r * 0.02f, head_r * 0.03f)), Colour{1, 1, 1, 1});
     const Colour brow = who == "old_man" ? look.hair : Shade(look.hair, -0.2f);
-    c.Fill(Fillable(Capsule({cx + side * eye_dx - head_r * 0.16f, eye_y - head_r * 0.3f - (who == "chief" ? 0 : side * 0.0f)},
-                            {cx + side * eye_dx + head_r * 0.16f, eye_y - head_r * (who == "chief" ? 0.26f : 0.34f)},
-                            head_r * (who == "old_man" ? 0.08f : 0.05f))),
+    c.Fill(Fillable(Capsule(
+               {cx + side * eye_dx - head_r * 0.16f, eye_y - head_r * 0.3f - (who == "chief" ? 0 : side * 0.0f)},
+               {cx + side * eye_dx + head_r * 0.16f, eye_y - head_r * (who == "chief" ? 0.26f : 0.34f)},
+               head_r * (who == "old_man" ? 0.08f : 0.05f))),
            brow);
     c.Fill(Ellipse(cx + side * head_r * 0.55f, head_y + head_r * 0.35f, head_r * 0.18f, head_r * 0.12f, 3),
            Colour{0.9f, 0.4f, 0.35f, 0.35f});
@@ -449,13 +464,16 @@ void PaintCharacter(Canvas& c, const std::string& who, float x, float y, float w
     // A beard, long and white for the lamplighter, short and dark for the chief.
     const float len = who == "old_man" ? head_r * 1.9f : head_r * 0.9f;
     Inked(c,
-          Polygon({{cx - head_r * 0.85f, head_y + head_r * 0.2f}, {cx + head_r * 0.85f, head_y + head_r * 0.2f},
-                   {cx + head_r * 0.4f, head_y + head_r * 0.5f + len}, {cx, head_y + head_r * 0.7f + len},
+          Polygon({{cx - head_r * 0.85f, head_y + head_r * 0.2f},
+                   {cx + head_r * 0.85f, head_y + head_r * 0.2f},
+                   {cx + head_r * 0.4f, head_y + head_r * 0.5f + len},
+                   {cx, head_y + head_r * 0.7f + len},
                    {cx - head_r * 0.4f, head_y + head_r * 0.5f + len}}),
           look.hair, line);
     c.Fill(Fillable(Oval(cx, head_y + head_r * 0.5f, head_r * 0.25f, head_r * 0.08f)), Shade(look.skin, -0.4f));
   } else {
-    c.Fill(Fillable(Clip(Ring(cx, head_y + head_r * 0.3f, head_r * 0.3f, head_r * 0.07f), Box(x, head_y + head_r * 0.42f, w, h))),
+    c.Fill(Fillable(Clip(Ring(cx, head_y + head_r * 0.3f, head_r * 0.3f, head_r * 0.07f),
+                         Box(x, head_y + head_r * 0.42f, w, h))),
            Hex("#7a2e1c"));
   }
   if (who == "guide")
@@ -476,8 +494,9 @@ void PaintBubble(Canvas& c, const PictureRecipe& r, float ox, float oy, int) {
   const float tail = std::clamp(Num(r, "tail", 0.5f), 0.08f, 0.92f);
   const float bx = ox + 8, by = oy + 8, bw = w - 16, bh = h - 56;
   const float tx = ox + w * tail;
-  Shape bubble = Union(Box(bx, by, bw, bh, 28),
-                       Polygon({{tx - 26, by + bh - 4}, {tx + 26, by + bh - 4}, {tx + (tail < 0.5f ? -10.0f : 10.0f), oy + h - 6}}));
+  Shape bubble = Union(
+      Box(bx, by, bw, bh, 28),
+      Polygon({{tx - 26, by + bh - 4}, {tx + 26, by + bh - 4}, {tx + (tail < 0.5f ? -10.0f : 10.0f), oy + h - 6}}));
   c.Fill(Fillable(bubble, 8), Colour{0.08f, 0.03f, 0.0f, 0.25f});
   Inked(c, bubble, VerticalGradient(by, by + bh, Hex("#fffaf0"), Hex("#f5e2bb")), 3.0f);
   c.Fill(Fillable(Box(bx + 16, by + 6, bw - 32, 4, 2)), Colour{1, 1, 1, 0.6f});
@@ -487,11 +506,16 @@ void PaintBubble(Canvas& c, const PictureRecipe& r, float ox, float oy, int) {
 
 void PaintSetting(Canvas& c, const std::string& setting, bool night, float x, float y, float w, float h) {
   Colour sky_top = Hex("#7fb6d9"), sky_bottom = Hex("#fde7b0"), far = Hex("#9bbf7a"), near = Hex("#5f8f3e");
-  if (setting == "forest") sky_top = Hex("#5e8f6a"), sky_bottom = Hex("#d9e6a8"), far = Hex("#3f6b3a"), near = Hex("#2f4f22");
-  if (setting == "marsh") sky_top = Hex("#8aa6a0"), sky_bottom = Hex("#e3e0bf"), far = Hex("#7b8f62"), near = Hex("#4f6b4a");
-  if (setting == "mountain") sky_top = Hex("#a9c4e0"), sky_bottom = Hex("#f4efe0"), far = Hex("#8f8fa3"), near = Hex("#6b6a7a");
-  if (setting == "temple") sky_top = Hex("#d97f4e"), sky_bottom = Hex("#ffe0a0"), far = Hex("#c9a06a"), near = Hex("#a8784a");
-  if (setting == "village") sky_top = Hex("#e69a5a"), sky_bottom = Hex("#ffe9b8"), far = Hex("#a9b86a"), near = Hex("#7a8f45");
+  if (setting == "forest")
+    sky_top = Hex("#5e8f6a"), sky_bottom = Hex("#d9e6a8"), far = Hex("#3f6b3a"), near = Hex("#2f4f22");
+  if (setting == "marsh")
+    sky_top = Hex("#8aa6a0"), sky_bottom = Hex("#e3e0bf"), far = Hex("#7b8f62"), near = Hex("#4f6b4a");
+  if (setting == "mountain")
+    sky_top = Hex("#a9c4e0"), sky_bottom = Hex("#f4efe0"), far = Hex("#8f8fa3"), near = Hex("#6b6a7a");
+  if (setting == "temple")
+    sky_top = Hex("#d97f4e"), sky_bottom = Hex("#ffe0a0"), far = Hex("#c9a06a"), near = Hex("#a8784a");
+  if (setting == "village")
+    sky_top = Hex("#e69a5a"), sky_bottom = Hex("#ffe9b8"), far = Hex("#a9b86a"), near = Hex("#7a8f45");
   if (night) {
     sky_top = Hex("#141c3a"), sky_bottom = Hex("#3c3a66");
     far = Mix(far, Hex("#1c2240"), 0.6f), near = Mix(near, Hex("#141a30"), 0.6f);
@@ -543,7 +567,8 @@ void PaintSetting(Canvas& c, const std::string& setting, bool night, float x, fl
       Inked(c, Circle(tx, ground - th * 0.62f, th * 0.3f), Mix(near, Hex("#6fa83b"), 0.3f + 0.2f * (k % 2)), 1.5f);
     }
   } else if (setting == "marsh") {
-    c.Fill(Fillable(Oval(x + w * 0.5f, ground + h * 0.1f, w * 0.42f, h * 0.07f)), night ? Hex("#2c3a52") : Hex("#8fb8c0"));
+    c.Fill(Fillable(Oval(x + w * 0.5f, ground + h * 0.1f, w * 0.42f, h * 0.07f)),
+           night ? Hex("#2c3a52") : Hex("#8fb8c0"));
     for (int k = 0; k < 22; ++k) {
       const float rx = x + w * (0.02f + k * 0.045f), rh = h * (0.12f + 0.08f * Noise(k * 2.3f, 1.0f, 5));
       c.Fill(Fillable(Capsule({rx, ground + h * 0.02f}, {rx + 3, ground - rh}, 1.5f)), Hex("#4f6b2a"));
@@ -552,10 +577,13 @@ void PaintSetting(Canvas& c, const std::string& setting, bool night, float x, fl
   } else if (setting == "temple") {
     const float tx = x + w * 0.62f, tw = w * 0.3f;
     for (int k = 0; k < 3; ++k)
-      Inked(c, Box(tx - tw * (0.5f + 0.08f * k), ground - h * 0.04f * (k + 1), tw * (1 + 0.16f * k), h * 0.04f), Hex("#e8c98f"), 1.5f);
+      Inked(c, Box(tx - tw * (0.5f + 0.08f * k), ground - h * 0.04f * (k + 1), tw * (1 + 0.16f * k), h * 0.04f),
+            Hex("#e8c98f"), 1.5f);
     for (int k = 0; k < 4; ++k)
       Inked(c, Box(tx - tw * 0.42f + k * tw * 0.27f, ground - h * 0.44f, tw * 0.1f, h * 0.32f), Hex("#f1dcae"), 1.5f);
-    Inked(c, Polygon({{tx - tw * 0.55f, ground - h * 0.44f}, {tx + tw * 0.55f, ground - h * 0.44f}, {tx, ground - h * 0.6f}}),
+    Inked(c,
+          Polygon(
+              {{tx - tw * 0.55f, ground - h * 0.44f}, {tx + tw * 0.55f, ground - h * 0.44f}, {tx, ground - h * 0.6f}}),
           Hex("#d9b277"), 1.5f);
   } else if (setting == "village") {
     for (int k = 0; k < 3; ++k) {
@@ -564,7 +592,8 @@ void PaintSetting(Canvas& c, const std::string& setting, bool night, float x, fl
       Inked(c, Polygon({{hx - 8, ground - hh}, {hx + hw + 8, ground - hh}, {hx + hw * 0.5f, ground - hh - h * 0.13f}}),
             Hex("#ad521d"), 1.5f);
       c.Fill(Fillable(Box(hx + hw * 0.35f, ground - hh * 0.6f, hw * 0.3f, hh * 0.6f)), Hex("#5c3016"));
-      c.Fill(Fillable(Box(hx + hw * 0.08f, ground - hh * 0.8f, hw * 0.2f, hh * 0.25f)), night ? Hex("#ffd36a") : Hex("#7fb6d9"));
+      c.Fill(Fillable(Box(hx + hw * 0.08f, ground - hh * 0.8f, hw * 0.2f, hh * 0.25f)),
+             night ? Hex("#ffd36a") : Hex("#7fb6d9"));
     }
   } else if (setting != "mountain") {
     for (int k = 0; k < 30; ++k) {
@@ -573,9 +602,9 @@ void PaintSetting(Canvas& c, const std::string& setting, bool night, float x, fl
     }
   }
   // Ground in front.
-  c.Fill(
-      [=](float px, float py) { return (px >= x && px <= x + w && py >= ground + h * 0.04f && py <= y + h) ? 1.0f : 0.0f; },
-      VerticalGradient(ground, y + h, Shade(near, 0.1f), Shade(near, -0.25f)));
+  c.Fill([=](float px,
+             float py) { return (px >= x && px <= x + w && py >= ground + h * 0.04f && py <= y + h) ? 1.0f : 0.0f; },
+         VerticalGradient(ground, y + h, Shade(near, 0.1f), Shade(near, -0.25f)));
 }
 
 void PaintLanterns(Canvas& c, bool lit, float x, float y, float w, float h) {
@@ -584,8 +613,11 @@ void PaintLanterns(Canvas& c, bool lit, float x, float y, float w, float h) {
     const float u = (px - x) / w;
     return sy + sag * 4.0f * u * (1.0f - u);
   };
-  c.Fill([=](float px, float py) { return px < x || px > x + w ? 0.0f : std::clamp(1.2f - std::fabs(py - string_y(px)), 0.0f, 1.0f); },
-         kInk);
+  c.Fill(
+      [=](float px, float py) {
+        return px < x || px > x + w ? 0.0f : std::clamp(1.2f - std::fabs(py - string_y(px)), 0.0f, 1.0f);
+      },
+      kInk);
   for (int k = 0; k < 6; ++k) {
     const float lx = x + w * (k + 0.5f) / 6.0f, ly = string_y(lx) + h * 0.05f, lr = h * 0.035f;
     if (lit) c.Fill(Ellipse(lx, ly, lr * 4.0f, lr * 4.0f, lr * 3), Colour{1.0f, 0.85f, 0.4f, 0.35f});
@@ -600,7 +632,8 @@ void PaintEmberKey(Canvas& c, float x, float y, float size) {
   c.Fill(Ellipse(x, y, size * 2.2f, size * 2.2f, size * 1.6f), Colour{1.0f, 0.55f, 0.15f, 0.45f});
   Inked(c, Polygon({{x, y - size}, {x + size * 0.6f, y}, {x, y + size}, {x - size * 0.6f, y}}),
         VerticalGradient(y - size, y + size, Hex("#fff1a8"), Hex("#e8572a")), 2.0f);
-  c.Fill(Fillable(Polygon({{x - size * 0.15f, y - size * 0.6f}, {x + size * 0.15f, y - size * 0.2f}, {x - size * 0.25f, y}})),
+  c.Fill(Fillable(Polygon(
+             {{x - size * 0.15f, y - size * 0.6f}, {x + size * 0.15f, y - size * 0.2f}, {x - size * 0.25f, y}})),
          Colour{1, 1, 1, 0.7f});
 }
 
@@ -610,7 +643,8 @@ void PaintComicPanel(Canvas& c, const PictureRecipe& r, float ox, float oy, int)
   const float x = ox + m, y = oy + m, iw = w - 2 * m, ih = h - 2 * m;
   PaintSetting(c, Word(r, "setting", "meadow"), Word(r, "night", "0") == "1", x, y, iw, ih);
   const std::string lanterns = Word(r, "lanterns", "none");
-  if (lanterns != "none") PaintLanterns(c, lanterns == "lit", x, y + (Word(r, "caption", "0") == "1" ? 40.0f : 0.0f), iw, ih);
+  if (lanterns != "none")
+    PaintLanterns(c, lanterns == "lit", x, y + (Word(r, "caption", "0") == "1" ? 40.0f : 0.0f), iw, ih);
   std::istringstream figures(Word(r, "figures", ""));
   for (std::string entry; figures >> entry;) {
     const size_t colon = entry.find(':');
@@ -620,7 +654,8 @@ void PaintComicPanel(Canvas& c, const PictureRecipe& r, float ox, float oy, int)
     c.Fill(Fillable(Oval(x + iw * fx, y + ih * 0.95f, fw * 0.42f, ih * 0.025f)), Colour{0.05f, 0.02f, 0.0f, 0.3f});
     PaintCharacter(c, who, x + iw * fx - fw * 0.5f, y + ih * 0.95f - fh, fw, fh, true, 2.0f);
   }
-  if (r.element && r.element->Has("key")) PaintEmberKey(c, x + iw * Num(r, "key", 0.5f), y + ih * Num(r, "key_y", 0.55f), ih * 0.08f);
+  if (r.element && r.element->Has("key"))
+    PaintEmberKey(c, x + iw * Num(r, "key", 0.5f), y + ih * Num(r, "key_y", 0.55f), ih * 0.08f);
   if (Word(r, "caption", "0") == "1") {
     c.Fill(Fillable(Box(x, y, iw, 40)), Hex("#fff3c4"));
     c.Fill(Fillable(Box(x, y + 40, iw, 2.5f)), kInk);
@@ -643,9 +678,12 @@ void PaintComicPage(Canvas& c, const PictureRecipe& r, float ox, float oy, int) 
 
 const std::map<std::string, ExtraPainter>& StoryPainters() {
   static const std::map<std::string, ExtraPainter> kPainters = {
-      {"trophy", {PaintTrophy, 1, {}}},           {"trophy_room", {PaintTrophyRoom, 1, {}}},
-      {"rays", {PaintRays, 1, {}}},               {"portrait", {PaintPortrait, 1, {}}},
-      {"bubble", {PaintBubble, 1, {}}},           {"comic_panel", {PaintComicPanel, 1, {}}},
+      {"trophy", {PaintTrophy, 1, {}}},
+      {"trophy_room", {PaintTrophyRoom, 1, {}}},
+      {"rays", {PaintRays, 1, {}}},
+      {"portrait", {PaintPortrait, 1, {}}},
+      {"bubble", {PaintBubble, 1, {}}},
+      {"comic_panel", {PaintComicPanel, 1, {}}},
       {"comic_page", {PaintComicPage, 1, {}}},
   };
   return kPainters;

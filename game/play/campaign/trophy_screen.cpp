@@ -59,16 +59,17 @@ TrophyScreen::TrophyScreen() : GameFadedMenu("trophy", nullptr), m_got_trophy_so
     for (GUIWindow* window : *list) RegisterHint(window, window->name);
   CollectChildrenByObject(m_trophy_extras, "trophy");
   m_back_button = FindChild("back_button");
-  SetChildEventHandler("back_button", "on_click",
-                       DelegateHolder<GUIWindow*>(new cMemberDelegate<TrophyScreen, GUIWindow*>(this, &TrophyScreen::OnBack)));
+  SetChildEventHandler(
+      "back_button", "on_click",
+      DelegateHolder<GUIWindow*>(new cMemberDelegate<TrophyScreen, GUIWindow*>(this, &TrophyScreen::OnBack)));
 }
 
 TrophyScreen::~TrophyScreen() = default;
 
 void TrophyScreen::RegisterHint(GUIWindow* window, const std::string& text_id) {
   HintBinding binding;
-  binding.callback =
-      DelegateHolder<sHintCallback&>(new cMemberDelegate<TrophyScreen, sHintCallback&>(this, &TrophyScreen::OnHint));
+  binding.callback = DelegateHolder<sHintCallback&>(
+      new cMemberDelegate<TrophyScreen, sHintCallback&>(this, &TrophyScreen::OnHint));
   binding.text_id = text_id;
   m_hint_manager.Register(window, binding);
 }
@@ -76,7 +77,8 @@ void TrophyScreen::RegisterHint(GUIWindow* window, const std::string& text_id) {
 void TrophyScreen::OnHint(sHintCallback& hint) {
   hint.window = m_hint_popup;
   if (GUIWindow* text = m_hint_popup->FindChild("text")) text->SetProperty("text", HelpText(hint.id));
-  if (GUIWindow* title = m_hint_popup->FindChild("title_text")) title->SetProperty("text", HelpText(hint.id + "_title"));
+  if (GUIWindow* title = m_hint_popup->FindChild("title_text"))
+    title->SetProperty("text", HelpText(hint.id + "_title"));
   m_hint_popup->MoveToFront(false);
 }
 

@@ -86,8 +86,7 @@ bool ComicsForm::WorkingStep(float dt) {
 
 bool ComicsForm::HandleInput() {
   if (prompt_shown) {
-    if (!answered)
-      answered = DownOrChanged(InputSystem::kMouse, 0) || WentDown(InputSystem::kKeySummary, 255);
+    if (!answered) answered = DownOrChanged(InputSystem::kMouse, 0) || WentDown(InputSystem::kKeySummary, 255);
   } else if (panel_skip && WentDown(InputSystem::kMouse, 0)) {
     // Every picture jumps to its next panel: its position goes to the next multiple of
     // the panel length above it.

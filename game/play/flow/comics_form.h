@@ -30,6 +30,6 @@ class ComicsForm : public GameForm {
   bool no_fade = false;
   bool panel_skip = false;
   float fade = 1.0f;
-  GUIStatic* prompt = nullptr;             // owned by the window tree
-  GUIWindow* previous_capture = nullptr;   // the parent's captured child before Open
+  GUIStatic* prompt = nullptr;            // owned by the window tree
+  GUIWindow* previous_capture = nullptr;  // the parent's captured child before Open
 };

@@ -42,8 +42,8 @@ DialogScreen::DialogScreen(GUIWindow* skip, GUIWindow* back) : GameMenuBase("dia
   skip_button = skip;
   if (skip_button) {
     skip_button->SetParent(this);
-    skip_button->SetEventHandler(
-        "on_click", DelegateHolder<GUIWindow*>(new cMemberDelegate<DialogScreen, GUIWindow*>(this, &DialogScreen::OnSkip)));
+    skip_button->SetEventHandler("on_click", DelegateHolder<GUIWindow*>(new cMemberDelegate<DialogScreen, GUIWindow*>(
+                                                 this, &DialogScreen::OnSkip)));
   }
   SetFormState(kHidden);
 }

@@ -29,8 +29,8 @@ class DialogScreenTest : public RoomsTest {
     host->LoadLayout(FormHandle("test\\forms\\dialog_host"));
     screen = new DialogScreen(host);
     auto& dialogs = GameLogicConfig::Instance()->dialogs;
-    dialogs["test_turns"] = Dialogue({"hero", "old_man"}, {{"hero", "one"}, {"old_man", "two"}, {"old_man", "three"},
-                                                           {"hero", "four"}});
+    dialogs["test_turns"] = Dialogue({"hero", "old_man"},
+                                     {{"hero", "one"}, {"old_man", "two"}, {"old_man", "three"}, {"hero", "four"}});
     dialogs["test_pair"] = Dialogue({"hero", "guide"}, {{"guide", "hello"}, {"hero", "hi"}});
   }
   void TearDown() override {
@@ -122,8 +122,8 @@ TEST_F(DialogScreenTest, AChangeOfSpeakerStopsOneAndStartsTheOther) {
 }
 
 TEST_F(DialogScreenTest, ClicksWhileSpeakersMoveOrWithinATenthOfASecondAreIgnored) {
-  GameLogicConfig::Instance()->dialogs["test_monologue"] =
-      Dialogue({"shaman"}, {{"shaman", "a"}, {"shaman", "b"}, {"shaman", "c"}});
+  GameLogicConfig::Instance()->dialogs["test_monologue"] = Dialogue(
+      {"shaman"}, {{"shaman", "a"}, {"shaman", "b"}, {"shaman", "c"}});
   Open("test_monologue");
   Frames();
   ASSERT_TRUE(Speaker("shaman")->IsAnimating()) << "still moving in";
@@ -155,8 +155,8 @@ TEST_F(DialogScreenTest, TheSkipButtonHidesTheSpeakersWithoutMovingThemOut) {
 }
 
 TEST_F(DialogScreenTest, ALineOfAnUnknownSpeakerIsSkipped) {
-  GameLogicConfig::Instance()->dialogs["test_stranger"] =
-      Dialogue({"wizard", "hero"}, {{"wizard", "boo"}, {"hero", "who?"}, {"wizard", "boo again"}, {"hero", "gone"}});
+  GameLogicConfig::Instance()->dialogs["test_stranger"] = Dialogue(
+      {"wizard", "hero"}, {{"wizard", "boo"}, {"hero", "who?"}, {"wizard", "boo again"}, {"hero", "gone"}});
   Open("test_stranger");
   ASSERT_TRUE(ReadyAfter("hero", "who?"));
   Press();
