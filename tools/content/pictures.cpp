@@ -17,8 +17,8 @@ namespace content {
 namespace {
 // The painter tables of the game's screens, beside the stock painters of this file.
 const std::vector<const std::map<std::string, ExtraPainter>*>& ExtraPainterTables() {
-  static const std::vector<const std::map<std::string, ExtraPainter>*> kTables = {
-      &PanelPainters(), &MenuPainters(), &StoryPainters()};
+  static const std::vector<const std::map<std::string, ExtraPainter>*> kTables = {&PanelPainters(), &MenuPainters(),
+                                                                                  &StoryPainters()};
   return kTables;
 }
 
