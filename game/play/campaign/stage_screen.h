@@ -24,6 +24,9 @@ class StageScreen : public GameFadedWindow {
   static constexpr int kLevelKeyStride = 1000;
   static constexpr float kMedalPause = 0.5f;
   static constexpr float kDiaryFade = 0.75f;
+  // The trophy room's form state while the map keeps it parked around a level: no step of
+  // the form machine moves it.
+  static constexpr int kParked = 5;
 
   explicit StageScreen(GameLogic* logic);
   ~StageScreen() override;
@@ -67,7 +70,11 @@ class StageScreen : public GameFadedWindow {
   // Pages of a location: its stage count in the configuration (0 outside the list).
   int PageCount(int location) const;
   // The best medal of a level key without recording one: 0 when there is none.
+  // A value outside 0-3 (a damaged file) counts as none.
   static int BestMedal(const Profile* profile, int key);
+  static int LevelKey(int location, int stage) { return location * kLevelKeyStride + stage; }
+  // The profile's reached location, within 0 and the configuration's location count.
+  static int ReachedLocation();
 
   GameLogic* m_logic = nullptr;  // not owned
   bool m_last_location = true;
@@ -104,6 +111,7 @@ class StageScreen : public GameFadedWindow {
   int m_medal_phase = 0;
 
  private:
+  void CheckLayout() const;
   void MedalStep(float dt);
   void FadeDiary(float alpha);
 };
