@@ -14,10 +14,7 @@
 #include "game/framework/help_records.h"
 #include "game/framework/profile.h"
 #include "game/play/campaign/newspaper_screen.h"
-#if __has_include("game/play/campaign/trophy_screen.h")
 #include "game/play/campaign/trophy_screen.h"
-#define STAGE_SCREEN_HAS_TROPHY_ROOM 1
-#endif
 #include "game/play/flow/game_logic.h"
 #include "game/play/level/panel/game_panel.h"
 #include "game/play/time_text.h"
@@ -100,9 +97,7 @@ StageScreen::StageScreen(GameLogic* logic) : GameFadedWindow("StageScreen", null
   m_newspaper_date = FindChild("newspaper_date");
   m_journal_date = FindChild("journal_date");
 
-#ifdef STAGE_SCREEN_HAS_TROPHY_ROOM
   m_trophy_screen = new TrophyScreen();
-#endif
   for (int i = 0; i < 6; ++i) {
     const std::string layout = "gui\\newspaper\\newspaper_" + ToString(i);
     m_newspapers.push_back(new NewspaperScreen(layout.c_str()));
@@ -342,35 +337,29 @@ void StageScreen::ShowMedalCounts(int location) {
 }
 
 void StageScreen::ShowNewTrophy() {
-#ifdef STAGE_SCREEN_HAS_TROPHY_ROOM
   if (!m_trophy_screen) return;
   MoveToLast(m_trophy_screen);
   m_trophy_screen->SetProperty("add_trophy", cConfig::Instance()->Get("trophy"));
   m_trophy_screen->Open();
   m_trophy_screen->Update();
-#endif
   if (GamePanel::instance) GamePanel::instance->ClearEffects();
 }
 
 void StageScreen::SuspendTrophyScreen() {
-#ifdef STAGE_SCREEN_HAS_TROPHY_ROOM
   if (!m_trophy_screen || !m_trophy_screen->visible) return;
   m_trophy_screen->SetVisible(false);
   m_trophy_state = m_trophy_screen->form_state;
   m_trophy_screen->SetFormState(kParked);
   m_trophy_suspended = true;
-#endif
 }
 
 void StageScreen::ResumeTrophyScreen() {
-#ifdef STAGE_SCREEN_HAS_TROPHY_ROOM
   if (!m_trophy_suspended || !m_trophy_screen) return;
   m_trophy_screen->SetVisible(true);
   // The state comes back as it was, without its entry actions, so that a presentation
   // goes on where it stopped.
   m_trophy_screen->form_state = m_trophy_state;
   m_trophy_suspended = false;
-#endif
 }
 
 void StageScreen::OnCard(GUIWindow* window) {
@@ -441,13 +430,11 @@ void StageScreen::OnBack(GUIWindow*) {
 }
 
 void StageScreen::OnTrophyButton(GUIWindow*) {
-#ifdef STAGE_SCREEN_HAS_TROPHY_ROOM
   if (!m_trophy_screen) return;
   MoveToLast(m_trophy_screen);
   m_trophy_screen->SetProperty("add_trophy", "");
   m_trophy_screen->Open();
   m_trophy_screen->Update();
-#endif
 }
 
 void StageScreen::OnWhitepaper(GUIWindow*) {
