@@ -107,7 +107,9 @@ StageScreen::StageScreen(GameLogic* logic) : GameFadedWindow("StageScreen", null
   for (const char* prefix : kLocationPrefixes) {
     GUIWindow* card = FindChild(std::string(prefix) + "_card");
     m_cards.push_back(card);
-    if (card) card->SetEventHandler("on_click", Handler(new cMemberDelegate<StageScreen, GUIWindow*>(this, &StageScreen::OnCard)));
+    if (card)
+      card->SetEventHandler("on_click",
+                            Handler(new cMemberDelegate<StageScreen, GUIWindow*>(this, &StageScreen::OnCard)));
   }
   for (int i = 0; i < 3; ++i) {
     m_gold_time[i] = At(m_gold, i);
@@ -125,7 +127,8 @@ StageScreen::StageScreen(GameLogic* logic) : GameFadedWindow("StageScreen", null
   CollectNumberedChildren("button_zakladka_in", m_bookmark_in, 0);
   CollectNumberedChildren("button_zakladka", m_bookmark, 0);
   for (GUIWindow* in : m_bookmark_in) {
-    in->SetEventHandler("on_click", Handler(new cMemberDelegate<StageScreen, GUIWindow*>(this, &StageScreen::OnBookmark)));
+    in->SetEventHandler("on_click",
+                        Handler(new cMemberDelegate<StageScreen, GUIWindow*>(this, &StageScreen::OnBookmark)));
     in->SetProperty("click_sound", "");
   }
   CollectNumberedChildren("draw_arrow", m_draw_arrows, 0);
@@ -138,7 +141,8 @@ StageScreen::StageScreen(GameLogic* logic) : GameFadedWindow("StageScreen", null
                        Handler(new cMemberDelegate<StageScreen, GUIWindow*>(this, &StageScreen::OnBack)));
   SetChildEventHandler("whitepaper", "on_click",
                        Handler(new cMemberDelegate<StageScreen, GUIWindow*>(this, &StageScreen::OnWhitepaper)));
-  if (GUIWindow* whitepaper = FindChild("whitepaper")) whitepaper->SetProperty("click_sound", "audio\\game\\journal_page");
+  if (GUIWindow* whitepaper = FindChild("whitepaper"))
+    whitepaper->SetProperty("click_sound", "audio\\game\\journal_page");
 
   m_selected_page = 0;
   m_profile = nullptr;
@@ -187,7 +191,6 @@ void StageScreen::CheckLayout() const {
     if (!At(m_cards, i) || !At(m_drawings, i))
       LOG_WARNING("StageScreen: location %d has no card or drawing in the layout", i);
 }
-
 
 int StageScreen::ReachedLocation() {
   const Profile* profile = Profile::current;

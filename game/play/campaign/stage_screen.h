@@ -102,8 +102,8 @@ class StageScreen : public GameFadedWindow {
   bool m_arrival_pending = false;
   const Profile* m_profile = nullptr;  // seen by the last Open; not owned
   int m_trophy_state = 0;
-  TrophyScreen* m_trophy_screen = nullptr;         // owned by the window tree
-  std::vector<NewspaperScreen*> m_newspapers;      // owned by the window tree
+  TrophyScreen* m_trophy_screen = nullptr;     // owned by the window tree
+  std::vector<NewspaperScreen*> m_newspapers;  // owned by the window tree
   bool m_trophy_suspended = false;
   bool m_medal_animating = false;
   std::string m_give_animation;
