@@ -1,5 +1,5 @@
-// Golden pictures of the campaign map: a campaign half way, and the diary open on a stage
-// won with gold.
+// Golden pictures of the campaign map: a campaign half way, the diary open on a stage won
+// with gold, and a newspaper over the map.
 #include <gtest/gtest.h>
 
 #include "game/map/map_fixture.h"
@@ -23,6 +23,16 @@ TEST_F(MapTest, GoldenDiaryOnAStageWonWithGold) {
   screen->OnBookmark(screen->m_bookmark_in[4]);
   Frames(30);
   EXPECT_TRUE(Golden(Screen(), "stage_map_diary"));
+}
+
+TEST_F(MapTest, GoldenNewspaperOverTheMap) {
+  Progress(2, 1, 2, 1);
+  ASSERT_TRUE(OpenMap());
+  screen->OnWhitepaper(nullptr);
+  NewspaperScreen* paper = screen->m_newspapers[2];
+  ASSERT_TRUE(FramesUntil([&] { return paper->GetFormState() == GameForm::kWorking; }, 60));
+  Frames(10);
+  EXPECT_TRUE(Golden(Screen(), "stage_map_newspaper"));
 }
 
 }  // namespace
