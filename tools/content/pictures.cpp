@@ -9,6 +9,7 @@
 #include "tools/content/canvas.h"
 #include "tools/content/chip_pictures.h"
 #include "tools/content/menu_painters.h"
+#include "tools/content/map_painters.h"
 #include "tools/content/panel_painters.h"
 #include "tools/content/story_painters.h"
 
@@ -18,7 +19,7 @@ namespace {
 // The painter tables of the game's screens, beside the stock painters of this file.
 const std::vector<const std::map<std::string, ExtraPainter>*>& ExtraPainterTables() {
   static const std::vector<const std::map<std::string, ExtraPainter>*> kTables = {&PanelPainters(), &MenuPainters(),
-                                                                                  &StoryPainters()};
+                                                                                  &StoryPainters(), &MapPainters()};
   return kTables;
 }
 
