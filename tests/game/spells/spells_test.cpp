@@ -1,6 +1,7 @@
 // The spells on a level: which chips each totem takes by its level, the strikes, the swap
 // totem's two choices, targets that change before the strike, the in-game menu and the
 // right click while a spell flies.
+#include <cmath>
 #include <string>
 
 #include "engine/render/model_instance.h"
@@ -103,6 +104,15 @@ TEST_F(SpellsTest, DiscardAndExplosionTakeIcedAndStoneChipsAtAnyLevel) {
     const size_t blasts = ChipManager::Instance()->explosions.size();
     ASSERT_TRUE(StepToStrike(spell));
     EXPECT_EQ(ChipManager::Instance()->explosions.size(), blasts + 1) << "the strike's blast";
+    // The fireballs flew from the god and stopped at the target.
+    auto* fireball = static_cast<SpellFireball*>(spell);
+    ASSERT_FALSE(fireball->fireball_windows.empty());
+    for (size_t i = 0; i < fireball->fireball_windows.size(); ++i) {
+      const Matrix4& m = fireball->fireball_windows[i]->world_matrix;
+      EXPECT_GT(std::hypot(fireball->start_points[i].x - cell->x, fireball->start_points[i].y - cell->y), 100.0f);
+      EXPECT_NEAR(fireball->start_points[i].x + m.m[3][0], cell->x, 8.0f);
+      EXPECT_NEAR(fireball->start_points[i].y + m.m[3][1], cell->y, 8.0f);
+    }
     ASSERT_TRUE(StepToEnd());
   }
 }

@@ -137,7 +137,10 @@ std::vector<Vec3> Spell::StartPoints(const std::vector<GUIWindow*>& windows) {
   for (GUIWindow* window : windows) {
     Vec3 centre;
     if (ModelInstance* model = window->visual.GetModel()) {
-      const BoundingBox& box = ModelBox(*model).local;
+      // From the vertices: the instance's own box is filled in by its first update.
+      OrientedBox bounds;
+      model->ComputeBounds(bounds);
+      const BoundingBox& box = bounds.local;
       if (box.min.x <= box.max.x)
         centre = Vec3((box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f, (box.min.z + box.max.z) * 0.5f);
     }
