@@ -7,6 +7,7 @@
 #include "engine/gui/gui_window.h"
 #include "game/data/game_logic_config.h"
 #include "game/data/game_profile.h"
+#include "game/framework/profile.h"
 #include "game/framework/game_form.h"
 #include "game/play/level/board/cell.h"
 #include "game/play/level/board/chips/chip_manager.h"
@@ -57,6 +58,11 @@ void GameLogic::Update(float dt) {
       }
       break;
     }
+    case GameLogicState::ExitToMenu:
+      // Without the fade of the campaign's screens the menu returns at once.
+      state = GameLogicState::ReturnToMenu;
+      if (return_state) owner.SwitchTo(return_state);
+      break;
     // The results screen comes with the campaign's screens; until then the results are
     // taken as seen at once.
     case GameLogicState::Results: SetState(GameLogicState::LevelWon); break;
@@ -129,6 +135,18 @@ void GameLogic::SetState(int new_state) {
       break;
     case GameLogicState::LeaveLevel:
       if (level_screen) level_screen->Close();
+      break;
+    case GameLogicState::TotemHint:
+      // The totem tutorial follows the hint it shows (HintShown) and keeps the state that
+      // hint interrupted; it ends only through HideHints, which returns there.
+      if (old != GameLogicState::HintShown) saved_state = old;
+      break;
+    case GameLogicState::ExitToMenu:
+      // The level is left; the players' files are written before the menu returns.
+      HideHints();
+      if (level_screen && level_screen->visible) level_screen->Close();
+      if (GamePanel::instance) GamePanel::instance->Hide();
+      if (ProfileManager::instance) ProfileManager::instance->SaveAll();
       break;
     default: break;
   }
