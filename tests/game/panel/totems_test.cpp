@@ -7,6 +7,10 @@
 #include <limits>
 
 #include "engine/core/sound/sound_manager.h"
+#include "engine/core/text.h"
+#include "engine/gui/gui_system.h"
+#include "engine/gui/gui_text_manager.h"
+#include "engine/render/model_instance.h"
 #include "game/play/level/board/selector.h"
 #include "game/panel/panel_fixture.h"
 
@@ -190,6 +194,35 @@ TEST_F(TotemsTest, TheFirstChargeRunsTheTutorialUntilTheSpellTakesItsTarget) {
   EXPECT_EQ(panel->SelectedTotemType(), 2);
   panel->EndTotemHint();
   EXPECT_EQ(logic->GetState(), GameLogicState::Level);
+}
+
+TEST_F(TotemsTest, HoveringAButtonOrItsUnlitFrameShowsTheTotemsText) {
+  StartLevel();
+  ASSERT_TRUE(FramesUntil([this] { return panel->panel_form->GetFormState() == GameForm::kWorking; }));
+  GUIWindow* text = panel->hint_form->FindChild("icons_popup_text");
+  ASSERT_NE(text, nullptr);
+  const char* const kTexts[] = {"icon_bomb_popup", "icon_time_popup", "icon_explosion_popup", "icon_shuffle_popup",
+                                "icon_discard_popup"};
+  for (bool charged : {false, true}) {
+    Charge(charged ? 1.0f : 0.0f);
+    for (int i = 0; i < 5; ++i) {
+      SCOPED_TRACE(testing::Message() << (charged ? "button " : "frame ") << i);
+      GUIWindow* window = charged ? panel->totem_buttons[static_cast<size_t>(i)]
+                                  : panel->totem_frames[static_cast<size_t>(i)];
+      ASSERT_TRUE(window->visible);
+      const Vec3 at = window->visual.GetModel()->bounds.centre;
+      MoveCursor(static_cast<int>(at.x), static_cast<int>(768.0f - at.y));
+      Frames(1);
+      for (int f = 0; f < 3; ++f) panel->Update(kDt);
+      EXPECT_TRUE(panel->hint_form->visible);
+      const std::u16string wanted = GUISystem::Live()->text_manager->GetText(kTexts[i]);
+      EXPECT_FALSE(wanted.empty());
+      EXPECT_EQ(*text->GetProperty("text"), ToUtf8(wanted));
+    }
+  }
+  MoveCursor(10, 10);
+  Frames(1);
+  panel->Update(kDt);
 }
 
 }  // namespace
