@@ -107,11 +107,15 @@ TEST_F(SpellsTest, DiscardAndExplosionTakeIcedAndStoneChipsAtAnyLevel) {
     // The fireballs flew from the god and stopped at the target.
     auto* fireball = static_cast<SpellFireball*>(spell);
     ASSERT_FALSE(fireball->fireball_windows.empty());
-    for (size_t i = 0; i < fireball->fireball_windows.size(); ++i) {
-      const Matrix4& m = fireball->fireball_windows[i]->world_matrix;
-      EXPECT_GT(std::hypot(fireball->start_points[i].x - cell->x, fireball->start_points[i].y - cell->y), 100.0f);
-      EXPECT_NEAR(fireball->start_points[i].x + m.m[3][0], cell->x, 8.0f);
-      EXPECT_NEAR(fireball->start_points[i].y + m.m[3][1], cell->y, 8.0f);
+    for (GUIWindow* window : fireball->fireball_windows) {
+      OrientedBox built;
+      window->visual.GetModel()->ComputeBounds(built);
+      const Vec3 centre((built.local.min.x + built.local.max.x) * 0.5f, (built.local.min.y + built.local.max.y) * 0.5f,
+                        0.0f);
+      const Matrix4& m = window->world_matrix;
+      EXPECT_GT(std::hypot(centre.x - cell->x, centre.y - cell->y), 100.0f);
+      EXPECT_NEAR(centre.x + m.m[3][0], cell->x, 8.0f);
+      EXPECT_NEAR(centre.y + m.m[3][1], cell->y, 8.0f);
     }
     ASSERT_TRUE(StepToEnd());
   }

@@ -196,7 +196,14 @@ void Selector::HandleMouse() {
   if (tutorial_target && tutorial_target != hovered_cell) return;
   if (current_spell) pending_hint = current_spell->pending_hint;
   if (SyncSpellWithPanel() && current_spell) {
-    if (WentDown(InputSystem::kMouse, 0)) current_spell->OnCellClicked(hovered_cell);
+    if (WentDown(InputSystem::kMouse, 0) && !current_spell->armed) {
+      const bool taken = current_spell->OnCellClicked(hovered_cell);
+      // The totem tutorial lets only its chip be clicked; the swap's second chip lies
+      // elsewhere, so the tutorial ends once the swap has taken its first.
+      if (taken && tutorial_target && current_spell->totem_type == kTotemSwap && GamePanel::instance)
+        GamePanel::instance->EndTotemHint();
+      if (current_spell->armed) OnSpellCast();
+    }
     return;
   }
   if (WentDown(InputSystem::kMouse, 1)) {
@@ -247,14 +254,23 @@ bool Selector::ClickCell(bool drag) {
 }
 
 bool Selector::SyncSpellWithPanel() {
-  const int chosen = GamePanel::instance ? GamePanel::instance->selected_totem_type : -1;
+  const int chosen = GamePanel::instance ? GamePanel::instance->SelectedTotemType() : -1;
   if (chosen == selected_totem) return chosen != -1;
   if (current_spell) current_spell->Cancel();
   selected_totem = chosen;
   current_spell = chosen >= 0 && chosen < static_cast<int>(spells.size()) ? spells[static_cast<size_t>(chosen)]
                                                                           : nullptr;
-  if (current_spell) current_spell->Reset();
+  if (current_spell) {
+    current_spell->Reset();
+    // A spell without a target is cast as it is chosen.
+    if (current_spell->armed) OnSpellCast();
+  }
   return true;
+}
+
+void Selector::OnSpellCast() {
+  if (GamePanel::instance) GamePanel::instance->EndTotemHint();
+  selection.Select(nullptr, false);
 }
 
 bool Selector::UseSpell() {
@@ -270,6 +286,7 @@ bool Selector::UseSpell() {
     return true;
   }
   if (!spell->SelectTarget()) return false;
+  if (GamePanel::instance) GamePanel::instance->EndTotemHint();
   spell->Cast();
   selection.Select(nullptr, false);
   return true;

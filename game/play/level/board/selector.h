@@ -74,6 +74,9 @@ class Selector : public Singletone<Selector> {
   bool SyncSpellWithPanel();
   // Runs the chosen spell; true while it holds the update (armed, or cast this frame).
   bool UseSpell();
+  // A spell was cast from a click or from its choice: the totem tutorial is over and
+  // nothing stays selected.
+  void OnSpellCast();
   // The developer keys and Page Down act only in developer mode for a developer profile.
   static bool DeveloperKeysOn();
 
