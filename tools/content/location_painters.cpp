@@ -21,7 +21,8 @@ float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 // Coverage below a wavy ridge line: base height, amplitude, frequency and phase.
 Canvas::Coverage Below(float base, float amp, float freq, float phase) {
   return [=](float x, float y) {
-    const float top = base - amp * (std::sin(x * freq + phase) * 0.7f + std::sin(x * freq * 2.3f + phase * 1.9f) * 0.3f);
+    const float top = base -
+                      amp * (std::sin(x * freq + phase) * 0.7f + std::sin(x * freq * 2.3f + phase * 1.9f) * 0.3f);
     return Clamp01(y - top + 0.5f);
   };
 }
@@ -124,7 +125,9 @@ void PaintHazelWood(Canvas& c, const PictureRecipe& r, float, float, int) {
     const float cx = w * (k / 8.0f), cy = h * (0.02f + 0.05f * ((k * 5) % 3));
     c.Fill(Ellipse(cx, cy, 150.0f, 95.0f, 3.0f), Grain(Shade(near, -0.2f + 0.05f * (k % 3)), 43 + k, 0.12f));
   }
-  c.Fill(Dots(34.0f, 3.0f, 51, [=](float, float y) { return y < h * 0.3f ? 1.0f : 0.0f; }, 0.3f), WithAlpha(light, 0.5f));
+  c.Fill(Dots(
+             34.0f, 3.0f, 51, [=](float, float y) { return y < h * 0.3f ? 1.0f : 0.0f; }, 0.3f),
+         WithAlpha(light, 0.5f));
   // Mushrooms at the foot of the near trunks.
   const float caps[][2] = {{0.09f, 0.86f}, {0.12f, 0.9f}, {0.86f, 0.88f}, {0.9f, 0.85f}};
   for (const auto& m : caps) {
@@ -267,11 +270,10 @@ void PaintRune(Canvas& c, const PictureRecipe& r, float, float, int) {
   const float cx = w * 0.5f, cy = h * 0.5f, rad = std::min(w, h) * 0.36f;
   if (lit) c.Fill(Ellipse(cx, cy, rad * 1.38f, rad * 1.38f, rad * 0.5f), WithAlpha(glow, 0.55f));
   c.Fill(Ellipse(cx + 1.5f, cy + 2.0f, rad, rad * 1.08f, 2.0f), Colour{0, 0, 0, 0.35f});
-  c.Fill(Ellipse(cx, cy, rad, rad * 1.08f),
-         [=](float x, float y) {
-           const float light = Clamp01(0.5f - ((x - cx) + (y - cy)) / (rad * 3.0f));
-           return Shade(stone, (light - 0.5f) * 0.4f + (Noise(x * 0.2f, y * 0.2f, 121) - 0.5f) * 0.15f);
-         });
+  c.Fill(Ellipse(cx, cy, rad, rad * 1.08f), [=](float x, float y) {
+    const float light = Clamp01(0.5f - ((x - cx) + (y - cy)) / (rad * 3.0f));
+    return Shade(stone, (light - 0.5f) * 0.4f + (Noise(x * 0.2f, y * 0.2f, 121) - 0.5f) * 0.15f);
+  });
   const float s = rad * 0.6f;
   // Each carving: three strokes in the stone's own units.
   const float kGlyphs[4][3][4] = {{{0, -1, 0, 1}, {0, -0.2f, 0.7f, -0.9f}, {0, 0.3f, -0.7f, -0.4f}},
@@ -293,33 +295,51 @@ const std::map<std::string, ExtraPainter>& LocationPainters() {
       {"location_meadow",
        {PaintMeadow,
         1,
-        {{"sky_top", "#5d7fb0"}, {"sky_bottom", "#ffd99a"}, {"far", "#9bb872"}, {"near", "#4f7a3a"},
+        {{"sky_top", "#5d7fb0"},
+         {"sky_bottom", "#ffd99a"},
+         {"far", "#9bb872"},
+         {"near", "#4f7a3a"},
          {"light", "#fff2c4"}}}},
       {"location_hazel_wood",
        {PaintHazelWood,
         1,
-        {{"sky_top", "#5f7a48"}, {"sky_bottom", "#c9d38a"}, {"far", "#a6b27c"}, {"near", "#4a5a2c"},
+        {{"sky_top", "#5f7a48"},
+         {"sky_bottom", "#c9d38a"},
+         {"far", "#a6b27c"},
+         {"near", "#4a5a2c"},
          {"light", "#fff0b0"}}}},
       {"location_reed_marsh",
        {PaintReedMarsh,
         1,
-        {{"sky_top", "#8fb0c4"}, {"sky_bottom", "#f0e6cc"}, {"far", "#5f8a82"}, {"near", "#5a7a3c"},
+        {{"sky_top", "#8fb0c4"},
+         {"sky_bottom", "#f0e6cc"},
+         {"far", "#5f8a82"},
+         {"near", "#5a7a3c"},
          {"light", "#fff8e0"}}}},
       {"location_copper_hills",
        {PaintCopperHills,
         1,
-        {{"sky_top", "#6a2e1e"}, {"sky_bottom", "#f4a85e"}, {"far", "#c8743e"}, {"near", "#5a2c16"},
+        {{"sky_top", "#6a2e1e"},
+         {"sky_bottom", "#f4a85e"},
+         {"far", "#c8743e"},
+         {"near", "#5a2c16"},
          {"light", "#ffe0a0"}}}},
       {"location_amber_orchard",
        {PaintAmberOrchard,
         1,
-        {{"sky_top", "#d0782c"}, {"sky_bottom", "#ffe6a8"}, {"far", "#9aa04a"}, {"near", "#4d6026"},
+        {{"sky_top", "#d0782c"},
+         {"sky_bottom", "#ffe6a8"},
+         {"far", "#9aa04a"},
+         {"near", "#4d6026"},
          {"light", "#fff4c8"}}}},
       {"rune", {PaintRune, 1, {{"stone", "#8a7a66"}, {"glow", "#ffc34a"}}}},
       {"location_lantern_hall",
        {PaintLanternHall,
         1,
-        {{"sky_top", "#2a1a10"}, {"sky_bottom", "#5a3a22"}, {"far", "#1e140e"}, {"near", "#6a4428"},
+        {{"sky_top", "#2a1a10"},
+         {"sky_bottom", "#5a3a22"},
+         {"far", "#1e140e"},
+         {"near", "#6a4428"},
          {"light", "#f2c35b"}}}},
   };
   return kPainters;

@@ -254,11 +254,13 @@ TEST_F(SelectorTest, TheWaveComesEveryNineSecondsAndTheKeyGlowEveryEightWithFewG
     chips->wave_running = false;
     key->glow_pending = false;
     selector->wave_timer = selector->key_glow_timer = 0.0f;
-    const float wave = SecondsUntil(selector, [&] { return chips->wave_running; }, 20.0f);
+    const float wave = SecondsUntil(
+        selector, [&] { return chips->wave_running; }, 20.0f);
     EXPECT_NEAR(wave, Selector::kWaveSeconds, 2 * game_test::kFrameSeconds);
     key->glow_pending = false;
     selector->key_glow_timer = 0.0f;
-    const float glow = SecondsUntil(selector, [&] { return key->glow_pending; }, 20.0f);
+    const float glow = SecondsUntil(
+        selector, [&] { return key->glow_pending; }, 20.0f);
     if (c.glow) EXPECT_NEAR(glow, Selector::kKeyGlowSeconds, 2 * game_test::kFrameSeconds);
     else EXPECT_EQ(glow, -1.0f);
   }
