@@ -2,9 +2,9 @@
 // clock until the spell's target is taken, a damaged totem list or a flask without
 // capacity leave play running, and the menu freezes the level, toggles full screen and
 // leaves the level.
+#include "engine/core/application.h"
 #include "engine/core/config.h"
 #include "engine/render/render_settings.h"
-#include "engine/core/application.h"
 #include "game/framework/options_window.h"
 #include "platform/dinput.h"
 #include "platform/testing/input.h"

@@ -11,8 +11,8 @@
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_text_manager.h"
 #include "engine/render/model_instance.h"
-#include "game/play/level/board/selector.h"
 #include "game/panel/panel_fixture.h"
+#include "game/play/level/board/selector.h"
 
 namespace panel_test {
 namespace {
