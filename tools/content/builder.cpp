@@ -346,7 +346,10 @@ class Builder {
       const std::string name = f.NameOf(f.stem);
       if (!ReadLayout(*doc, f.shown, name, layout, m_d)) return;
       AddResource("form", name, f.shown, doc->line);
-      for (const LayoutModel& m : layout.models) AddResource("model", name + "\\" + m.name, f.shown, m.line);
+      for (const LayoutModel& m : layout.models) {
+        AddResource("model", name + "\\" + m.name, f.shown, m.line);
+        for (const LayoutClip& c : m.clips) AddResource("clip", name + "\\" + m.name + ":" + c.name, f.shown, c.line);
+      }
       m_set.layouts.push_back(layout);
       m_layout_files.push_back(f);
     }

@@ -10,6 +10,7 @@
 #include "tools/content/chip_pictures.h"
 #include "tools/content/menu_painters.h"
 #include "tools/content/map_painters.h"
+#include "tools/content/location_painters.h"
 #include "tools/content/panel_painters.h"
 #include "tools/content/story_painters.h"
 
@@ -58,6 +59,7 @@ const std::map<std::string, Defaults>& PainterColours() {
     std::map<std::string, Defaults> all = kPainters;
     for (const auto* painters : ExtraPainterTables())
       for (const auto& [name, extra] : *painters) all[name] = extra.colours;
+    for (const auto& [name, extra] : LocationPainters()) all[name] = extra.colours;
     return all;
   }();
   return kAll;
@@ -344,6 +346,7 @@ const std::map<std::string, PainterInfo>& Painters() {
   static const std::map<std::string, PainterInfo> kAll = [] {
     std::map<std::string, PainterInfo> all = kPainters;
     // One cell, 2 x 1, 2 x 2, or rows of four for larger frame sheets.
+    for (const auto& [name, extra] : LocationPainters()) all[name] = {extra.paint, 1, 1, 1};
     for (const auto* painters : ExtraPainterTables())
       for (const auto& [name, extra] : *painters) {
         const int cells = extra.cells;

@@ -1,5 +1,6 @@
 // Golden pictures of a level: the intro's sparks along the move lines, play in the middle of
 // a cascade, and the complete message.
+#include "engine/gui/gui_static.h"
 #include "tests/game/level/level_fixture.h"
 
 namespace level_test {
@@ -25,6 +26,21 @@ TEST_F(LevelPicturesTest, TheIntroPlayAndTheWin) {
   Step(12);
   ASSERT_TRUE(logic->level_screen->complete_message->visible);
   EXPECT_TRUE(Golden(Screen(), "level_complete"));
+}
+
+// A won level's close: the screen brightens, the stage's rune lights beside the ones won
+// before, and the prompt waits for a click.
+TEST_F(LevelPicturesTest, TheClosingRuneAndItsPrompt) {
+  Stage(0, 1).keys_count = 1;
+  ASSERT_TRUE(Start(0, 1));
+  ASSERT_TRUE(StepUntil([&] { return Phase() == LevelPhase::Play; }, 400));
+  ASSERT_TRUE(PlayOneMove());
+  GamePanel::Instance()->level_complete = true;
+  ASSERT_TRUE(StepUntil([&] { return Phase() == LevelPhase::Closing; }, 1500));
+  ASSERT_TRUE(StepUntil([&] { return logic->level_screen->press_key->visible; }, 600));
+  Step(40);
+  EXPECT_EQ(logic->GetState(), GameLogicState::LevelOutro);
+  EXPECT_TRUE(Golden(Screen(), "level_closing"));
 }
 
 }  // namespace

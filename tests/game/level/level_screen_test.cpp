@@ -3,6 +3,7 @@
 // out of time.
 #include <algorithm>
 
+#include "engine/gui/gui_static.h"
 #include "game/framework/message_boxes.h"
 #include "game/play/level/board/motion_path.h"
 #include "game/play/level/board/move_line.h"
@@ -91,6 +92,63 @@ TEST_F(LevelScreenTest, TheKeyHintNeverFreezesABoardWithoutKeys) {
   EXPECT_EQ(logic->GetState(), GameLogicState::HintShown);
   EXPECT_TRUE(profile->hint_bits[1]);
   EXPECT_TRUE(logic->IsHintShown());
+}
+
+// The prompt of the close takes a button already held: the level is left in the frame the
+// prompt shows, without a new press.
+TEST_F(LevelScreenTest, AButtonAlreadyHeldEndsClosingAsSoonAsThePromptShows) {
+  Stage().keys_count = 1;
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(StepUntil([&] { return Phase() == LevelPhase::Play; }, 400));
+  GamePanel::Instance()->level_complete = true;
+  ASSERT_TRUE(StepUntil([&] { return Phase() == LevelPhase::Closing; }, 1500));
+  MouseButton(true);
+  GUIStatic* prompt = Screen_()->press_key;
+  ASSERT_TRUE(StepUntil([&] { return prompt->visible || logic->GetState() == GameLogicState::LeaveLevel; }, 600));
+  EXPECT_TRUE(prompt->visible);
+  EXPECT_EQ(logic->GetState(), GameLogicState::LeaveLevel);
+  MouseButton(false);
+  Step();
+}
+
+// A swap that makes no line shows its hint at once, pointing at the chip moved.
+TEST_F(LevelScreenTest, AWrongSwapShowsItsHintAtOnce) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(StepUntil([&] { return Phase() == LevelPhase::Play; }, 400));
+  ChipManager* chips = ChipManager::Instance();
+  ASSERT_TRUE(StepUntil(
+      [&] {
+        chips->RefreshIdle();
+        return chips->all_idle && Selector::Instance()->IsIdle() && !CellManager::Instance()->HasEmpty();
+      },
+      600));
+  profile->hint_bits[4] = false;
+  // The board's first pair of neighbours whose swap makes nothing.
+  Cell* first = nullptr;
+  Cell* second = nullptr;
+  LinkManager* links = LinkManager::Instance();
+  for (Cell* cell : CellManager::Instance()->cells) {
+    if (!cell->IsPlayed() || !cell->HasIdleChip()) continue;
+    for (Cell* next : cell->neighbours) {
+      if (!next->HasIdleChip() || !cell->SwapChips(*next)) continue;
+      const int runs = links->CheckAtCell(cell, false) + links->CheckAtCell(next, false);
+      cell->SwapChips(*next);
+      if (runs == 0) {
+        first = cell;
+        second = next;
+        break;
+      }
+    }
+    if (first) break;
+  }
+  ASSERT_NE(first, nullptr);
+  ClickGui(ChipAt(first));
+  ClickGui(ChipAt(second));
+  ASSERT_TRUE(Selector::Instance()->wrong_swap);
+  Step();
+  EXPECT_TRUE(profile->hint_bits[4]);
+  EXPECT_EQ(logic->GetState(), GameLogicState::HintShown);
+  EXPECT_EQ(Phase(), LevelPhase::HintWait);
 }
 
 }  // namespace

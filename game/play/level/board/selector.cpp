@@ -16,6 +16,7 @@
 #include "game/play/level/board/connection.h"
 #include "game/play/level/board/link.h"
 #include "game/play/level/board/move_line.h"
+#include "game/play/level/board/spell.h"
 #include "game/play/level/panel/game_panel.h"
 #include "platform/dinput.h"
 
@@ -75,9 +76,20 @@ Selector::Selector()
   for (int i = 0; i < kComboSounds; ++i) combo_sounds.emplace_back("audio\\game\\combo_" + std::to_string(i));
   no_moves_form = new GameForm("no more moves", nullptr);
   no_moves_form->LoadLayout(FormHandle("gui\\windows\\no_more_moves_text"));
+  // Made in this order, so their forms join "user" in it.
+  spells.assign(kTotemTypeCount, nullptr);
+  spells[kTotemExplosion] = new SpellExplosion(this);
+  spells[kTotemSwap] = new SpellSwap(this);
+  spells[kTotemBomb] = new SpellBomb(this);
+  spells[kTotemReshuffle] = new SpellReshuffle(this);
+  spells[kTotemDiscard] = new SpellDiscard(this);
 }
 
-Selector::~Selector() = default;
+Selector::~Selector() {
+  for (Spell* spell : spells) delete spell;
+}
+
+bool Selector::HasActiveSpell() const { return current_spell && current_spell->armed; }
 
 bool Selector::DeveloperKeysOn() { return Profile::DeveloperMode() && Profile::current && Profile::current->developer; }
 
@@ -93,6 +105,8 @@ void Selector::Reset() {
   swap_queue.clear();
   pending_cells.clear();
   profile = Profile::current;
+  // A tutorial that ended with the last level (the totem hint) may have left it off.
+  input_enabled = true;
   combo_timer = 0.0f;
   hint_timer = 0.0f;
   chain_count = -1;
@@ -103,6 +117,10 @@ void Selector::Reset() {
   wrong_swap = false;
   wrong_swap_position = Vec3();
   pending_hint = kHintNone;
+  // A spell of the last level holds cells of the old board: it goes with them.
+  if (current_spell) current_spell->Cancel();
+  current_spell = nullptr;
+  selected_totem = -1;
 }
 
 void Selector::Update() {
@@ -122,9 +140,11 @@ void Selector::Update() {
     }
   }
   if (DeveloperKeysOn()) HandleDeveloperKeys();
-  if (WentDown(InputSystem::kMouse, 1)) {
+  // A right click drops a chosen totem, but never one already cast: its charge is spent.
+  if (WentDown(InputSystem::kMouse, 1) && !HasActiveSpell()) {
     if (GamePanel::instance) GamePanel::instance->UncheckSelectedTotem();
   }
+  if (selected_totem != -1 && UseSpell()) return;
   if (input_enabled) {
     HandleMouse();
     if (!pending_cells.empty()) hovered_cell = nullptr;
@@ -174,6 +194,18 @@ void Selector::HandleMouse() {
     if (selection.selected_cell) selection.SetShake(selection.selected_cell == hovered_cell);
   }
   if (tutorial_target && tutorial_target != hovered_cell) return;
+  if (current_spell) pending_hint = current_spell->pending_hint;
+  if (SyncSpellWithPanel() && current_spell) {
+    if (WentDown(InputSystem::kMouse, 0) && !current_spell->armed) {
+      const bool taken = current_spell->OnCellClicked(hovered_cell);
+      // The totem tutorial lets only its chip be clicked; the swap's second chip lies
+      // elsewhere, so the tutorial ends once the swap has taken its first.
+      if (taken && tutorial_target && current_spell->totem_type == kTotemSwap && GamePanel::instance)
+        GamePanel::instance->EndTotemHint();
+      if (current_spell->armed) OnSpellCast();
+    }
+    return;
+  }
   if (WentDown(InputSystem::kMouse, 1)) {
     selection.Select(nullptr, false);
   } else if (WentDown(InputSystem::kMouse, 0)) {
@@ -219,6 +251,45 @@ bool Selector::ClickCell(bool drag) {
   else result = selection.Select(hovered, drag);
   selection.previous_click = hovered;
   return result;
+}
+
+bool Selector::SyncSpellWithPanel() {
+  const int chosen = GamePanel::instance ? GamePanel::instance->SelectedTotemType() : -1;
+  if (chosen == selected_totem) return chosen != -1;
+  if (current_spell) current_spell->Cancel();
+  selected_totem = chosen;
+  current_spell = chosen >= 0 && chosen < static_cast<int>(spells.size()) ? spells[static_cast<size_t>(chosen)]
+                                                                          : nullptr;
+  if (current_spell) {
+    current_spell->Reset();
+    // A spell without a target is cast as it is chosen.
+    if (current_spell->armed) OnSpellCast();
+  }
+  return true;
+}
+
+void Selector::OnSpellCast() {
+  if (GamePanel::instance) GamePanel::instance->EndTotemHint();
+  selection.Select(nullptr, false);
+}
+
+bool Selector::UseSpell() {
+  Spell* spell = current_spell;
+  if (!spell) return false;
+  if (spell->armed) {
+    spell->UpdateState();
+    if (spell->finished) {
+      // The flask empties with the totems unchecked; the sync then drops the spell.
+      if (GamePanel::instance) GamePanel::instance->UncheckTotems();
+      SyncSpellWithPanel();
+    }
+    return true;
+  }
+  if (!spell->SelectTarget()) return false;
+  if (GamePanel::instance) GamePanel::instance->EndTotemHint();
+  spell->Cast();
+  selection.Select(nullptr, false);
+  return true;
 }
 
 void Selector::ProcessSwapQueue() {

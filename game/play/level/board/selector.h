@@ -2,8 +2,8 @@
 // a click or drag onto a neighbour swaps (and swaps back when nothing matches), the swapped
 // and the refilled cells are watched until they settle, and then the cascade check scores
 // matches and counts the chain with its combo sounds and bonus. It also shows the periodic
-// swap hint, runs the idle effects and reshuffles a board without moves. The spells'
-// steps hand over to the current spell, which the spells add.
+// swap hint, runs the idle effects and reshuffles a board without moves. While a totem is
+// chosen the clicks go to its spell, and while that spell is armed it alone runs.
 #pragma once
 
 #include <list>
@@ -18,6 +18,7 @@
 class Cell;
 class GameForm;
 class Profile;
+class Spell;
 
 // The tutorial hint id that stands for none.
 constexpr int kHintNone = 28;
@@ -47,8 +48,8 @@ class Selector : public Singletone<Selector> {
   bool RefillStep();
   bool IsIdle() const { return swap_queue.empty() && pending_cells.empty() && !cascade_pending; }
   void QueueSwap(Cell* first, Cell* second) { swap_queue.emplace_back(first, second); }
-  // No spells yet: none is ever armed.
-  bool HasActiveSpell() const { return false; }
+  // The spell of the chosen totem has been cast and has not finished.
+  bool HasActiveSpell() const;
   // The spells' target: a left click's cell this frame, iced allowed from level 1, stone
   // from level 2.
   Cell* CellUnderCursor(int level) const;
@@ -68,6 +69,14 @@ class Selector : public Singletone<Selector> {
   void UpdateHint();
   void CheckNoMoves();
   void HandleDeveloperKeys();
+  // Follows the panel's chosen totem: the spell left gets Cancel, the one chosen Reset.
+  // False only while no totem is chosen.
+  bool SyncSpellWithPanel();
+  // Runs the chosen spell; true while it holds the update (armed, or cast this frame).
+  bool UseSpell();
+  // A spell was cast from a click or from its choice: the totem tutorial is over and
+  // nothing stays selected.
+  void OnSpellCast();
   // The developer keys and Page Down act only in developer mode for a developer profile.
   static bool DeveloperKeysOn();
 
@@ -84,6 +93,9 @@ class Selector : public Singletone<Selector> {
   Vec3 wrong_swap_position;
   bool wrong_swap = false;
   int selected_totem = -1;
+  // By totem type; owned. Their forms belong to the window tree.
+  std::vector<Spell*> spells;
+  Spell* current_spell = nullptr;
   SelectedItem selection;
   // The chips clear it when the selected chip starts moving.
   Cell*& selected_cell = selection.selected_cell;
