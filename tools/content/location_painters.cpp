@@ -336,10 +336,10 @@ const std::map<std::string, ExtraPainter>& LocationPainters() {
       {"location_lantern_hall",
        {PaintLanternHall,
         1,
-        {{"sky_top", "#2a1a10"},
-         {"sky_bottom", "#5a3a22"},
-         {"far", "#1e140e"},
-         {"near", "#6a4428"},
+        {{"sky_top", "#4a2e1c"},
+         {"sky_bottom", "#7a5232"},
+         {"far", "#2e1e14"},
+         {"near", "#8a5a34"},
          {"light", "#f2c35b"}}}},
   };
   return kPainters;

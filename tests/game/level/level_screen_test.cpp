@@ -45,9 +45,12 @@ TEST_F(LevelScreenTest, AMessageBoxFreezesTheBoardAndTheClock) {
   ASSERT_TRUE(IsMessageBoxOpen());
   const float elapsed = panel->elapsed;
   const unsigned frame = ChipManager::Instance()->Frame();
+  // Behind the box the background still dims towards play's brightness.
+  Screen_()->background_colour = Color(0.8f, 0.8f, 0.8f, 1.0f);
   Step(10);
   EXPECT_FLOAT_EQ(panel->elapsed, elapsed);
   EXPECT_EQ(ChipManager::Instance()->Frame(), frame);
+  EXPECT_LT(Screen_()->background_colour.r, 0.8f);
   OkBoxInstance()->SetFormState(GameForm::kHidden);
   Step(3);
   EXPECT_GT(panel->elapsed, elapsed);
