@@ -8,9 +8,9 @@
 
 #include "tools/content/canvas.h"
 #include "tools/content/chip_pictures.h"
-#include "tools/content/menu_painters.h"
-#include "tools/content/map_painters.h"
 #include "tools/content/location_painters.h"
+#include "tools/content/map_painters.h"
+#include "tools/content/menu_painters.h"
 #include "tools/content/panel_painters.h"
 #include "tools/content/story_painters.h"
 
