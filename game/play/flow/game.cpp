@@ -89,6 +89,7 @@ Game::Game() { Init(0); }
 
 Game::~Game() {
   current_state = nullptr;
+  campaign.Release();
   menu_state.Release();
   sounds.clear();
   chip_forms.clear();
@@ -135,3 +136,9 @@ void Game::Init(int argument) {
 }
 
 void Game::Update(float dt) { GameBase::Update(dt); }
+
+void Game::OnNewGame(GUIWindow*) {}
+
+void Game::OnStartGame(GUIWindow*) {
+  if (campaign.Get()) SetState(campaign.Get());
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/input.h"
+#include "engine/core/log.h"
 #include "engine/core/timer.h"
 #include "engine/gui/gui_window.h"
 #include "game/data/game_logic_config.h"
@@ -44,6 +45,23 @@ GameLogic::GameLogic(const GameStateTarget& owner_, GameState* return_state_)
 }
 
 GameLogic::~GameLogic() = default;
+
+ComicsForm* MakeComicsForm(const std::string& form_name, int) {
+  LOG_MESSAGE("Comics page \"%s\": not built yet", form_name.c_str());
+  return nullptr;
+}
+
+void GameLogic::EnableStageGoods() {}
+void GameLogic::ShowComics(const std::vector<std::string>&) { LOG_MESSAGE("Comics: not built yet"); }
+void GameLogic::StartMinigame(const std::string&) { LOG_MESSAGE("Minigames: not built yet"); }
+void GameLogic::ShowFade(bool) {}
+bool GameLogic::IsDialogShown() const { return false; }
+bool GameLogic::IsFadeShown() const { return false; }
+bool GameLogic::IsTrophyScreenShown() const { return false; }
+void GameLogic::ComputeResults(int) {}
+bool GameLogic::OpenShop() { return false; }
+GameForm* GameLogic::CreateMinigame(const std::string&) { return nullptr; }
+bool GameLogic::IsMinigameDue(const LocationInfo*) const { return false; }
 
 void GameLogic::Update(float dt) {
   switch (state) {
