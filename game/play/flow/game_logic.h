@@ -143,6 +143,8 @@ class GameLogic : public GameState {
   bool IsMinigameDue(const LocationInfo* location) const;
 
  private:
+  // Writes the state without leave or entry actions.
+  void Become(int new_state);
   void EnterState(int old, int new_state);
   void LeaveState(int old, int new_state);
   void EnterStageMap();
@@ -182,8 +184,13 @@ class GameLogic : public GameState {
   bool level_played = false;
   bool entering = false;
   bool open_newest_location = false;
-  // Until the stage map brings its trophy room: its two flags as the level sees them, a
-  // trophy on show and a trophy waiting behind a popup.
-  bool trophy_shown = false;
-  bool trophy_suspended = false;
+  // The current location is not the reached one (worked out by every SetState).
+  bool replaying = false;
+  // LevelOutro began behind the trophy room: the level closes once the room is gone.
+  bool outro_pending = false;
+  // The map animation StageMapIntro waits for; empty: none.
+  std::string intro_animation;
+  // When set, every state the campaign takes is appended (the flow's trail, for tests and
+  // diagnostics).
+  std::vector<int>* trail = nullptr;
 };
