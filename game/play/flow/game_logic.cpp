@@ -10,6 +10,7 @@
 #include "engine/gui/gui_cursor.h"
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_window.h"
+#include "engine/render/model_instance.h"
 #include "game/data/game_logic_config.h"
 #include "game/data/game_profile.h"
 #include "game/data/zantoro_top_score.h"
@@ -320,10 +321,15 @@ void GameLogic::EnterState(int old, int new_state) {
     case GameLogicState::Shop: EnterShop(); break;
     case GameLogicState::StageDialog: EnterStageDialog(); break;
     case GameLogicState::ExitToMenu:
+      // A level left through its menu goes at once; the menu returns after the fade.
+      HideHints();
+      if (level_screen && level_screen->visible) level_screen->Close();
+      if (GamePanel::instance) GamePanel::instance->Hide();
+      // The players' files are written before the menu returns.
       if (level_played && profile) {
         if (ZantoroTopScore* table = ZantoroTopScore::current) table->AddRecord(profile->name, profile->total_score);
-        if (ProfileManager::instance) ProfileManager::instance->SaveAll();
       }
+      if (ProfileManager::instance) ProfileManager::instance->SaveAll();
       if (stage_screen && stage_screen->visible) stage_screen->SetFormState(GameForm::kWorking);
       ShowFade(true);
       break;
@@ -398,6 +404,11 @@ void GameLogic::EnterState(int old, int new_state) {
     case GameLogicState::FadeToLevel: ShowFade(true); break;
     case GameLogicState::HintShown:
     case GameLogicState::ShopHint:
+      if (old != GameLogicState::HintShown) saved_state = old;
+      break;
+    case GameLogicState::TotemHint:
+      // The totem tutorial follows the hint it shows (HintShown) and keeps the state that
+      // hint interrupted; it ends only through HideHints, which returns there.
       if (old != GameLogicState::HintShown) saved_state = old;
       break;
     default: break;
@@ -867,7 +878,44 @@ void GameLogic::ShowHint(int hint, bool second_step, const Vec3* position) {
   click_here->MoveToFront(false);
   help->MoveToFront(false);
   const Vec3 offset(20.0f, 20.0f, 0.0f);
-  const Vec3 target = position ? Vec3(position->x + offset.x, position->y + offset.y, 0.0f) : Vec3();
+  // Where the help text goes when an arrow would cover it.
+  constexpr float kHelpEscapeY = 400.0f;
+  const Vec3 given = position ? *position : Vec3();
+  const Vec3 target(given.x + offset.x, given.y + offset.y, 0.0f);
+
+  // The model box of a child of the click-here form, taken without its window's transform.
+  auto box_of = [&](const char* name) -> OrientedBox* {
+    GUIWindow* w = Child(click_here, name);
+    ModelInstance* model = w ? w->visual.GetModel() : nullptr;
+    if (!model) return nullptr;
+    model->bounds.SetTransform(Matrix4::identity);
+    return &model->bounds;
+  };
+  // The frame and its label sit beside the arrow's tip, the arrow's half size off it.
+  auto place_frame = [&](const Vec3& at, const char* arrow_name) {
+    const OrientedBox* arrow = box_of(arrow_name);
+    const OrientedBox* frame = box_of("click_here_window");
+    if (!arrow || !frame) return;
+    const Vec3 to(at.x + arrow->half_extents.x - frame->world.min.x, at.y + arrow->half_extents.y - frame->world.min.y,
+                  0.0f);
+    for (const char* name : {"click_here_window", "text"})
+      if (GUIWindow* w = Child(click_here, name)) PlaceAt(w, to);
+  };
+  // An arrow that would cover the help text sends the text to the screen's lower part.
+  auto keep_help_clear = [&](const Vec3& at, const char* arrow_name) {
+    const OrientedBox* arrow = box_of(arrow_name);
+    GUIWindow* panel = Child(help, "game_help_window");
+    ModelInstance* model = panel ? panel->visual.GetModel() : nullptr;
+    if (!arrow || !model) return;
+    const BoundingBox a(Vec3(arrow->world.min.x + at.x, arrow->world.min.y + at.y - 20.0f, 0.0f),
+                        Vec3(arrow->world.max.x + at.x, arrow->world.max.y + at.y + 20.0f, 0.0f));
+    // The help form stands at the origin here, so its panel's box is the model's own.
+    model->bounds.SetTransform(Matrix4::identity);
+    const BoundingBox& h = model->bounds.world;
+    const bool overlap = a.min.x <= h.max.x && h.min.x <= a.max.x && a.min.y <= h.max.y && h.min.y <= a.max.y;
+    if (overlap) PlaceAt(help, Vec3(0.0f, kHelpEscapeY, 0.0f));
+  };
+
   Selector* selector = Selector::Instance();
   switch (hint) {
     case 0: {
@@ -879,7 +927,10 @@ void GameLogic::ShowHint(int hint, bool second_step, const Vec3* position) {
       Show(click_here, "text", true);
       Show(click_here, "arrow_right", false);
       const Vec2 at = cell->GetChip() ? cell->GetChip()->GetPosition() : cell->Position();
-      PlaceAt(click_here, Vec3(at.x + offset.x, at.y + offset.y, 0.0f));
+      const Vec3 p(at.x + offset.x, at.y + offset.y, 0.0f);
+      PlaceAt(click_here, p);
+      place_frame(p, "arrow_left");
+      if (!second_step) keep_help_clear(p, "arrow_left");
       selector->tutorial_target = cell;
       return;
     }
@@ -890,6 +941,7 @@ void GameLogic::ShowHint(int hint, bool second_step, const Vec3* position) {
       Show(click_here, "click_here_window", false);
       Show(click_here, "text", false);
       Show(click_here, "arrow_right", false);
+      box_of("arrow_left");
       break;
     case 5:
     case 25:
@@ -899,6 +951,7 @@ void GameLogic::ShowHint(int hint, bool second_step, const Vec3* position) {
       Show(click_here, "text", false);
       Show(click_here, "arrow_left", false);
       Show(click_here, "arrow_right", true);
+      keep_help_clear(given, "arrow_right");
       break;
     case 6:
     case 11: Show(click_here, "arrow_left", false); break;
@@ -912,6 +965,8 @@ void GameLogic::ShowHint(int hint, bool second_step, const Vec3* position) {
       Show(click_here, "click_here_window", true);
       Show(click_here, "text", true);
       Show(click_here, "arrow_right", false);
+      place_frame(target, "arrow_left");
+      keep_help_clear(given, "arrow_left");
       break;
     case 19:
     case 20:
@@ -924,6 +979,7 @@ void GameLogic::ShowHint(int hint, bool second_step, const Vec3* position) {
       Show(click_here, "click_here_window", false);
       Show(click_here, "text", false);
       Show(click_here, "arrow_right", false);
+      keep_help_clear(given, "arrow_left");
       break;
   }
   SetState(GameLogicState::HintShown);
