@@ -86,7 +86,7 @@ TEST(BuiltSoundsTest, EffectsAreShortMusicLoopsAndAllAreAudible) {
   }
   EXPECT_EQ(music, 6);
   // The game's 37, the click, typing, the lightning, the bombs' three appear sounds, the
-  // three combo popups, the sand bonus and the level screen's three.
-  EXPECT_EQ(effects, 50);
+  // three combo popups, the sand bonus, the level screen's three and the results' four.
+  EXPECT_EQ(effects, 54);
 }
 }  // namespace
