@@ -86,7 +86,8 @@ TEST(BuiltSoundsTest, EffectsAreShortMusicLoopsAndAllAreAudible) {
   }
   EXPECT_EQ(music, 6);
   // The game's 37, the click, typing, the lightning, the bombs' three appear sounds, the
-  // three combo popups, the sand bonus, the level screen's three and the results' four.
-  EXPECT_EQ(effects, 54);
+  // three combo popups, the sand bonus, the level screen's three, the results' four and the
+  // trophy room's.
+  EXPECT_EQ(effects, 55);
 }
 }  // namespace
