@@ -688,7 +688,8 @@ void GameLogic::Update(float dt) {
       if (stage_screen && stage_screen->visible) break;
       if (ProfileManager::instance) ProfileManager::instance->SaveAll();
       SetState(GameLogicState::Level);
-      if (stage_screen) stage_screen->SetFormState(GameForm::kHidden);
+      // A level that did not start went back to the map, which stays up.
+      if (state == GameLogicState::Level && stage_screen) stage_screen->SetFormState(GameForm::kHidden);
       ShowFade(false);
       break;
     case GameLogicState::HideMap:
