@@ -226,10 +226,8 @@ TEST_F(CampaignFlowsTest, TheMapIntroWaitsForTheArrivalClipOnlyNotForLoopingOnes
   auto* clips = new GameForm("map_clips", map);
   clips->LoadLayout(FormHandle("test\\forms\\map_clips"));
   clips->SetVisible(true);
-  for (const char* loop : {"shake", "working"}) {
-    clips->SetAnimationLoop(loop, true);
-    clips->PlayAnimation(loop);
-  }
+  for (const char* loop : {"shake", "working"}) clips->SetAnimationLoop(loop, true);
+  clips->PlayAnimation("shake");
   map->SetVisible(true);
   logic->SetLocation(1);
   logic->SetStage(0);

@@ -10,7 +10,7 @@ namespace {
 
 namespace S = GameLogicState;
 
-class ResultsTest : public CampaignTest {
+class CampaignResultsTest : public CampaignTest {
  protected:
   void SetUp() override {
     CampaignTest::SetUp();
@@ -35,7 +35,7 @@ class ResultsTest : public CampaignTest {
   const StageInfo& Stage0() { return config->locations[0].stages[0]; }
 };
 
-TEST_F(ResultsTest, TheMedalAndTheTimeAwardsFollowTheTimeAgainstTheLimit) {
+TEST_F(CampaignResultsTest, TheMedalAndTheTimeAwardsFollowTheTimeAgainstTheLimit) {
   struct Case {
     float limit, used;
     const char* medal;
@@ -59,7 +59,7 @@ TEST_F(ResultsTest, TheMedalAndTheTimeAwardsFollowTheTimeAgainstTheLimit) {
   }
 }
 
-TEST_F(ResultsTest, CoinsArePaidForABetterMedalOnlyTheReplayRewardOtherwise) {
+TEST_F(CampaignResultsTest, CoinsArePaidForABetterMedalOnlyTheReplayRewardOtherwise) {
   struct Case {
     int previous;
     float used;
@@ -82,14 +82,14 @@ TEST_F(ResultsTest, CoinsArePaidForABetterMedalOnlyTheReplayRewardOtherwise) {
   }
 }
 
-TEST_F(ResultsTest, ADamagedStoredMedalCountsAsNone) {
+TEST_F(CampaignResultsTest, ADamagedStoredMedalCountsAsNone) {
   profile->best_medals[0] = 7;
   Win(0, 0, 180, 120);
   EXPECT_EQ(Result("bonus"), "true");
   EXPECT_EQ(profile->best_medals[0], 1);
 }
 
-TEST_F(ResultsTest, ALevelWonTwiceCountsOnceAndWinsAreAwardedAtFiveTenAndFifteen) {
+TEST_F(CampaignResultsTest, ALevelWonTwiceCountsOnceAndWinsAreAwardedAtFiveTenAndFifteen) {
   profile->won_levels = {1000, 2000, 3000};
   Win(0, 0, 180, 150);
   EXPECT_EQ(profile->won_levels.size(), 4u);
@@ -112,7 +112,7 @@ TEST_F(ResultsTest, ALevelWonTwiceCountsOnceAndWinsAreAwardedAtFiveTenAndFifteen
   }
 }
 
-TEST_F(ResultsTest, TheSpellFreeAwardNeedsChosenTotemsAndNoSpellCast) {
+TEST_F(CampaignResultsTest, TheSpellFreeAwardNeedsChosenTotemsAndNoSpellCast) {
   struct Case {
     bool totems;
     int cast, streak, grade;
@@ -129,7 +129,7 @@ TEST_F(ResultsTest, TheSpellFreeAwardNeedsChosenTotemsAndNoSpellCast) {
   }
 }
 
-TEST_F(ResultsTest, AWonLevelMovesTheCampaignOn) {
+TEST_F(CampaignResultsTest, AWonLevelMovesTheCampaignOn) {
   struct Case {
     const char* what;
     int location, stage, reached_location, reached_stage;
@@ -163,7 +163,7 @@ TEST_F(ResultsTest, AWonLevelMovesTheCampaignOn) {
   }
 }
 
-TEST_F(ResultsTest, ProfileIndexesOutsideTheCampaignAreClampedOnEntry) {
+TEST_F(CampaignResultsTest, ProfileIndexesOutsideTheCampaignAreClampedOnEntry) {
   profile->reached_location = 40;
   profile->current_location = -3;
   profile->reached_stage = 99;
