@@ -39,6 +39,8 @@ class LevelTest : public game_test::GameFixture {
     profile = std::make_unique<Profile>();
     // Every tutorial hint seen unless a test wants one.
     profile->hint_bits.assign(Profile::kHintBits, true);
+    // Every trophy at its best: the trophy room does not come up over the level.
+    profile->trophies.assign(Profile::kTrophies, Profile::kMaxMedal);
     Profile::current = profile.get();
     logic = campaign_test::IdleCampaign();
     for (const char* name : {"MainMenu", "logo_window"})
