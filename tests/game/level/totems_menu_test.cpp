@@ -199,8 +199,8 @@ TEST_F(InGameMenuTest, ExitToMenuLeavesTheLevel) {
   EXPECT_EQ(logic->GetState(), GameLogicState::ExitToMenu);
   EXPECT_FALSE(panel->active);
   EXPECT_EQ(logic->level_screen->GetFormState(), GameForm::kDisappearing);
-  Step();
-  EXPECT_EQ(logic->GetState(), GameLogicState::ReturnToMenu);
+  // The menu returns once the campaign's fade has covered the screen.
+  EXPECT_TRUE(StepUntil([&] { return logic->GetState() == GameLogicState::ReturnToMenu; }, 100));
   ASSERT_TRUE(StepUntil([&] { return !logic->level_screen->visible && !panel->menu->visible; }, 100));
   EXPECT_NE(panel->menu->parent->captured_child, panel->menu);
 }
