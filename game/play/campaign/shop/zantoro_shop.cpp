@@ -97,10 +97,9 @@ ZantoroShop::ZantoroShop(GameLogic* owner_) : GameFadedWindow("zantoro_shop", nu
   hover_hints_active = true;
 }
 
-ZantoroShop::~ZantoroShop() {
-  delete help;
-  help = nullptr;
-}
+// The help page lives under "user" beside the shop, and the window tree deletes it with the
+// rest of the tree; deleting it here as well would free it twice.
+ZantoroShop::~ZantoroShop() = default;
 
 XmlNode* ZantoroShop::Config() const {
   return config ? &static_cast<cXmlResource*>(config.Get())->Document().root : nullptr;
@@ -265,7 +264,6 @@ void ZantoroShop::OnPopupHint(sHintCallback& hint) {
   if (GUIWindow* text = hint_popup->FindChild("shop_popup_text")) {
     text->local_matrix.Translation(hint.id == "totem_delete_popup" ? Vec3(0.0f, 40.0f, 0.0f)
                                                                    : Vec3(0.0f, -30.0f, 0.0f));
-    text->UpdateWorldMatrix();
     text->SetProperty("text_id", hint.id);
   }
   hint_popup->MoveToFront(false);

@@ -62,8 +62,8 @@ class ZantoroShop : public GameFadedWindow {
 
   GameLogic* owner = nullptr;  // not owned
   GUIWindow* coins_label = nullptr;
-  ShopHelp* help = nullptr;        // owned
-  GameForm* hint_popup = nullptr;  // owned
+  ShopHelp* help = nullptr;        // owned by the window tree (under "user")
+  GameForm* hint_popup = nullptr;  // a child of the shop
   GUIWindow* back_button = nullptr;
   GUIWindow* play_button = nullptr;
   XmlHandle config;
