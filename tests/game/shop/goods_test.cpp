@@ -4,9 +4,9 @@
 namespace shop_test {
 namespace {
 
-class GoodsTest : public ShopTest {};
+class ShopGoodsTest : public ShopTest {};
 
-TEST_F(GoodsTest, GrantsRaiseTheOfferOnceEachAndOnlyForTheGoodsNamed) {
+TEST_F(ShopGoodsTest, GrantsRaiseTheOfferOnceEachAndOnlyForTheGoodsNamed) {
   struct Case {
     const char* command;
     int goods;
@@ -40,7 +40,7 @@ TEST_F(GoodsTest, GrantsRaiseTheOfferOnceEachAndOnlyForTheGoodsNamed) {
   EXPECT_EQ(shop->give_queue.front()->name, "totem_explosion");
 }
 
-TEST_F(GoodsTest, AGrantDigitOutsideOneToFourIsRefused) {
+TEST_F(ShopGoodsTest, AGrantDigitOutsideOneToFourIsRefused) {
   OpenShop();
   for (const char* command : {"clock0", "clock5", "clock9", "clockx", "clock", ""}) {
     SCOPED_TRACE(command);
@@ -51,7 +51,7 @@ TEST_F(GoodsTest, AGrantDigitOutsideOneToFourIsRefused) {
   }
 }
 
-TEST_F(GoodsTest, AGrantOfClockThreeOffersLevelOneThenTwoPurchasesBuyItOut) {
+TEST_F(ShopGoodsTest, AGrantOfClockThreeOffersLevelOneThenTwoPurchasesBuyItOut) {
   profile->coins = 1000;
   OpenShop();
   shop->GrantGoodsByName("clock3");
@@ -80,7 +80,7 @@ TEST_F(GoodsTest, AGrantOfClockThreeOffersLevelOneThenTwoPurchasesBuyItOut) {
   EXPECT_FALSE(clock.level_marks[2]->visible);
 }
 
-TEST_F(GoodsTest, AtTheTopLevelNothingIsSoldAgain) {
+TEST_F(ShopGoodsTest, AtTheTopLevelNothingIsSoldAgain) {
   profile->coins = 1000;
   Pair(kGoodsCoins) = {4, 4};
   Pair(kGoodsMana) = {4, 3};
@@ -96,7 +96,7 @@ TEST_F(GoodsTest, AtTheTopLevelNothingIsSoldAgain) {
   EXPECT_EQ(profile->coins, 1000 - Goods(kGoodsMana).prices[3]) << "the top level was paid once";
 }
 
-TEST_F(GoodsTest, APurchaseThatLeavesTooFewCoinsDisablesEveryButtonItCannotPay) {
+TEST_F(ShopGoodsTest, APurchaseThatLeavesTooFewCoinsDisablesEveryButtonItCannotPay) {
   Pair(kGoodsClock) = {3, 1};
   Pair(kGoodsMana) = {3, 1};
   Pair(kGoodsTotemBomb) = {2, 1};
@@ -118,7 +118,7 @@ TEST_F(GoodsTest, APurchaseThatLeavesTooFewCoinsDisablesEveryButtonItCannotPay) 
   EXPECT_TRUE(Shown("totem_bomb_buy")) << "unaffordable goods stay on offer";
 }
 
-TEST_F(GoodsTest, BuyingTheScrollsSecondLevelOpensOneSlotAndMarksItsHint) {
+TEST_F(ShopGoodsTest, BuyingTheScrollsSecondLevelOpensOneSlotAndMarksItsHint) {
   profile->coins = 1000;
   profile->hint_bits[14] = false;
   Pair(kGoodsScroll) = {4, 1};
@@ -132,7 +132,7 @@ TEST_F(GoodsTest, BuyingTheScrollsSecondLevelOpensOneSlotAndMarksItsHint) {
   EXPECT_TRUE(Shown("totem_0_b")) << "a usable empty slot shows its delete button";
 }
 
-TEST_F(GoodsTest, AGoodsWithoutPricesCannotBeBought) {
+TEST_F(ShopGoodsTest, AGoodsWithoutPricesCannotBeBought) {
   profile->coins = 1000;
   Pair(kGoodsCrystals) = {3, 1};
   GoodsItem& crystals = Goods(kGoodsCrystals);
@@ -146,7 +146,7 @@ TEST_F(GoodsTest, AGoodsWithoutPricesCannotBeBought) {
   crystals.prices = prices;
 }
 
-TEST_F(GoodsTest, TheConfigurationPricesEveryTierOfEveryGoods) {
+TEST_F(ShopGoodsTest, TheConfigurationPricesEveryTierOfEveryGoods) {
   for (int g = 0; g < kGoodsCount; ++g) {
     SCOPED_TRACE(GoodsName(g));
     const GoodsItem& item = Goods(g);

@@ -5,9 +5,9 @@
 namespace shop_test {
 namespace {
 
-class SlotsTest : public ShopTest {};
+class ShopSlotsTest : public ShopTest {};
 
-TEST_F(SlotsTest, WithTheScrollAtThreeTheFirstTotemTakesTheSecondSlotAndTheNextTheFirst) {
+TEST_F(ShopSlotsTest, WithTheScrollAtThreeTheFirstTotemTakesTheSecondSlotAndTheNextTheFirst) {
   Pair(kGoodsScroll) = {3, 3};
   for (int g : {kGoodsTotemTime, kGoodsTotemBomb, kGoodsTotemShuffle}) Pair(g) = {2, 2};
   OpenShop();
@@ -23,7 +23,7 @@ TEST_F(SlotsTest, WithTheScrollAtThreeTheFirstTotemTakesTheSecondSlotAndTheNextT
   EXPECT_EQ(shop->slots[2].goods, kGoodsNone);
 }
 
-TEST_F(SlotsTest, ChoosingAPlacedTotemOrABoostChangesNothing) {
+TEST_F(ShopSlotsTest, ChoosingAPlacedTotemOrABoostChangesNothing) {
   Pair(kGoodsScroll) = {4, 4};
   Pair(kGoodsTotemDiscard) = {2, 2};
   OpenShop();
@@ -37,7 +37,7 @@ TEST_F(SlotsTest, ChoosingAPlacedTotemOrABoostChangesNothing) {
   EXPECT_EQ(placed, 1);
 }
 
-TEST_F(SlotsTest, ABonusGoesIntoItsChosenListAndShowsPictureZero) {
+TEST_F(ShopSlotsTest, ABonusGoesIntoItsChosenListAndShowsPictureZero) {
   struct Case {
     int goods;
     int chosen;
@@ -62,7 +62,7 @@ TEST_F(SlotsTest, ABonusGoesIntoItsChosenListAndShowsPictureZero) {
   EXPECT_EQ(*shop->slots[0].icon->GetProperty("icon"), "4");
 }
 
-TEST_F(SlotsTest, ADeleteWhileTheIconSlidesIsIgnoredAndAfterwardsTakesTheTotemOut) {
+TEST_F(ShopSlotsTest, ADeleteWhileTheIconSlidesIsIgnoredAndAfterwardsTakesTheTotemOut) {
   Pair(kGoodsScroll) = {2, 2};
   Pair(kGoodsTotemExplosion) = {2, 2};
   OpenShop();
@@ -82,7 +82,7 @@ TEST_F(SlotsTest, ADeleteWhileTheIconSlidesIsIgnoredAndAfterwardsTakesTheTotemOu
   EXPECT_EQ(*slot.icon->GetProperty("icon"), "7");
 }
 
-TEST_F(SlotsTest, AnEmptyUsableSlotShowsItsDeleteButtonWhichOnlyHidesItself) {
+TEST_F(ShopSlotsTest, AnEmptyUsableSlotShowsItsDeleteButtonWhichOnlyHidesItself) {
   Pair(kGoodsScroll) = {2, 2};
   OpenShop();
   ZantoroShopSlot& slot = shop->slots[0];
