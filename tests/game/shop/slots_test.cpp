@@ -5,7 +5,13 @@
 namespace shop_test {
 namespace {
 
-class ShopSlotsTest : public ShopTest {};
+class ShopSlotsTest : public ShopTest {
+ protected:
+  // The frame of the icon strip the slot shows.
+  static int IconFrame(GUIWindow* icon) {
+    return static_cast<int>(icon->visual.GetModel()->texture_animation.phases[0]);
+  }
+};
 
 TEST_F(ShopSlotsTest, WithTheScrollAtThreeTheFirstTotemTakesTheSecondSlotAndTheNextTheFirst) {
   Pair(kGoodsScroll) = {3, 3};
@@ -52,14 +58,14 @@ TEST_F(ShopSlotsTest, ABonusGoesIntoItsChosenListAndShowsPictureZero) {
     ASSERT_TRUE(shop->PlaceInSlot(c.goods, false));
     EXPECT_EQ(profile->chosen_bonuses, std::vector<int32_t>{c.chosen});
     EXPECT_TRUE(profile->chosen_totems.empty());
-    EXPECT_EQ(*shop->slots[0].icon->GetProperty("icon"), "0");
+    EXPECT_EQ(IconFrame(shop->slots[0].icon), 0);
   }
   // A totem shows its own picture.
   profile->chosen_bonuses.clear();
   Pair(kGoodsTotemShuffle) = {2, 2};
   OpenShop();
   ASSERT_TRUE(shop->PlaceInSlot(kGoodsTotemShuffle, false));
-  EXPECT_EQ(*shop->slots[0].icon->GetProperty("icon"), "4");
+  EXPECT_EQ(IconFrame(shop->slots[0].icon), 4);
 }
 
 TEST_F(ShopSlotsTest, ADeleteWhileTheIconSlidesIsIgnoredAndAfterwardsTakesTheTotemOut) {
@@ -79,7 +85,7 @@ TEST_F(ShopSlotsTest, ADeleteWhileTheIconSlidesIsIgnoredAndAfterwardsTakesTheTot
   EXPECT_EQ(slot.goods, kGoodsNone);
   EXPECT_TRUE(profile->chosen_totems.empty());
   EXPECT_FALSE(slot.delete_button->visible);
-  EXPECT_EQ(*slot.icon->GetProperty("icon"), "7");
+  EXPECT_EQ(IconFrame(slot.icon), 7);
 }
 
 TEST_F(ShopSlotsTest, AnEmptyUsableSlotShowsItsDeleteButtonWhichOnlyHidesItself) {
@@ -93,7 +99,7 @@ TEST_F(ShopSlotsTest, AnEmptyUsableSlotShowsItsDeleteButtonWhichOnlyHidesItself)
   ClickWindow(slot.delete_button);
   EXPECT_FALSE(slot.delete_button->visible);
   EXPECT_EQ(slot.goods, kGoodsNone);
-  EXPECT_EQ(*shop->slots[1].icon->GetProperty("icon"), "5") << "a slot the scroll does not open is locked";
+  EXPECT_EQ(IconFrame(shop->slots[1].icon), 5) << "a slot the scroll does not open is locked";
 }
 
 TEST(ShopListsTest, AddUniqueAndRemoveKeepOrderAndReportWhatTheyDid) {
