@@ -1,5 +1,5 @@
-// The shop harness: one campaign object and one shop for the whole process (as the program
-// keeps them), a profile of the test's own with every tutorial hint and "dialog_shop" seen
+// The shop harness: the program's campaign and its shop, with nothing else of the campaign
+// on show, a profile of the test's own with every tutorial hint and "dialog_shop" seen
 // unless the test wants otherwise, the shop opened and worked at the program's fixed frame
 // time, and its windows clicked where they are drawn.
 #pragma once
@@ -16,20 +16,13 @@
 #include "game/play/campaign/shop/shop_button.h"
 #include "game/play/campaign/shop/zantoro_shop.h"
 #include "game/play/flow/game_logic.h"
+#include "game/campaign/idle_campaign.h"
 #include "support/game_fixture.h"
 
 namespace shop_test {
 
 class ShopTest : public game_test::GameFixture {
  protected:
-  static GameLogic* Logic() {
-    static GameLogic* logic = new GameLogic(GameStateTarget(static_cast<GameFramework::GameBase*>(nullptr)), nullptr);
-    return logic;
-  }
-  static ZantoroShop* Shop() {
-    static ZantoroShop* shop = new ZantoroShop(Logic());
-    return shop;
-  }
 
   void SetUp() override {
     GameFixture::SetUp();
@@ -38,9 +31,10 @@ class ShopTest : public game_test::GameFixture {
     profile->hint_bits.assign(Profile::kHintBits, true);
     profile->dialogs_seen["dialog_shop"] = true;
     Profile::current = profile.get();
-    logic = Logic();
+    logic = campaign_test::IdleCampaign();
     logic->state = GameLogicState::Shop;
-    shop = Shop();
+    shop = static_cast<ZantoroShop*>(logic->shop);
+    ASSERT_NE(shop, nullptr);
     shop->give_queue.clear();
     for (GoodsItem& g : shop->goods) g.busy = false;
     for (const char* name : {"MainMenu", "logo_window"})

@@ -8,7 +8,6 @@
 #include "engine/gui/gui_button.h"
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_text_manager.h"
-#include "engine/gui/gui_window_manager.h"
 #include "engine/render/model_instance.h"
 #include "game/data/game_profile.h"
 #include "game/framework/message_boxes.h"
@@ -156,15 +155,10 @@ void ZantoroShop::FillSlotsFromProfile() {
     if (std::find(bonuses.begin(), bonuses.end(), GoodsToBonus(g)) != bonuses.end()) PlaceInSlot(g, false);
 }
 
-bool ZantoroShop::FadeShown() const {
-  // The campaign's fade form, by its window name.
-  auto& windows = GUIWindowManager::Instance()->windows;
-  auto found = windows.find("fade");
-  return found != windows.end() && found->second && found->second->visible;
-}
+bool ZantoroShop::FadeShown() const { return owner && owner->IsFadeShown(); }
 
 bool ZantoroShop::CampaignBusy() const {
-  if (owner && owner->IsHintShown()) return true;
+  if (owner && (owner->IsHintShown() || owner->IsDialogShown())) return true;
   Profile* profile = Profile::current;
   if (profile && !profile->dialogs_seen["dialog_shop"]) return true;
   return false;
