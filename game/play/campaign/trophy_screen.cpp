@@ -88,7 +88,14 @@ void TrophyScreen::OnBack(GUIWindow*) {
 void TrophyScreen::Open() {
   const std::string* property = GetProperty("add_trophy");
   const std::string key = property ? *property : std::string();
-  if (!key.empty() && IndexOfString(m_pending, key) < 0) m_pending.push_back(key);
+  if (!key.empty() && IndexOfString(m_pending, key) < 0) {
+    m_pending.push_back(key);
+    // Queued while the room is open: the shelf already shows the raised grade, so its place
+    // stays empty until the trophy's own presentation.
+    GUIWindow* window = visible ? FindChild(key) : nullptr;
+    if (window && std::find(m_presented.begin(), m_presented.end(), window) == m_presented.end())
+      window->SetVisible(false);
+  }
 
   if (!visible) {
     PlayAnimation("stand");

@@ -45,9 +45,9 @@ class MainMenu : public GameMainMenu {
   GUIWindow* eyes = nullptr;
   HelpWindow* help_window = nullptr;  // owned by the window tree
   std::multimap<int32_t, std::u16string> shown_records;
-  GameForm* credits_form = nullptr;   // owned by the window tree while it exists
-  GameMenuBase* fade = nullptr;       // owned by the window tree
-  GameLogic* campaign = nullptr;      // set by the game
+  GameForm* credits_form = nullptr;                     // owned by the window tree while it exists
+  GameMenuBase* fade = nullptr;                         // owned by the window tree
+  GameLogic* campaign = nullptr;                        // set by the game
   DelegateHolder<GUIWindow*>* start_handler = nullptr;  // this window's "on_start_game"
   bool fading = false;
   std::vector<GUIWindow*> menu_buttons;  // null where the layout lacks the button
