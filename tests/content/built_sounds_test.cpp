@@ -86,13 +86,8 @@ TEST(BuiltSoundsTest, EffectsAreShortMusicLoopsAndAllAreAudible) {
   }
   EXPECT_EQ(music, 6);
   // The game's 37, the click, typing, the lightning, the bombs' three appear sounds, the
-<<<<<<< HEAD
-  // three combo popups, the sand bonus and the level screen's three.
-  EXPECT_EQ(effects, 53);
-=======
-  // three combo popups, the sand bonus, the level screen's three, the results' four and the
-  // trophy room's.
-  EXPECT_EQ(effects, 55);
->>>>>>> campaign28
+  // three combo popups, the sand bonus, the level screen's three, the results' four, the
+  // trophy room's and the shop's three.
+  EXPECT_EQ(effects, 58);
 }
 }  // namespace
