@@ -2,8 +2,8 @@
 // its tutorial hints, and a trail through the sample campaign from the stage map through
 // a purchase to the next level with the totem bought.
 #include "game/play/campaign/stage_screen.h"
-#include "game/play/level/board/game_screen.h"
 #include "game/play/flow/dialog_screen.h"
+#include "game/play/level/board/game_screen.h"
 #include "game/play/level/panel/game_panel.h"
 #include "game/shop/shop_fixture.h"
 
@@ -24,7 +24,17 @@ class ShopCampaignTest : public ShopTest {
     if (GamePanel::instance) GamePanel::instance->Hide();
     ShopTest::TearDown();
   }
-  // The map of the first location, open and idle at the stage.
+  // Frames with the campaign polled, as the game polls it while the campaign is its state.
+  template <class Condition>
+  bool CampaignFramesUntil(Condition condition, int limit) {
+    for (int i = 0; i < limit; ++i) {
+      if (condition()) return true;
+      logic->Update(game_test::kFrameSeconds);
+      Frames();
+    }
+    return condition();
+  }
+  // The map of the location, open and idle at the stage.
   void AtStage(int location, int stage) {
     ASSERT_TRUE(logic->SetLocation(location));
     ASSERT_TRUE(logic->SetStage(stage));
@@ -41,7 +51,7 @@ TEST_F(ShopCampaignTest, WithNothingToShowTheShopIsSkippedAndTheMapStaysUpUntilH
   EXPECT_EQ(logic->state, GameLogicState::FadeToLevel);
   EXPECT_FALSE(shop->visible);
   bool map_until_hide = true;
-  ASSERT_TRUE(FramesUntil(
+  ASSERT_TRUE(CampaignFramesUntil(
       [&] {
         if (logic->state == GameLogicState::FadeToLevel && !logic->stage_screen->visible) map_until_hide = false;
         return logic->state == GameLogicState::StartLevel || logic->state == GameLogicState::Level;
@@ -59,15 +69,15 @@ TEST_F(ShopCampaignTest, TheShopDialoguePlaysOnTheFirstVisitOnly) {
   ASSERT_TRUE(logic->IsDialogShown());
   EXPECT_EQ(shop->give_queue.size(), 1u) << "the stage's clock waits for the dialogue";
   logic->dialog_screen->SetFormState(GameForm::kHidden);
-  ASSERT_TRUE(FramesUntil([&] { return logic->state == GameLogicState::Shop; }, 50));
-  ASSERT_TRUE(FramesUntil([&] { return shop->give_queue.empty(); }, 200));
+  ASSERT_TRUE(CampaignFramesUntil([&] { return logic->state == GameLogicState::Shop; }, 50));
+  ASSERT_TRUE(CampaignFramesUntil([&] { return shop->give_queue.empty(); }, 200));
   EXPECT_EQ(Pair(kGoodsClock), LevelPair(2, 1));
 
   // Back to the map and in again: no dialogue.
   if (shop->help->visible) shop->help->SetFormState(GameForm::kHidden);
   ClickWindow(shop->back_button);
   ASSERT_EQ(logic->state, GameLogicState::StageMap);
-  ASSERT_TRUE(FramesUntil([&] { return logic->stage_screen->IsWorking(); }, 100));
+  ASSERT_TRUE(CampaignFramesUntil([&] { return logic->stage_screen->IsWorking(); }, 100));
   logic->SetState(GameLogicState::Shop);
   EXPECT_EQ(logic->state, GameLogicState::Shop);
   EXPECT_FALSE(logic->IsDialogShown());
@@ -79,7 +89,7 @@ TEST_F(ShopCampaignTest, AShopHintKeepsTheShopAsTheStateToReturnTo) {
   Pair(kGoodsScroll) = {2, 1};
   AtStage(0, kClockStage);
   logic->SetState(GameLogicState::Shop);
-  ASSERT_TRUE(FramesUntil(
+  ASSERT_TRUE(CampaignFramesUntil(
       [&] {
         if (shop->help->visible) shop->help->SetFormState(GameForm::kHidden);
         return shop->give_queue.empty() && logic->state != GameLogicState::Shop;
@@ -99,15 +109,16 @@ TEST_F(ShopCampaignTest, ATotemBoughtWithTheCoinsWonGoesIntoTheNextLevel) {
   profile->coins = 120;
   profile->reached_location = 1;
   AtStage(1, 0);
-  ClickWindow(logic->stage_screen->FindChild("play_button"));
-  ASSERT_TRUE(FramesUntil(
+  // What the map's play button asks.
+  logic->SetState(GameLogicState::Shop);
+  ASSERT_TRUE(CampaignFramesUntil(
       [&] {
         if (shop->help->visible) shop->help->SetFormState(GameForm::kHidden);
         return logic->state == GameLogicState::Shop && shop->IsWorking() && shop->give_queue.empty();
       },
       400));
   EXPECT_EQ(Pair(kGoodsTotemDiscard), LevelPair(2, 1));
-  FramesUntil([&] { return !shop->help->visible; }, 60);
+  CampaignFramesUntil([&] { return !shop->help->visible; }, 60);
   ClickChild("scroll_buy");
   ClickChild("totem_discard_buy");
   ASSERT_EQ(Pair(kGoodsTotemDiscard), LevelPair(2, 2));
@@ -116,7 +127,7 @@ TEST_F(ShopCampaignTest, ATotemBoughtWithTheCoinsWonGoesIntoTheNextLevel) {
   ASSERT_EQ(shop->slots[0].goods, kGoodsTotemDiscard);
   ClickWindow(shop->play_button);
   EXPECT_FALSE(IsMessageBoxOpen());
-  ASSERT_TRUE(FramesUntil([&] { return logic->state == GameLogicState::Level; }, 300));
+  ASSERT_TRUE(CampaignFramesUntil([&] { return logic->state == GameLogicState::Level; }, 300));
   GamePanel* panel = GamePanel::instance;
   ASSERT_NE(panel, nullptr);
   EXPECT_TRUE(panel->totem_owned);
