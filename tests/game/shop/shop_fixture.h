@@ -11,19 +11,18 @@
 
 #include "engine/gui/gui_window.h"
 #include "engine/render/model_instance.h"
+#include "game/campaign/idle_campaign.h"
 #include "game/data/game_profile.h"
 #include "game/framework/message_boxes.h"
 #include "game/play/campaign/shop/shop_button.h"
 #include "game/play/campaign/shop/zantoro_shop.h"
 #include "game/play/flow/game_logic.h"
-#include "game/campaign/idle_campaign.h"
 #include "support/game_fixture.h"
 
 namespace shop_test {
 
 class ShopTest : public game_test::GameFixture {
  protected:
-
   void SetUp() override {
     GameFixture::SetUp();
     saved_profile = Profile::current;
