@@ -90,7 +90,7 @@ CompleteScreen::CompleteScreen() : GameMenuBase("CompleteScreen", nullptr) {
 }
 
 CompleteScreen::~CompleteScreen() {
-  StopSound(count_sound);
+  // Not stopped here: at exit the window tree goes after the sound manager.
   count_sound.Release();
   medal_sound.Release();
   show_sound.Release();

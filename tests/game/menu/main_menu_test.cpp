@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/random.h"
+#include "game/campaign/idle_campaign.h"
 #include "game/data/game_profile.h"
 #include "game/data/zantoro_top_score.h"
 #include "game/framework/message_boxes.h"
@@ -214,8 +215,8 @@ TEST_F(MenuTest, TheOptionsHelpButtonOpensThePagedHelp) {
 }
 
 TEST_F(MenuTest, ClosingTheRecordsShowsATrophyHeldBackMeanwhile) {
-  GameLogic campaign(GameStateTarget(static_cast<GameFramework::GameBase*>(nullptr)), nullptr);
-  campaign.trophy_suspended = true;
+  GameLogic& campaign = *campaign_test::IdleCampaign();
+  campaign.stage_screen->m_trophy_suspended = true;
   menu->campaign = &campaign;
   Click(kMenuX, kButtonY[2]);
   ASSERT_TRUE(FramesUntil([this] { return menu->records_window->IsWorking(); }));
@@ -223,7 +224,8 @@ TEST_F(MenuTest, ClosingTheRecordsShowsATrophyHeldBackMeanwhile) {
   Click(kRecordsOkX, kRecordsOkY);
   ASSERT_TRUE(FramesUntil([this] { return !menu->records_window->visible; }));
   EXPECT_FALSE(campaign.IsTrophySuspended());
-  EXPECT_TRUE(campaign.trophy_shown);
+  EXPECT_TRUE(campaign.IsTrophyScreenShown());
+  campaign_test::IdleCampaign();
   menu->campaign = nullptr;
 }
 
