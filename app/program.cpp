@@ -25,6 +25,7 @@
 #include "engine/render/render_system.h"
 #include "game/framework/message_boxes.h"
 #include "game/framework/profile.h"
+#include "game/play/campaign/shop/shop_button.h"
 #include "game/play/flow/icon_object.h"
 #include "platform/win32_process.h"
 #include "platform/win32_window.h"
@@ -89,6 +90,7 @@ StartResult StartUp(int argc, char** argv, const StartOptions& options) {
   // The GUI registers its resource kinds and the window factory its standard types.
   GUISystem::Instance();
   GUIWindowFactory::Instance();
+  RegisterShopButtonType();
   RegisterIconObjectType();
 
   // The level kind, then the groups beside the program. "-pack" writes them as pack files

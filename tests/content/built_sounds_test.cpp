@@ -87,7 +87,8 @@ TEST(BuiltSoundsTest, EffectsAreShortMusicLoopsAndAllAreAudible) {
   EXPECT_EQ(music, 6);
   // The game's 37, the click, typing, the lightning, the bombs' three appear sounds, the
   // three combo popups, the sand bonus, the level screen's three, the results' four, the
-  // trophy room's, the map's two, the spells' three strikes and the swap totem's chime.
-  EXPECT_EQ(effects, 61);
+  // trophy room's, the map's two, the spells' three strikes, the swap totem's chime and the
+  // shop's three.
+  EXPECT_EQ(effects, 64);
 }
 }  // namespace

@@ -17,6 +17,7 @@
 #include "game/framework/game_form.h"
 #include "game/framework/help_records.h"
 #include "game/framework/profile.h"
+#include "game/play/campaign/shop/zantoro_shop.h"
 #include "game/play/campaign/stage_screen.h"
 #include "game/play/campaign/trophy_screen.h"
 #include "game/play/flow/comics_form.h"
@@ -130,6 +131,7 @@ void GameLogic::Enter() {
   if (!level_screen) level_screen = new GameScreen(this);
   if (!stage_screen) stage_screen = new StageScreen(this);
   if (!dialog_screen) dialog_screen = new DialogScreen(stage_screen);
+  if (!shop) shop = new ZantoroShop(this);
   delete overlay;
   overlay = nullptr;
 
@@ -195,12 +197,20 @@ bool GameLogic::PlayStage(int location, int stage) {
 }
 
 void GameLogic::EnableStageGoods() {
-  // The shop takes the stage's goods once it is there (see OpenShop).
+  auto* screen = static_cast<ZantoroShop*>(shop);
+  if (!screen || !current_stage) return;
+  for (const std::string& grant : current_stage->enable_goods) screen->GrantGoodsByName(grant);
 }
 
 bool GameLogic::OpenShop() {
-  LOG_MESSAGE("Shop: there is no shop screen yet; the campaign goes straight on to the level");
-  return false;
+  if (!shop) shop = new ZantoroShop(this);
+  auto* screen = static_cast<ZantoroShop*>(shop);
+  // The shop opens under the map, which fades out over it.
+  MoveToLast(shop);
+  if (stage_screen) MoveToLast(stage_screen);
+  screen->Open();
+  EnableStageGoods();
+  return screen->HasAnything();
 }
 
 GameForm* GameLogic::CreateMinigame(const std::string& name) {

@@ -132,10 +132,9 @@ class GameLogic : public GameState {
   // written to the results screen's properties.
   void ComputeResults(int old_state);
 
-  // The shop and the minigames come as screens of their own. Until they do, the shop
-  // passes straight on to the level and a due minigame is skipped (not marked done); these
-  // are the places they plug into.
-  // Opens the shop for the current stage; false when there is no shop screen.
+  // The minigames come as screens of their own; until they do, a due minigame is skipped
+  // (not marked done). The shop and the minigames plug in here.
+  // Opens the shop for the current stage with its goods; false when it has nothing to show.
   bool OpenShop();
   // A new minigame window of that name, or null when there is none of that name.
   GameForm* CreateMinigame(const std::string& name);
