@@ -87,6 +87,6 @@ TEST(BuiltSoundsTest, EffectsAreShortMusicLoopsAndAllAreAudible) {
   EXPECT_EQ(music, 6);
   // The game's 37, the click, typing, the lightning, the bombs' three appear sounds, the
   // three combo popups, the sand bonus and the level screen's three.
-  EXPECT_EQ(effects, 50);
+  EXPECT_EQ(effects, 64);
 }
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "tools/content/canvas.h"
 #include "tools/content/chip_pictures.h"
+#include "tools/content/minigame_painters.h"
 #include "tools/content/panel_painters.h"
 
 namespace content {
@@ -46,6 +47,7 @@ const std::map<std::string, Defaults>& PainterColours() {
   static const std::map<std::string, Defaults> kAll = [] {
     std::map<std::string, Defaults> all = kPainters;
     for (const auto& [name, extra] : PanelPainters()) all[name] = extra.colours;
+    for (const auto& [name, extra] : MinigamePainters()) all[name] = extra.colours;
     return all;
   }();
   return kAll;
@@ -332,11 +334,13 @@ const std::map<std::string, PainterInfo>& Painters() {
   static const std::map<std::string, PainterInfo> kAll = [] {
     std::map<std::string, PainterInfo> all = kPainters;
     // One cell, 2 x 1, 2 x 2, or rows of four for larger frame sheets.
-    for (const auto& [name, extra] : PanelPainters()) {
-      const int cells = extra.cells;
-      const int columns = cells > 4 ? 4 : std::min(cells, 2);
-      const int rows = cells > 4 ? PowerOfTwo((cells + 3) / 4) : (cells + 1) / 2;
-      all[name] = {extra.paint, cells, columns, rows};
+    for (const auto* extras : {&PanelPainters(), &MinigamePainters()}) {
+      for (const auto& [name, extra] : *extras) {
+        const int cells = extra.cells;
+        const int columns = cells > 4 ? 4 : std::min(cells, 2);
+        const int rows = cells > 4 ? PowerOfTwo((cells + 3) / 4) : (cells + 1) / 2;
+        all[name] = {extra.paint, cells, columns, rows};
+      }
     }
     return all;
   }();

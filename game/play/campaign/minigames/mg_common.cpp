@@ -19,6 +19,7 @@ MGCommon::MGCommon(const std::string& name, GUIWindow* parent_) : GameFadedMenu(
 MGCommon::~MGCommon() { delete m_complete_window; }
 
 void MGCommon::Open() {
+  m_finished = false;
   if (Profile::current) Profile::current->SaveFile();
   GameMenuBase::Open();
   if (m_logic) {
@@ -38,8 +39,10 @@ void MGCommon::OnBack(GUIWindow*) {
 }
 
 bool MGCommon::CompletionWait() {
+  if (m_finished) return true;
   if (m_complete_window && m_complete_window->visible) return false;
   if (Profile::current) Profile::current->minigames_done[name] = true;
+  m_finished = true;
   Close();
   return true;
 }

@@ -38,6 +38,8 @@ class MGCommon : public GameFadedMenu {
   SoundHandle m_complete_sound;
   GameForm* m_complete_window = nullptr;  // owned: deleted with the game
   int m_hint_kind = 19;
+  // The completion wait has marked the game and closed it (closing steps the game again).
+  bool m_finished = false;
 };
 
 // The index of the first element equal to value; -1 when there is none.

@@ -8,8 +8,8 @@
 #include "engine/core/timer.h"
 #include "engine/render/model_instance.h"
 
-MGRememberPictures::MGRememberPictures() : MGCommon("minigame_2", nullptr) {
-  LoadLayout(FormHandle("minigames\\minigame_2\\minigame_2"));
+MGRememberPictures::MGRememberPictures(const std::string& layout) : MGCommon("minigame_2", nullptr) {
+  LoadLayout(FormHandle(layout));
   m_hint_kind = 21;
   for (int n = 0;; ++n) {
     Icon icon;

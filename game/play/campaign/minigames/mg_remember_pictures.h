@@ -3,6 +3,7 @@
 // Solved when fewer than four pictures are left to ask.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "game/play/campaign/minigames/mg_common.h"
@@ -18,7 +19,10 @@ class MGRememberPictures : public MGCommon {
   };
   static constexpr float kShowSeconds = 3.0f;
 
-  MGRememberPictures();
+  static constexpr const char* kLayout = "minigames\\minigame_2\\minigame_2";
+
+  // Any layout with the game's windows; the icon pairs it has make the pool.
+  explicit MGRememberPictures(const std::string& layout = kLayout);
   ~MGRememberPictures() override;
 
   void Open() override;
