@@ -120,19 +120,24 @@ class MinigameTest : public game_test::GameFixture {
   }
   static bool Playing(const SoundHandle& sound) { return cSoundManager::Instance()->IsPlaying(sound); }
 
-  // Counts the completion text's openings while frames run until the condition holds.
+  // Counts the completion text's showings (hidden, then on show) while frames run until
+  // the condition holds. The text shows for two seconds, longer than any click or drag.
   template <class Condition>
   bool FramesCountingCompletions(Condition condition, int& openings, int limit = 400) {
-    int last = game->m_complete_window->form_state;
+    auto count = [&] {
+      const bool now = game->m_complete_window->visible;
+      if (now && !complete_shown) ++openings;
+      complete_shown = now;
+    };
     for (int i = 0; i < limit; ++i) {
+      count();
       if (condition()) return true;
       Frames();
-      const int now = game->m_complete_window->form_state;
-      if (now == GameForm::kAppearing && last != GameForm::kAppearing) ++openings;
-      last = now;
     }
+    count();
     return condition();
   }
+  bool complete_shown = false;
 
   Profile* saved_profile = nullptr;
   std::unique_ptr<RecordingProfile> profile;
