@@ -37,7 +37,7 @@ TEST_F(LockTest, ABarFollowsTheCursorAlongItsAxisAndSnapsToAWholePosition) {
   EXPECT_NEAR(Centre(lock->m_bars[5]).x, start.x + kCell, 0.01f);
   EXPECT_NEAR(Centre(lock->m_bars[5]).y, start.y, 0.01f);
   DragBar(5, -kCell * 1.4f, 5.0f);
-  EXPECT_EQ(lock->GetPosition(5), 2.0f) << "1.6 positions back snap to 1.4, rounded to 2... from 3";
+  EXPECT_EQ(lock->GetPosition(5), 2.0f) << "1.4 cells back from 3 leaves 1.6, which rounds to 2";
   // An upright follows the cursor up.
   DragBar(4, 3.0f, kCell);
   EXPECT_EQ(lock->GetPosition(4), 1.0f);
