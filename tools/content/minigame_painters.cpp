@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -349,11 +350,30 @@ void PaintTurnButton(Canvas& c, const PictureRecipe& r, float ox, float oy, int 
   c.Fill(Union(Polygon(arc), Polygon(head)), ink);
 }
 
-// Where a puzzle piece belongs: an engraved outline on the board.
+// Where a puzzle piece belongs: the window's leading round its pane, drawn over the placed
+// piece as well, with the middle open.
 void PaintSlot(Canvas& c, const PictureRecipe& r, float ox, float oy, int) {
   const float w = static_cast<float>(r.width), h = static_cast<float>(r.height);
-  c.Fill(RoundRect(ox + 1, oy + 1, w - 2, h - 2, 3), Colour{0.05f, 0.03f, 0.08f, 0.35f});
-  c.Fill(RoundRing(ox + 1, oy + 1, w - 2, h - 2, 3, 1.2f), Colour{0.9f, 0.8f, 0.6f, 0.35f});
+  c.Fill(RoundRing(ox, oy, w, h, 2, 2.0f), Colour{0.16f, 0.12f, 0.1f, 0.95f});
+  c.Fill(RoundRing(ox + 1.5f, oy + 1.5f, w - 3, h - 3, 2, 0.8f), Colour{0.75f, 0.7f, 0.65f, 0.35f});
+}
+
+// The wall behind the puzzle: plaster lit from above, and the board's soft shadow
+// ("board" = x y width height in screen pixels).
+void PaintWall(Canvas& c, const PictureRecipe& r, float ox, float oy, int) {
+  const float w = static_cast<float>(r.width), h = static_cast<float>(r.height);
+  float bx = 316, by = 204, bw = 392, bh = 392;
+  if (r.element && r.element->Has("board"))
+    std::sscanf(r.element->Get("board").c_str(), "%f %f %f %f", &bx, &by, &bw, &bh);
+  const Colour top = Hex("#6b5a7a"), bottom = Hex("#2e2438");
+  c.Fill([](float, float) { return 1.0f; }, [=](float x, float y) {
+    const float light = std::clamp(1.0f - std::hypot((x - ox - w * 0.5f) / w, (y - oy) / h * 0.8f), 0.0f, 1.0f);
+    return Shade(Mix(bottom, top, light), Noise(x * 0.03f, y * 0.03f, 41) * 0.08f - 0.04f);
+  });
+  // Panelling along the bottom.
+  c.Fill([=](float, float y) { return std::clamp(y - (oy + h * 0.82f), 0.0f, 1.0f); },
+         [=](float x, float y) { return Shade(Hex("#4a2c1a"), std::fmod(x - ox, 128.0f) < 3.0f ? -0.3f : Noise(x * 0.02f, y * 0.3f, 5) * 0.1f); });
+  c.Fill(RoundRect(ox + bx - 20, oy + by - 8, bw + 56, bh + 56, 30, 36), Colour{0.05f, 0.02f, 0.04f, 0.6f});
 }
 
 // A soft shadow under a lifted piece.
@@ -391,6 +411,7 @@ std::map<std::string, ExtraPainter> Make() {
   m["shutter"] = {PaintShutter, 1, {}};
   m["turn_button"] = {PaintTurnButton, 4, {}};
   m["slot"] = {PaintSlot, 1, {}};
+  m["wall"] = {PaintWall, 1, {}};
   m["piece_shadow"] = {PaintPieceShadow, 1, {}};
   m["frame"] = {PaintFrame, 1, {}};
   return m;
