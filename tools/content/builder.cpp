@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "tools/content/effects.h"
+#include "tools/content/minigame_layouts.h"
 #include "tools/content/sounds.h"
 #include "tools/formats/font.h"
 #include "tools/formats/scene.h"
@@ -772,6 +773,7 @@ std::vector<ContentCheck>& ContentChecks() {
                                              CheckLayoutNames,
                                              CheckFormAnimation,
                                              CheckLevelsInContent,
+                                             CheckMinigameLayouts,
                                              [](const ContentSet& set, Diagnostics& d) {
                                                for (const ModelSet& m : set.model_sets)
                                                  CheckModelSetPictures(m, set.pictures, d);
