@@ -86,7 +86,8 @@ TEST(BuiltSoundsTest, EffectsAreShortMusicLoopsAndAllAreAudible) {
   }
   EXPECT_EQ(music, 6);
   // The game's 37, the click, typing, the lightning, the bombs' three appear sounds, the
-  // three combo popups, the sand bonus and the level screen's three.
-  EXPECT_EQ(effects, 64);
+  // three combo popups, the sand bonus, the level screen's three, the results' four, the
+  // trophy room's and the minigames' fourteen.
+  EXPECT_EQ(effects, 69);
 }
 }  // namespace

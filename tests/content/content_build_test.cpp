@@ -141,6 +141,9 @@ const BrokenSource kBroken[] = {
      "missing-text", "has no \"EXIT_TEXT_1\"", "names.txt", "textkey EXIT_TEXT_1"},
     {"unclosed element", "data/fonts/fonts.fonts", "characters=\"latin cyrillic\"/>\n  <!-- Titles",
      "characters=\"latin cyrillic\">\n  <!-- Titles", "xml", "</fonts> closes <font>", nullptr, "</fonts>"},
+    {"comics page without a working clip", "data/game_config/stages.xml", "start=\"comics\\location_0_page_1\"",
+     "start=\"gui\\windows\\help_window\"", "form-animation", "a comics page needs a finite \"working\" clip",
+     "data/gui/windows/help_window.layout", "<layout"},
     // Only the list attributes ("start", "enable_goods") may repeat.
     {"attribute given twice", "data/game_config/stages.xml", "ice=\"0\" tough=\"0\"", "ice=\"0\" ice=\"1\" tough=\"0\"",
      "xml", "attribute \"ice\" given twice"},

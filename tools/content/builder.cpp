@@ -765,6 +765,29 @@ void CheckFormAnimation(const ContentSet& set, Diagnostics& d) {
     }
   }
 }
+
+// A comics page prompts for the answer only once its "working" clip ends: a page without a
+// finite working clip would wait for ever. The pages are the forms of the locations'
+// "start" lists and the forms under "gui\comics\" and "gui\credits\".
+void CheckComicsPages(const ContentSet& set, Diagnostics& d) {
+  std::set<std::string> pages;
+  auto stages = set.documents.find("data/game_config/stages.xml");
+  if (stages != set.documents.end())
+    for (const SourceElement& location : stages->second.children)
+      for (const SourceAttribute& a : location.attributes)
+        if (a.name == "start") pages.insert(a.value);
+  for (const Layout& layout : set.layouts) {
+    const bool comics = pages.count(layout.name) || layout.name.rfind("gui\\comics\\", 0) == 0 ||
+                        layout.name.rfind("gui\\credits\\", 0) == 0;
+    if (!comics) continue;
+    bool working = false;
+    for (const LayoutModel& m : layout.models)
+      for (const LayoutClip& c : m.clips) working = working || (c.name == "working" && !c.loop);
+    if (!working)
+      d.Error(layout.file, layout.line, "form-animation",
+              "form \"" + layout.name + "\": a comics page needs a finite \"working\" clip, or its prompt never shows");
+  }
+}
 }  // namespace
 
 std::vector<ContentCheck>& ContentChecks() {
@@ -772,6 +795,7 @@ std::vector<ContentCheck>& ContentChecks() {
                                              CheckGameInitNames,
                                              CheckLayoutNames,
                                              CheckFormAnimation,
+                                             CheckComicsPages,
                                              CheckLevelsInContent,
                                              CheckMinigameLayouts,
                                              [](const ContentSet& set, Diagnostics& d) {

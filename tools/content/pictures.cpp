@@ -7,8 +7,10 @@
 
 #include "tools/content/canvas.h"
 #include "tools/content/chip_pictures.h"
+#include "tools/content/menu_painters.h"
 #include "tools/content/minigame_painters.h"
 #include "tools/content/panel_painters.h"
+#include "tools/content/story_painters.h"
 
 namespace content {
 
@@ -46,8 +48,8 @@ const std::map<std::string, Defaults>& PainterColours() {
   };
   static const std::map<std::string, Defaults> kAll = [] {
     std::map<std::string, Defaults> all = kPainters;
-    for (const auto& [name, extra] : PanelPainters()) all[name] = extra.colours;
-    for (const auto& [name, extra] : MinigamePainters()) all[name] = extra.colours;
+    for (const auto* painters : {&PanelPainters(), &MenuPainters(), &StoryPainters(), &MinigamePainters()})
+      for (const auto& [name, extra] : *painters) all[name] = extra.colours;
     return all;
   }();
   return kAll;
@@ -334,14 +336,13 @@ const std::map<std::string, PainterInfo>& Painters() {
   static const std::map<std::string, PainterInfo> kAll = [] {
     std::map<std::string, PainterInfo> all = kPainters;
     // One cell, 2 x 1, 2 x 2, or rows of four for larger frame sheets.
-    for (const auto* extras : {&PanelPainters(), &MinigamePainters()}) {
-      for (const auto& [name, extra] : *extras) {
+    for (const auto* painters : {&PanelPainters(), &MenuPainters(), &StoryPainters(), &MinigamePainters()})
+      for (const auto& [name, extra] : *painters) {
         const int cells = extra.cells;
         const int columns = cells > 4 ? 4 : std::min(cells, 2);
         const int rows = cells > 4 ? PowerOfTwo((cells + 3) / 4) : (cells + 1) / 2;
         all[name] = {extra.paint, cells, columns, rows};
       }
-    }
     return all;
   }();
   return kAll;

@@ -10,6 +10,7 @@
 #include "game/framework/help_records.h"
 #include "game/framework/main_menu.h"
 #include "game/framework/profile.h"
+#include "game/play/flow/main_menu.h"
 #include "game/play/level/panel/game_panel.h"
 #include "game/play/particle_manager.h"
 
@@ -89,6 +90,7 @@ Game::Game() { Init(0); }
 
 Game::~Game() {
   current_state = nullptr;
+  campaign.Release();
   menu_state.Release();
   sounds.clear();
   chip_forms.clear();
@@ -119,9 +121,18 @@ void Game::Init(int argument) {
   // The board's particle systems stay loaded from here to the end of the run.
   ParticleManager::Instance();
 
-  // The main menu, added with its own screen, becomes this state's window.
+  // The two top-level states: the main menu's and the campaign, which returns to it.
   menu_state.Reset(new GameWindowState(GameStateTarget(this), nullptr));
-  menu_state->SetWindow(new GameMainMenu(menu_state.Get()));
+  campaign.Reset(new GameLogic(GameStateTarget(this), menu_state.Get()));
+  if (!menu_state->IsReady()) {
+    main_menu = new MainMenu(menu_state.Get());
+    main_menu->campaign = campaign.Get();
+    main_menu->SetEventHandler(
+        "on_new_game", DelegateHolder<GUIWindow*>(new cMemberDelegate<Game, GUIWindow*>(this, &Game::OnNewGame)));
+    main_menu->SetEventHandler(
+        "on_start_game", DelegateHolder<GUIWindow*>(new cMemberDelegate<Game, GUIWindow*>(this, &Game::OnStartGame)));
+    menu_state->SetWindow(main_menu);
+  }
   SetState(menu_state.Get());
 
   // The logo opens over the menu, drawn last; a "splash" folder beside the program brings
@@ -135,3 +146,11 @@ void Game::Init(int argument) {
 }
 
 void Game::Update(float dt) { GameBase::Update(dt); }
+
+void Game::OnNewGame(GUIWindow*) {
+  if (main_menu) main_menu->StartFade();
+}
+
+void Game::OnStartGame(GUIWindow*) {
+  if (campaign.Get()) SetState(campaign.Get());
+}

@@ -1,5 +1,6 @@
 // The game object: the framework start-up, the resources that stay loaded for the whole
-// run, the fixed board and panel windows and the top-level game states.
+// run, the fixed board and panel windows and the two top-level game states, the main menu's
+// and the campaign's, between which it switches on the main menu's two events.
 #pragma once
 
 #include <vector>
@@ -7,8 +8,10 @@
 #include "engine/core/resource_handle.h"
 #include "engine/core/smart_pointers.h"
 #include "game/framework/game_base.h"
+#include "game/play/flow/game_logic.h"
 
 class GUIWindow;
+class MainMenu;
 
 class Game : public GameFramework::GameBase {
  public:
@@ -27,7 +30,14 @@ class Game : public GameFramework::GameBase {
   void Init(int argument) override;
   void Update(float dt) override;
 
+  // "on_new_game": the main menu fades out; "on_start_game", at the fade's end: the
+  // campaign starts.
+  void OnNewGame(GUIWindow* window);
+  void OnStartGame(GUIWindow* window);
+
   std::vector<FormHandle> chip_forms;
   std::vector<SoundHandle> sounds;
   SmartPtr<GameWindowState> menu_state;
+  SmartPtr<GameLogic> campaign;
+  MainMenu* main_menu = nullptr;  // owned by the window tree
 };

@@ -1,19 +1,25 @@
-// The campaign: one game state that knows the current location and stage and runs the
-// campaign's screens through one state number. This is its level-facing part: the level
-// screen and the states a level passes through (Level, LevelFailed, LevelWon, the
-// tutorial hints), the state the panel requests on an award, the stage and profile
-// queries and the screen shake.
+// The campaign: one game state between the main menu's start of a game and the return to
+// the main menu. It owns the campaign's screens (stage map, shop, level screen, dialogue
+// screen, results screen), knows the current location and stage, keeps a queue of comics
+// pages, runs one minigame at a time and drives everything through one state number,
+// GameLogicState. The screens keep a GameLogic* and call the operations and queries below.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/maths.h"
+#include "engine/core/resource_handle.h"
 #include "game/framework/game_base.h"
 
+class ComicsForm;
+class CompleteScreen;
 class Connection;
+class DialogScreen;
 class GameForm;
 class GameScreen;
 class GUIWindow;
+class StageScreen;
 struct LocationInfo;
 struct StageInfo;
 
@@ -54,69 +60,137 @@ enum : int {
 };
 }  // namespace GameLogicState
 
+// A comics page that waits hidden: made, stepped once and closed. The credits page is the
+// one page whose panels cannot be skipped.
+ComicsForm* MakeComicsForm(const std::string& form_name, int flag);
+
 class GameLogic : public GameState {
  public:
+  static constexpr const char* kCreditsPage = "gui\\credits\\credits";
+  static constexpr const char* kMapMusic = "audio\\music\\shop";
+  static constexpr float kHintSeconds = 1.0f;
+
   GameLogic(const GameStateTarget& owner_, GameState* return_state_);
   ~GameLogic() override;
 
   void Update(float dt) override;
+  // The game switches to the campaign: the screens are made once, the location is chosen
+  // from the profile and the location's intro or the stage map comes up.
   void Enter() override;
+  // The switch back to the menu: screens closed, overlay and queued pages deleted.
   void Leave() override;
 
   // Leaves the old state and enters the new one; a request for the current state does
-  // nothing.
+  // nothing except for NewTrophy, which presents the next trophy.
   void SetState(int new_state);
   int GetState() const { return state; }
 
+  // Makes the location (stage) current, clamped to the last; false when there is none.
+  bool SetLocation(int index);
+  bool SetStage(int index);
   // Positions in the configuration's lists; -1 when none is current.
   int GetLocationIndex() const;
   int GetStageIndex() const;
   // The current stage is the last of its location, and the location the last one.
   bool IsLastStage() const;
+  // The shop is given the current stage's goods.
+  void EnableStageGoods();
+  // The stage of the location becomes current and its level starts (state Level); false
+  // when the level did not start.
+  bool PlayStage(int location, int stage);
+
+  // Queues the pages (state ComicsQueue); they are shown one by one.
+  void ShowComics(const std::vector<std::string>& pages);
+  // Runs the named minigame after its opening dialogue (state MinigameIntro); a done or
+  // unknown name does nothing.
+  void StartMinigame(const std::string& name);
+  // The help text form at a GUI position.
+  void ShowHelp(const std::string& text_id, const Vec3& position);
+  // The full-screen fade form opens (show) or closes.
+  void ShowFade(bool show);
+
+  // Tutorial hints: the hint's bit is set, its text shows with an arrow at the target.
+  void ShowHint(int hint, bool second_step, const Vec3* position);
+  void HideHints();
+  // The hint's text id.
+  static std::string HintTextId(int hint);
 
   bool IsTrophyOnTop() const;
+  bool IsHintShown() const;
+  bool IsDialogShown() const;
+  bool IsFadeShown() const;
   // A trophy presentation is held back behind a popup.
   bool IsTrophySuspended() const;
+  // The trophy room is on show.
+  bool IsTrophyScreenShown() const;
   // Presents a held-back trophy at once.
   void ShowNewTrophy();
   // Plays the level screen's "shake" unless it is playing already.
   void ShakeScreen();
 
-  // Makes the location and stage current (clamped to the lists); false when there is none.
-  bool SetLocation(int index);
-  bool SetStage(int index);
-  // The stage of the location becomes current and its level starts (state Level).
-  bool PlayStage(int location, int stage);
-  // The trophy room is on show (the stage map brings it).
-  bool IsTrophyScreenShown() const { return false; }
+  // Level results, the entry of ComputeResults: the medal and awards of the level just won,
+  // written to the results screen's properties.
+  void ComputeResults(int old_state);
 
-  // Tutorial hints: the hint's bit is set, its text shows with an arrow at the target.
-  void ShowHint(int hint, bool second_step, const Vec3* position);
-  void HideHints();
-  bool IsHintShown() const;
-  void ShowHelp(const std::string& text_id, const Vec3& position);
-  // The hint's text id.
-  static std::string HintTextId(int hint);
-
-  static constexpr float kHintSeconds = 1.0f;
+  // The shop and the minigames come as screens of their own. Until they do, the shop
+  // passes straight on to the level and a due minigame is skipped (not marked done); these
+  // are the places they plug into.
+  // Opens the shop for the current stage; false when there is no shop screen.
+  bool OpenShop();
+  // A new minigame window of that name, or null when there is none of that name.
+  GameForm* CreateMinigame(const std::string& name);
+  // The location names a minigame that can run and the profile has not done it.
+  bool IsMinigameDue(const LocationInfo* location) const;
 
  private:
+  // Writes the state without leave or entry actions.
+  void Become(int new_state);
+  void EnterState(int old, int new_state);
+  void LeaveState(int old, int new_state);
+  void EnterStageMap();
+  void EnterShop();
+  void EnterStageDialog();
+  void EnterResults();
   void LevelWon();
+  void UpdateComicsQueue();
+  void UpdateStageDialog();
+  void UpdateStageMap();
+  void UpdateMinigame();
+  // Profile indexes bounded by the configuration (out-of-range values clamped and logged).
+  void ClampProfile();
 
  public:
   GameState* return_state = nullptr;  // not owned
   int state = GameLogicState::None;
   int saved_state = GameLogicState::None;
   int second_saved_state = GameLogicState::None;
-  GameScreen* level_screen = nullptr;  // owned by the window tree
-  GameForm* click_here = nullptr;      // owned by the window tree
-  GameForm* help = nullptr;            // owned by the window tree
+  // The screens belong to the window tree.
+  StageScreen* stage_screen = nullptr;
+  GameForm* shop = nullptr;
+  GameScreen* level_screen = nullptr;
+  DialogScreen* dialog_screen = nullptr;
+  CompleteScreen* complete_screen = nullptr;
+  GameForm* click_here = nullptr;
+  GameForm* help = nullptr;
+  GameForm* fade = nullptr;
   Connection* hint_connection = nullptr;
-  float hint_timer = 0.0f;
+  SoundHandle photo_sound;
+  std::vector<ComicsForm*> comics_queue;  // pages still to show, front first
+  GameForm* overlay = nullptr;            // the page on show or the running minigame
   const LocationInfo* current_location = nullptr;
   const StageInfo* current_stage = nullptr;
-  // The trophy room's two flags as the level sees them: a trophy is on show, and a trophy
-  // waits behind a popup.
-  bool trophy_shown = false;
-  bool trophy_suspended = false;
+  std::string map_animation;  // played when the map next opens; empty for none
+  float hint_timer = 0.0f;
+  bool level_played = false;
+  bool entering = false;
+  bool open_newest_location = false;
+  // The current location is not the reached one (worked out by every SetState).
+  bool replaying = false;
+  // LevelOutro began behind the trophy room: the level closes once the room is gone.
+  bool outro_pending = false;
+  // The map animation StageMapIntro waits for; empty: none.
+  std::string intro_animation;
+  // When set, every state the campaign takes is appended (the flow's trail, for tests and
+  // diagnostics).
+  std::vector<int>* trail = nullptr;
 };

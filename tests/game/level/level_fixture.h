@@ -12,6 +12,7 @@
 
 #include "engine/core/random.h"
 #include "engine/gui/gui_window.h"
+#include "game/campaign/idle_campaign.h"
 #include "game/data/game_logic_config.h"
 #include "game/data/game_profile.h"
 #include "game/play/flow/game_logic.h"
@@ -32,11 +33,6 @@ constexpr float kDt = game_test::kFrameSeconds;
 
 class LevelTest : public game_test::GameFixture {
  protected:
-  static GameLogic* Logic() {
-    static GameLogic* logic = new GameLogic(GameStateTarget(static_cast<GameFramework::GameBase*>(nullptr)), nullptr);
-    return logic;
-  }
-
   void SetUp() override {
     GameFixture::SetUp();
     saved_profile = Profile::current;
@@ -44,8 +40,7 @@ class LevelTest : public game_test::GameFixture {
     // Every tutorial hint seen unless a test wants one.
     profile->hint_bits.assign(Profile::kHintBits, true);
     Profile::current = profile.get();
-    logic = Logic();
-    logic->Enter();
+    logic = campaign_test::IdleCampaign();
     for (const char* name : {"MainMenu", "logo_window"})
       if (GUIWindow* w = User()->FindChild(name)) {
         hidden.push_back({w, w->visible});

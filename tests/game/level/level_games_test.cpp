@@ -4,6 +4,7 @@
 
 #include "engine/gui/gui_system.h"
 #include "game/framework/message_boxes.h"
+#include "game/play/flow/complete_screen.h"
 #include "game/play/level/board/move_line.h"
 
 namespace level_test {
@@ -21,11 +22,19 @@ class LevelGamesTest : public LevelTest {
     GamePanel* panel = GamePanel::Instance();
     return {Phase(), logic->GetState(), panel->score, panel->keys, panel->mana};
   }
-  // Plays the board's own moves until the level leaves play.
+  // Plays the board's own moves until the level leaves play; a won level's results are
+  // closed at once.
   GameResult PlayToTheEnd() {
     for (int moves = 0; moves < 60 && Phase() == LevelPhase::Play; ++moves)
       if (!PlayOneMove()) break;
-    StepUntil([&] { return Phase() == LevelPhase::Closing || Phase() == LevelPhase::Done; }, 1500);
+    StepUntil(
+        [&] {
+          if (logic->GetState() == GameLogicState::Results && logic->complete_screen)
+            logic->complete_screen->SetFormState(GameForm::kHidden);
+          return Phase() == LevelPhase::Closing ||
+                 (Phase() == LevelPhase::Done && logic->GetState() != GameLogicState::Results);
+        },
+        1500);
     return Result();
   }
 };

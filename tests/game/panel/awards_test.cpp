@@ -8,6 +8,8 @@
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_text_manager.h"
 #include "game/panel/panel_fixture.h"
+#include "game/play/campaign/stage_screen.h"
+#include "game/play/campaign/trophy_screen.h"
 
 namespace panel_test {
 namespace {
@@ -107,7 +109,11 @@ TEST_F(AwardsTest, CombosShowTheirGradeAndThePointsTheCascadeAdded) {
     SCOPED_TRACE(c.chain);
     profile->trophies.assign(Profile::kTrophies, 0);
     logic->state = GameLogicState::Level;
-    logic->trophy_shown = logic->trophy_suspended = false;
+    // The trophy room of the previous case put away.
+    if (StageScreen* map = logic->stage_screen) {
+      map->m_trophy_suspended = false;
+      if (map->m_trophy_screen) map->m_trophy_screen->SetFormState(GameForm::kHidden);
+    }
     StartLevel();
     panel->ShowCombo(c.chain);
     GameForm* popup = panel->combo_popups[c.popup];

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/gui/gui_window.h"
+#include "game/campaign/idle_campaign.h"
 #include "game/data/game_logic_config.h"
 #include "game/data/game_profile.h"
 #include "game/framework/game_form.h"
@@ -29,11 +30,11 @@ class PanelTest : public game_test::GameFixture {
     saved_profile = Profile::current;
     profile = std::make_unique<Profile>();
     Profile::current = profile.get();
-    logic = std::make_unique<GameLogic>(GameStateTarget(static_cast<GameFramework::GameBase*>(nullptr)), nullptr);
+    logic = campaign_test::IdleCampaign();
     logic->state = GameLogicState::Level;
     panel = GamePanel::Instance();
     ASSERT_NE(panel, nullptr);
-    panel->logic = logic.get();
+    panel->logic = logic;
     stage.time = 120.0f;
     stage.mana = 100.0f;
     stage.title = u"Lantern Lane";
@@ -68,7 +69,7 @@ class PanelTest : public game_test::GameFixture {
 
   Profile* saved_profile = nullptr;
   std::unique_ptr<Profile> profile;
-  std::unique_ptr<GameLogic> logic;
+  GameLogic* logic = nullptr;
   GamePanel* panel = nullptr;
   StageInfo stage;
 };

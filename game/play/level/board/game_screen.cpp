@@ -195,6 +195,8 @@ bool GameScreen::Render() {
   ChipManager::Instance()->DrawPreview();
   if (play) Selector::Instance()->selection.Render();
   ExplosionManager::Instance()->Render();
+  // The totem lights follow the mana also while the board is only drawn.
+  if (GamePanel::instance) GamePanel::instance->UpdateTotems();
   return true;
 }
 
@@ -281,13 +283,14 @@ void GameScreen::FadePath(float delta) {
 }
 
 // One frame of the board as play drives it; the panel's clock runs only when asked.
-void GameScreen::UpdateBoard(float dt, bool panel, bool) {
+void GameScreen::UpdateBoard(float dt, bool panel, bool totems) {
   ParticleManager::Instance()->Update(dt);
   if (panel && GamePanel::instance && !(logic && logic->GetState() == GameLogicState::TotemHint))
     GamePanel::instance->Update(dt);
   CellManager::Instance()->UpdateSettled();
   ChipManager::Instance()->Update();
   Selector::Instance()->Update();
+  if (totems && GamePanel::instance) GamePanel::instance->UpdateTotems();
   ExplosionManager::Instance()->Update();
   ConnectionManager::Instance()->Update();
   Sand::Instance()->Update(dt);
@@ -367,6 +370,7 @@ bool GameScreen::WorkingStep(float dt) {
       selector->Update();
       selector->input_enabled = true;
       ChipManager::Instance()->Update();
+      if (phase == LevelPhase::ClearOutWait) panel->UpdateTotems();
       Sand::Instance()->Update(dt);
       if (phase == LevelPhase::ClearOut) {
         if (selector->IsIdle()) {

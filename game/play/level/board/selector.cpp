@@ -93,6 +93,8 @@ void Selector::Reset() {
   swap_queue.clear();
   pending_cells.clear();
   profile = Profile::current;
+  // A tutorial that ended with the last level (the totem hint) may have left it off.
+  input_enabled = true;
   combo_timer = 0.0f;
   hint_timer = 0.0f;
   chain_count = -1;

@@ -6,6 +6,7 @@
 #include "engine/core/config.h"
 #include "engine/core/format.h"
 #include "engine/core/input.h"
+#include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/sound/sound_manager.h"
 #include "engine/core/text.h"
@@ -25,6 +26,9 @@
 #include "game/play/flow/game_logic.h"
 #include "game/play/flow/help_window.h"
 #include "game/play/level/board/cell.h"
+#include "game/play/level/board/chips/chip.h"
+#include "game/play/level/board/chips/chip_manager.h"
+#include "game/play/level/board/selector.h"
 #include "game/play/level/board/motion_path.h"
 #include "game/play/level/panel/fly_bonus.h"
 #include "game/play/level/panel/game_items.h"
@@ -668,7 +672,107 @@ void GamePanel::AddSandBonus() {
 
 // ---- totem buttons, hover hints and the in-game menu ----
 
+int GamePanel::TotemLevel(int type) { return OwnedTotem(Profile::current, type); }
+
+void GamePanel::UpdateTotems() {
+  if (!active) return;
+  Profile* profile = Profile::current;
+  const int buttons = static_cast<int>(totem_buttons.size());
+  // A flask without capacity charges nothing; the share is also kept off NaN and beyond
+  // the buttons before it becomes a slot count.
+  int n = 0;
+  if (mana_capacity > 0.0f) {
+    const float share = static_cast<float>(buttons) * mana / mana_capacity;
+    if (share >= 0.0f) n = share >= static_cast<float>(buttons) ? buttons : static_cast<int>(share);
+  }
+  if (n != charged_slots) {
+    const int coins_level = OwnedBoost(profile, kBoostCoins);
+    int k = 0;
+    for (int i = 0; i < n; ++i) {
+      GUIWindow* button = totem_buttons[static_cast<size_t>(i)];
+      GUIWindow* frame = totem_frames[static_cast<size_t>(i)];
+      GUIWindow* mark = coin_marks[static_cast<size_t>(i)];
+      if (!frame || !frame->visible) {
+        if (mark) mark->SetVisible(false);
+        continue;
+      }
+      if (button && !button->visible) {
+        const bool hint_seen = profile && profile->hint_bits.size() > 25 && profile->hint_bits[25];
+        if (logic && profile && !hint_seen) {
+          const Vec3 at = WindowPoint(button);
+          const Vec3 left(at.x - 40.0f, at.y, 0.0f);
+          logic->ShowHint(25, false, &left);
+          logic->SetState(GameLogicState::TotemHint);
+          Selector::Instance()->input_enabled = false;
+        }
+        auto* effect = new GUIParticleEffect(button, ParticlesHandle("particle systems\\totem_active"), 0.0f);
+        effect->SetPosition(WindowPoint(button));
+        totem_effects.push_back(effect);
+        // A damaged profile may list more totems than there are ready sounds.
+        PlaySound(totem_ready_sounds[std::min(k, 2)]);
+        button->SetVisible(true);
+      }
+      ++k;
+    }
+    for (int i = n; i < buttons; ++i) {
+      if (GUIWindow* button = totem_buttons[static_cast<size_t>(i)]) button->SetVisible(false);
+      if (GUIWindow* mark = coin_marks[static_cast<size_t>(i)]) mark->SetVisible(coins_level >= 2);
+    }
+    if (profile)
+      for (int32_t type : profile->chosen_totems) {
+        auto found = std::find(button_types.begin(), button_types.end(), type);
+        if (found == button_types.end()) {
+          LOG_ERROR("Chosen totem type %d has no button; it is skipped", static_cast<int>(type));
+          continue;
+        }
+        const size_t j = static_cast<size_t>(found - button_types.begin());
+        if (coin_marks[j]) coin_marks[j]->SetVisible(false);
+        if (totem_frames[j]) totem_frames[j]->SetVisible(true);
+        totem_owned = true;
+      }
+    GUIWindow* last = n > 0 ? totem_buttons[static_cast<size_t>(n - 1)] : nullptr;
+    if (n > charged_slots && last && !last->visible) {
+      const int factor = coins_level >= 2 && coins_level <= 4 ? coins_level - 1 : 0;
+      if (factor > 0) {
+        const Vec3 at = WindowPoint(last);
+        AddCoins(&at, factor * n, 0.0f, true);
+      }
+    }
+    charged_slots = n;
+  }
+  DrainMana(0.0f);
+}
+
+void GamePanel::EndTotemHint() {
+  if (!logic || logic->GetState() != GameLogicState::TotemHint) return;
+  logic->HideHints();
+  Selector::Instance()->tutorial_target = nullptr;
+}
+
 void GamePanel::OnTotemButton(GUIWindow* button) {
+  if (logic && logic->GetState() == GameLogicState::TotemHint) {
+    Profile* profile = Profile::current;
+    const bool second_shown = profile && profile->hint_bits.size() > 27 && profile->hint_bits[27];
+    if (second_shown) {
+      // During the tutorial's second step the selection cannot change.
+      if (button) button->SetProperty("checked", "true");
+      return;
+    }
+    logic->HideHints();
+    Selector* selector = Selector::Instance();
+    // The spell's target the tutorial points at: a chip that is not a key chip. Without
+    // one the tutorial ends here and the totem is selected as usual.
+    Chip* chip = ChipManager::Instance()->FindChip(kAttrKey, 1, false);
+    Cell* cell = chip ? chip->cell : nullptr;
+    if (cell) {
+      const Vec2 at = cell->Position();
+      const Vec3 target(at.x, at.y, 0.0f);
+      logic->ShowHint(27, false, &target);
+      selector->tutorial_target = cell;
+      logic->SetState(GameLogicState::TotemHint);
+    }
+    selector->input_enabled = true;
+  }
   selected_totem_type = -1;
   for (GUIWindow* other : totem_buttons)
     if (other && other != button) other->SetProperty("checked", "false");

@@ -95,10 +95,22 @@ class GamePanel : public Singletone<GamePanel> {
   void ShowCombo(int chain);
   void AddSandBonus();
 
-  // Totem buttons (their charging and tutorial come with the spells) and the in-game menu.
+  // Totem buttons and the in-game menu.
+  // Charges one button per fifth of the flask; lights the newly charged ones, pays coins
+  // for charged empty slots and starts the totem tutorial at a profile's first charge.
+  void UpdateTotems();
   void OnTotemButton(GUIWindow* button);
+  // A spell has finished: the flask empties and no button stays pressed.
   void UncheckTotems();
   void UncheckSelectedTotem();
+  // The spell took its target: the totem tutorial, if it runs, ends.
+  void EndTotemHint();
+  // The TotemType of the pressed button, -1 when none is pressed.
+  int SelectedTotemType() const { return selected_totem_type; }
+  // The profile's level of that totem type (0 when not owned or out of range).
+  static int TotemLevel(int type);
+  int SelectedTotemLevel() const { return TotemLevel(selected_totem_type); }
+  float GetMana() const { return mana; }
   void BindHintCallback(GUIWindow* window, const char* text_id);
   void OnIconHint(sHintCallback& callback);
   void OnMenuButton(GUIWindow*);

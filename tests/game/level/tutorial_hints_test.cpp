@@ -1,0 +1,66 @@
+// Where a tutorial hint puts its pointer: the "click here" frame beside the arrow's tip, and
+// the help text moved down out of the way when the arrow would cover it.
+#include "engine/render/model_instance.h"
+#include "tests/game/level/level_fixture.h"
+
+namespace level_test {
+namespace {
+
+class TutorialHintsTest : public LevelTest {
+ protected:
+  static Vec2 Translation(const GUIWindow* w) { return Vec2(w->world_matrix.m[3][0], w->world_matrix.m[3][1]); }
+  static const BoundingBox& Box(GUIWindow* form, const char* child) {
+    return form->FindChild(child)->visual.GetModel()->bounds.world;
+  }
+};
+
+TEST_F(TutorialHintsTest, TheFrameSitsBesideTheArrowsTip) {
+  const Vec3 at(100.0f, 250.0f, 0.0f);
+  logic->ShowHint(13, false, &at);
+  Frames(2);
+  GameForm* pointer = logic->click_here;
+  ASSERT_NE(pointer, nullptr);
+  EXPECT_EQ(logic->GetState(), GameLogicState::HintShown);
+  ASSERT_TRUE(pointer->FindChild("click_here_window")->visible);
+  ASSERT_FALSE(pointer->FindChild("arrow_right")->visible);
+  // The arrow's corner at the target moved by the offset; the frame's corner half an arrow
+  // further up and right.
+  const BoundingBox& arrow = Box(pointer, "arrow_left");
+  const BoundingBox& frame = Box(pointer, "click_here_window");
+  const Vec3 tip(at.x + 20.0f, at.y + 20.0f, 0.0f);
+  EXPECT_NEAR(arrow.min.x, tip.x, 0.5f);
+  EXPECT_NEAR(arrow.min.y, tip.y, 0.5f);
+  EXPECT_NEAR(frame.min.x, tip.x + (arrow.max.x - arrow.min.x) * 0.5f, 0.5f);
+  EXPECT_NEAR(frame.min.y, tip.y + (arrow.max.y - arrow.min.y) * 0.5f, 0.5f);
+  // The label moves with its frame.
+  const BoundingBox& label = Box(pointer, "text");
+  EXPECT_GT(label.min.x, frame.min.x);
+  EXPECT_LT(label.max.x, frame.max.x);
+  EXPECT_GT(label.min.y, frame.min.y);
+  EXPECT_LT(label.max.y, frame.max.y);
+}
+
+TEST_F(TutorialHintsTest, AnArrowOverTheHelpTextSendsTheTextDown) {
+  // The help panel spans x 252..772 and y 598..748 of the GUI.
+  const struct {
+    int hint;
+    Vec3 at;
+    bool moved;
+  } kCases[] = {
+      {13, {400.0f, 300.0f, 0.0f}, false}, {13, {400.0f, 560.0f, 0.0f}, true}, {1, {500.0f, 700.0f, 0.0f}, true},
+      {1, {100.0f, 700.0f, 0.0f}, false},  {5, {700.0f, 530.0f, 0.0f}, true},  {5, {900.0f, 530.0f, 0.0f}, false},
+      {27, {240.0f, 600.0f, 0.0f}, true},  {27, {240.0f, 500.0f, 0.0f}, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "hint " << c.hint << " at " << c.at.x << "," << c.at.y);
+    logic->ShowHint(c.hint, false, &c.at);
+    ASSERT_NE(logic->help, nullptr);
+    const Vec2 help = Translation(logic->help);
+    EXPECT_FLOAT_EQ(help.x, 0.0f);
+    EXPECT_FLOAT_EQ(help.y, c.moved ? 400.0f : 0.0f);
+    logic->HideHints();
+  }
+}
+
+}  // namespace
+}  // namespace level_test
