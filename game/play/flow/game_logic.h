@@ -132,14 +132,13 @@ class GameLogic : public GameState {
   // written to the results screen's properties.
   void ComputeResults(int old_state);
 
-  // The shop and the minigames come as screens of their own. Until they do, the shop
-  // passes straight on to the level and a due minigame is skipped (not marked done); these
-  // are the places they plug into.
+  // The shop comes as a screen of its own. Until it does, the shop passes straight on to
+  // the level; this is the place it plugs into.
   // Opens the shop for the current stage; false when there is no shop screen.
   bool OpenShop();
   // A new minigame window of that name, or null when there is none of that name.
   GameForm* CreateMinigame(const std::string& name);
-  // The location names a minigame that can run and the profile has not done it.
+  // The location names one of the minigames and the profile has not done it.
   bool IsMinigameDue(const LocationInfo* location) const;
 
  private:

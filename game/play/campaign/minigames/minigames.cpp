@@ -16,3 +16,8 @@ MGCommon* CreateMinigame(const std::string& name, GameLogic* logic) {
   if (game) game->m_logic = logic;
   return game;
 }
+
+bool IsMinigameName(const std::string& name) {
+  return name == "minigame_0" || name == "minigame_1" || name == "minigame_2" || name == "minigame_3" ||
+         name == "minigame_4";
+}

@@ -10,3 +10,5 @@ class MGCommon;
 // "minigame_0".."minigame_4" make MGCollect, MGRound, MGRememberPictures, MGLock and
 // MGPuzzle, linked to logic; any other name makes nothing.
 MGCommon* CreateMinigame(const std::string& name, GameLogic* logic);
+// The name is one of those five.
+bool IsMinigameName(const std::string& name);
