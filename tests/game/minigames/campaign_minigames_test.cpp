@@ -108,6 +108,8 @@ TEST_F(CampaignMinigameTest, TheKeysOneToFiveReplayAMinigameOnTheMapOnlyForTheDe
   profile->reached_location = 5;
   profile->current_location = 1;
   profile->intro_shown = true;
+  // Every map hint seen, so that the map takes keys at once.
+  profile->hint_bits.assign(Profile::kHintBits, true);
   for (const char* name : {"minigame_0", "minigame_1", "minigame_2", "minigame_3", "minigame_4"})
     profile->minigames_done[name] = true;
   logic->Enter();
