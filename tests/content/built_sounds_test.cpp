@@ -88,7 +88,7 @@ TEST(BuiltSoundsTest, EffectsAreShortMusicLoopsAndAllAreAudible) {
   // The game's 37, the click, typing, the lightning, the bombs' three appear sounds, the
   // three combo popups, the sand bonus, the level screen's three, the results' four, the
   // trophy room's, the map's two, the spells' three strikes, the swap totem's chime and the
-  // shop's three.
-  EXPECT_EQ(effects, 64);
+  // shop's three and the minigames' fourteen.
+  EXPECT_EQ(effects, 78);
 }
 }  // namespace

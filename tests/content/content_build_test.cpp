@@ -147,6 +147,9 @@ const BrokenSource kBroken[] = {
     // Only the list attributes ("start", "enable_goods") may repeat.
     {"attribute given twice", "data/game_config/stages.xml", "ice=\"0\" tough=\"0\"", "ice=\"0\" ice=\"1\" tough=\"0\"",
      "xml", "attribute \"ice\" given twice"},
+    {"puzzle piece without its shadow", "data/minigames/minigame_4/minigame_4.layout",
+     "  <window name=\"shadow_2_5\" rect=\"871 329 56 56\" picture=\"minigames\\pictures\\piece_shadow\"/>\n", "",
+     "layout", "\"picture_2_5\" has no \"shadow_2_5\"", nullptr, "name=\"picture_2_5\""},
     {"upper-case file name", "data/fonts/fonts.fonts", "", "", "resource-name", "lower-case", "data/fonts/Fonts.fonts"},
 };
 

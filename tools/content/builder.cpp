@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "tools/content/effects.h"
+#include "tools/content/minigame_layouts.h"
 #include "tools/content/sounds.h"
 #include "tools/formats/font.h"
 #include "tools/formats/scene.h"
@@ -799,6 +800,7 @@ std::vector<ContentCheck>& ContentChecks() {
                                              CheckFormAnimation,
                                              CheckComicsPages,
                                              CheckLevelsInContent,
+                                             CheckMinigameLayouts,
                                              [](const ContentSet& set, Diagnostics& d) {
                                                for (const ModelSet& m : set.model_sets)
                                                  CheckModelSetPictures(m, set.pictures, d);

@@ -140,8 +140,8 @@ class Reader {
       } else if (a.name == "motion") {
         if (!ParseMotion(a.value, a.line, model.motion)) {
           Fail(a.line, "layout",
-               "a motion is \"rotate clip x y degrees\", \"pie clip degrees\", \"fill clip\" or "
-               "\"rise clip pixels\"");
+               "a motion is \"rotate clip x y degrees\", \"pie clip degrees\", \"fill clip\", "
+               "\"rise clip pixels\" or \"slide clip pixels\"");
           continue;
         }
         model.has_motion = true;

@@ -51,6 +51,8 @@ std::vector<formats::ModelVertex> Pose(const formats::ModelFile& quad, const Ext
     for (formats::ModelVertex& v : out) v = At(e, v.position.x, v.position.y > e.y0 ? top : e.y0);
   } else if (m.kind == "rise") {
     for (formats::ModelVertex& v : out) v.position.y += t * m.amount;
+  } else if (m.kind == "slide") {
+    for (formats::ModelVertex& v : out) v.position.x += t * m.amount;
   } else if (m.kind == "pie") {
     // A fan from the centre, far enough out to cover the picture's disc; its edge sweeps
     // clockwise from twelve o'clock.
@@ -76,7 +78,7 @@ bool ParseMotion(const std::string& text, int line, Motion& out) {
   if (out.kind == "rotate") ok = static_cast<bool>(in >> out.x >> out.y >> out.amount);
   else if (out.kind == "pie") ok = static_cast<bool>(in >> out.amount) && out.amount > 0 && out.amount <= 360;
   else if (out.kind == "fill") ok = true;
-  else if (out.kind == "rise") ok = static_cast<bool>(in >> out.amount);
+  else if (out.kind == "rise" || out.kind == "slide") ok = static_cast<bool>(in >> out.amount);
   std::string rest;
   return ok && !(in >> rest);
 }

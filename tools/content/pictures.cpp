@@ -11,6 +11,7 @@
 #include "tools/content/location_painters.h"
 #include "tools/content/map_painters.h"
 #include "tools/content/menu_painters.h"
+#include "tools/content/minigame_painters.h"
 #include "tools/content/panel_painters.h"
 #include "tools/content/shop_painters.h"
 #include "tools/content/story_painters.h"
@@ -21,7 +22,7 @@ namespace {
 // The painter tables of the game's screens, beside the stock painters of this file.
 const std::vector<const std::map<std::string, ExtraPainter>*>& ExtraPainterTables() {
   static const std::vector<const std::map<std::string, ExtraPainter>*> kTables = {&PanelPainters(), &MenuPainters(),
-                                                                                  &StoryPainters(), &MapPainters(), &ShopPainters()};
+                                                                                  &StoryPainters(), &MapPainters(), &ShopPainters(), &MinigamePainters()};
   return kTables;
 }
 

@@ -18,6 +18,8 @@
 #include "game/framework/help_records.h"
 #include "game/framework/profile.h"
 #include "game/play/campaign/shop/zantoro_shop.h"
+#include "game/play/campaign/minigames/mg_common.h"
+#include "game/play/campaign/minigames/minigames.h"
 #include "game/play/campaign/stage_screen.h"
 #include "game/play/campaign/trophy_screen.h"
 #include "game/play/flow/comics_form.h"
@@ -214,18 +216,16 @@ bool GameLogic::OpenShop() {
 }
 
 GameForm* GameLogic::CreateMinigame(const std::string& name) {
-  LOG_MESSAGE("Minigame \"%s\": there are no minigames yet; it is skipped (not marked done)", name.c_str());
-  return nullptr;
+  GameForm* minigame = ::CreateMinigame(name, this);
+  if (!minigame) LOG_ERROR("Minigame \"%s\": there is no minigame of that name", name.c_str());
+  return minigame;
 }
 
 bool GameLogic::IsMinigameDue(const LocationInfo* location) const {
   if (!location || location->minigame.empty()) return false;
   Profile* profile = Profile::current;
   if (profile && Holds(profile->minigames_done, location->minigame)) return false;
-  // No minigame can run yet: none is due.
-  LOG_MESSAGE("Minigame \"%s\": there are no minigames yet; it is skipped (not marked done)",
-              location->minigame.c_str());
-  return false;
+  return IsMinigameName(location->minigame);
 }
 
 void GameLogic::ShowComics(const std::vector<std::string>& pages) {

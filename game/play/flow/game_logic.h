@@ -132,13 +132,12 @@ class GameLogic : public GameState {
   // written to the results screen's properties.
   void ComputeResults(int old_state);
 
-  // The minigames come as screens of their own; until they do, a due minigame is skipped
-  // (not marked done). The shop and the minigames plug in here.
+  // The shop and the minigames come as screens of their own and plug in here.
   // Opens the shop for the current stage with its goods; false when it has nothing to show.
   bool OpenShop();
   // A new minigame window of that name, or null when there is none of that name.
   GameForm* CreateMinigame(const std::string& name);
-  // The location names a minigame that can run and the profile has not done it.
+  // The location names one of the minigames and the profile has not done it.
   bool IsMinigameDue(const LocationInfo* location) const;
 
  private:
