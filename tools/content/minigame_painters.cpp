@@ -137,9 +137,10 @@ Canvas::Coverage EmblemShape(int emblem, float cx, float cy, float s) {
       return f;
     }
     default:  // key
-      return Union(Minus(Ellipse(cx, cy - s * 0.45f, s * 0.5f, s * 0.5f), Ellipse(cx, cy - s * 0.45f, s * 0.22f, s * 0.22f)),
-                   Union(RoundRect(cx - s * 0.13f, cy - s * 0.05f, s * 0.26f, s * 1.0f, s * 0.05f),
-                         RoundRect(cx, cy + s * 0.5f, s * 0.42f, s * 0.2f, s * 0.05f)));
+      return Union(
+          Minus(Ellipse(cx, cy - s * 0.45f, s * 0.5f, s * 0.5f), Ellipse(cx, cy - s * 0.45f, s * 0.22f, s * 0.22f)),
+          Union(RoundRect(cx - s * 0.13f, cy - s * 0.05f, s * 0.26f, s * 1.0f, s * 0.05f),
+                RoundRect(cx, cy + s * 0.5f, s * 0.42f, s * 0.2f, s * 0.05f)));
   }
 }
 
@@ -148,8 +149,7 @@ void PaintEmblemShape(Canvas& c, int emblem, float cx, float cy, float s, float 
   const Colour base = Shade(Hex(kEmblemColours[emblem & 15]), lit);
   c.Fill(Scale(EmblemShape(emblem, cx + 1.5f, cy + 2.5f, s), 1.0f), Colour{0.1f, 0.04f, 0.0f, 0.35f});
   c.Fill(EmblemShape(emblem, cx, cy, s * 1.08f), Shade(base, -0.6f));
-  c.Fill(EmblemShape(emblem, cx, cy, s),
-         VerticalGradient(cy - s, cy + s, Shade(base, 0.35f), Shade(base, -0.25f)));
+  c.Fill(EmblemShape(emblem, cx, cy, s), VerticalGradient(cy - s, cy + s, Shade(base, 0.35f), Shade(base, -0.25f)));
   c.Fill(Intersect(EmblemShape(emblem, cx, cy, s), Ellipse(cx - s * 0.3f, cy - s * 0.45f, s * 0.55f, s * 0.3f)),
          Colour{1, 1, 1, 0.28f});
 }
@@ -173,8 +173,10 @@ void PaintEmblem(Canvas& c, const PictureRecipe& r, float ox, float oy, int embl
   if (style == "token") {
     const Colour brass = Hex("#c99a45");
     c.Fill(Ellipse(cx + 2, cy + 4, m * 0.45f, m * 0.45f, 4), Colour{0.1f, 0.04f, 0, 0.45f});
-    c.Fill(Ellipse(cx, cy, m * 0.46f, m * 0.46f), VerticalGradient(cy - m * 0.46f, cy + m * 0.46f, Shade(brass, 0.4f), Shade(brass, -0.45f)));
-    c.Fill(Ellipse(cx, cy, m * 0.38f, m * 0.38f), VerticalGradient(cy - m * 0.38f, cy + m * 0.38f, Hex("#5c3016"), Hex("#8a4f28")));
+    c.Fill(Ellipse(cx, cy, m * 0.46f, m * 0.46f),
+           VerticalGradient(cy - m * 0.46f, cy + m * 0.46f, Shade(brass, 0.4f), Shade(brass, -0.45f)));
+    c.Fill(Ellipse(cx, cy, m * 0.38f, m * 0.38f),
+           VerticalGradient(cy - m * 0.38f, cy + m * 0.38f, Hex("#5c3016"), Hex("#8a4f28")));
     PaintEmblemShape(c, emblem, cx, cy, m * 0.24f, 0.05f);
     return;
   }
@@ -185,11 +187,16 @@ void PaintEmblem(Canvas& c, const PictureRecipe& r, float ox, float oy, int embl
   const float in = 4, rad = m * 0.14f;
   if (on) c.Fill(RoundRect(ox + 1, oy + 1, w - 2, h - 2, rad + 3, 6), Colour{1.0f, 0.85f, 0.4f, 0.6f});
   c.Fill(RoundRect(ox + in + 1, oy + in + 3, w - 2 * in, h - 2 * in, rad, 3), Colour{0.1f, 0.04f, 0, 0.4f});
-  c.Fill(RoundRect(ox + in, oy + in, w - 2 * in, h - 2 * in, rad), VerticalGradient(oy, oy + h, Shade(rim, 0.25f), Shade(rim, -0.35f)));
-  c.Fill(RoundRect(ox + in + 4, oy + in + 4, w - 2 * in - 8, h - 2 * in - 8, rad - 3),
-         [=](float x, float y) { return Shade(Mix(Shade(face, 0.1f), Shade(face, -0.12f), (y - oy) / h), Noise(x * 0.2f, y * 0.2f, 3) * 0.05f - 0.025f); });
+  c.Fill(RoundRect(ox + in, oy + in, w - 2 * in, h - 2 * in, rad),
+         VerticalGradient(oy, oy + h, Shade(rim, 0.25f), Shade(rim, -0.35f)));
+  c.Fill(RoundRect(ox + in + 4, oy + in + 4, w - 2 * in - 8, h - 2 * in - 8, rad - 3), [=](float x, float y) {
+    return Shade(Mix(Shade(face, 0.1f), Shade(face, -0.12f), (y - oy) / h),
+                 Noise(x * 0.2f, y * 0.2f, 3) * 0.05f - 0.025f);
+  });
   PaintEmblemShape(c, emblem, cx, cy, m * (card ? 0.3f : 0.27f), on ? 0.15f : -0.05f);
-  if (!on && !card) c.Fill(RoundRect(ox + in + 4, oy + in + 4, w - 2 * in - 8, h - 2 * in - 8, rad - 3), Colour{0.55f, 0.45f, 0.3f, 0.3f});
+  if (!on && !card)
+    c.Fill(RoundRect(ox + in + 4, oy + in + 4, w - 2 * in - 8, h - 2 * in - 8, rad - 3),
+           Colour{0.55f, 0.45f, 0.3f, 0.3f});
 }
 
 // The two paintings the tiles and the puzzle are cut from, in picture coordinates u, v
@@ -214,11 +221,13 @@ Colour Painting(const std::string& scene, float u, float v) {
     if (wing(mx - 0.16f, my - 0.05f, 0.17f, 0.12f) || wing(mx + 0.16f, my - 0.05f, 0.17f, 0.12f))
       col = Mix(Hex("#c98a52"), Hex("#f1d7a4"), std::clamp(std::fabs(u - mx) * 4.0f, 0.0f, 1.0f));
     if (wing(mx - 0.12f, my + 0.1f, 0.11f, 0.09f) || wing(mx + 0.12f, my + 0.1f, 0.11f, 0.09f)) col = Hex("#ad521d");
-    if (wing(mx - 0.17f, my - 0.06f, 0.045f, 0.04f) || wing(mx + 0.17f, my - 0.06f, 0.045f, 0.04f)) col = Hex("#1d2a5c");
+    if (wing(mx - 0.17f, my - 0.06f, 0.045f, 0.04f) || wing(mx + 0.17f, my - 0.06f, 0.045f, 0.04f))
+      col = Hex("#1d2a5c");
     if (wing(mx, my + 0.02f, 0.025f, 0.13f)) col = Hex("#5c3016");
     // Stars, and the leading between the panes.
     if (Noise(u * 60, v * 60, 9) > 0.93f && v < 0.5f) col = Hex("#fff7e2");
-    const float pu = std::fmod(u * 6.0f + std::sin(v * 7.0f) * 0.3f, 1.0f), pv = std::fmod(v * 6.0f + std::sin(u * 5.0f) * 0.3f, 1.0f);
+    const float pu = std::fmod(u * 6.0f + std::sin(v * 7.0f) * 0.3f, 1.0f),
+                pv = std::fmod(v * 6.0f + std::sin(u * 5.0f) * 0.3f, 1.0f);
     if (pu < 0.04f || pv < 0.04f) col = Hex("#2a1a10");
     return Shade(col, Noise(u * 30, v * 30, 4) * 0.08f - 0.04f);
   }
@@ -246,22 +255,25 @@ Colour Painting(const std::string& scene, float u, float v) {
 
 void PaintPainting(Canvas& c, const PictureRecipe& r, float ox, float oy, int) {
   const float w = static_cast<float>(r.width), h = static_cast<float>(r.height);
-  const int columns = std::max(1, static_cast<int>(Number(r, "columns", 1))), rows = std::max(1, static_cast<int>(Number(r, "rows", 1)));
+  const int columns = std::max(1, static_cast<int>(Number(r, "columns", 1))),
+            rows = std::max(1, static_cast<int>(Number(r, "rows", 1)));
   const int piece = static_cast<int>(Number(r, "piece", -1));
   const std::string scene = Text(r, "scene", "clearing");
   const bool edge = Number(r, "bevel", 0) != 0;
-  const float pc = piece < 0 ? 0 : static_cast<float>(piece % columns), pr = piece < 0 ? 0 : static_cast<float>(piece / columns);
+  const float pc = piece < 0 ? 0 : static_cast<float>(piece % columns),
+              pr = piece < 0 ? 0 : static_cast<float>(piece / columns);
   const float su = piece < 0 ? 1.0f : 1.0f / columns, sv = piece < 0 ? 1.0f : 1.0f / rows;
-  c.Fill([](float, float) { return 1.0f; }, [=](float x, float y) {
-    const float fx = (x - ox) / w, fy = (y - oy) / h;
-    Colour col = Painting(scene, (pc + fx) * su, (pr + fy) * sv);
-    if (edge) {
-      // A bevel: lit on the top and left, shaded on the bottom and right.
-      const float e = std::min({x - ox, y - oy, ox + w - x, oy + h - y});
-      if (e < 3.0f) col = Shade(col, (x - ox < 3.0f || y - oy < 3.0f) ? 0.3f : -0.35f);
-    }
-    return col;
-  });
+  c.Fill([](float, float) { return 1.0f; },
+         [=](float x, float y) {
+           const float fx = (x - ox) / w, fy = (y - oy) / h;
+           Colour col = Painting(scene, (pc + fx) * su, (pr + fy) * sv);
+           if (edge) {
+             // A bevel: lit on the top and left, shaded on the bottom and right.
+             const float e = std::min({x - ox, y - oy, ox + w - x, oy + h - y});
+             if (e < 3.0f) col = Shade(col, (x - ox < 3.0f || y - oy < 3.0f) ? 0.3f : -0.35f);
+           }
+           return col;
+         });
 }
 
 // A tile's clickable frame in the check box's frame order: only the rim is drawn.
@@ -269,8 +281,10 @@ void PaintTileFrame(Canvas& c, const PictureRecipe& r, float ox, float oy, int c
   const float w = static_cast<float>(r.width), h = static_cast<float>(r.height);
   const bool checked = cell == 3 || cell == 8 || cell == 9, hover = cell == 1 || cell == 8;
   const Colour rim = checked ? Hex("#ffd34a") : Hex("#8a4f28");
-  if (checked || hover) c.Fill(RoundRing(ox + 1, oy + 1, w - 2, h - 2, 10, 8), Colour{1.0f, 0.9f, 0.5f, checked ? 0.8f : 0.45f});
-  c.Fill(RoundRing(ox + 3, oy + 3, w - 6, h - 6, 8, checked ? 6.0f : 4.0f), VerticalGradient(oy, oy + h, Shade(rim, 0.3f), Shade(rim, -0.3f)));
+  if (checked || hover)
+    c.Fill(RoundRing(ox + 1, oy + 1, w - 2, h - 2, 10, 8), Colour{1.0f, 0.9f, 0.5f, checked ? 0.8f : 0.45f});
+  c.Fill(RoundRing(ox + 3, oy + 3, w - 6, h - 6, 8, checked ? 6.0f : 4.0f),
+         VerticalGradient(oy, oy + h, Shade(rim, 0.3f), Shade(rim, -0.3f)));
 }
 
 // A slate cover stone for a tile's home.
@@ -317,7 +331,8 @@ void PaintShutter(Canvas& c, const PictureRecipe& r, float ox, float oy, int) {
     const float edge = slat < 2.0f ? -0.35f : (slat < 4.0f ? 0.15f : 0.0f);
     return Shade(wood, edge + Noise(x * 0.3f, y * 0.02f, 31) * 0.16f - 0.08f);
   });
-  c.Fill(RoundRect(ox, oy + h * 0.45f, w, 12, 3), VerticalGradient(oy + h * 0.45f, oy + h * 0.45f + 12, Hex("#c99a45"), Hex("#6b4a1c")));
+  c.Fill(RoundRect(ox, oy + h * 0.45f, w, 12, 3),
+         VerticalGradient(oy + h * 0.45f, oy + h * 0.45f + 12, Hex("#c99a45"), Hex("#6b4a1c")));
 }
 
 // A round brass button with a turning arrow; "angle" (degrees) points the arrow's middle.
@@ -366,13 +381,17 @@ void PaintWall(Canvas& c, const PictureRecipe& r, float ox, float oy, int) {
   if (r.element && r.element->Has("board"))
     std::sscanf(r.element->Get("board").c_str(), "%f %f %f %f", &bx, &by, &bw, &bh);
   const Colour top = Hex("#6b5a7a"), bottom = Hex("#2e2438");
-  c.Fill([](float, float) { return 1.0f; }, [=](float x, float y) {
-    const float light = std::clamp(1.0f - std::hypot((x - ox - w * 0.5f) / w, (y - oy) / h * 0.8f), 0.0f, 1.0f);
-    return Shade(Mix(bottom, top, light), Noise(x * 0.03f, y * 0.03f, 41) * 0.08f - 0.04f);
-  });
+  c.Fill([](float, float) { return 1.0f; },
+         [=](float x, float y) {
+           const float light = std::clamp(1.0f - std::hypot((x - ox - w * 0.5f) / w, (y - oy) / h * 0.8f), 0.0f, 1.0f);
+           return Shade(Mix(bottom, top, light), Noise(x * 0.03f, y * 0.03f, 41) * 0.08f - 0.04f);
+         });
   // Panelling along the bottom.
   c.Fill([=](float, float y) { return std::clamp(y - (oy + h * 0.82f), 0.0f, 1.0f); },
-         [=](float x, float y) { return Shade(Hex("#4a2c1a"), std::fmod(x - ox, 128.0f) < 3.0f ? -0.3f : Noise(x * 0.02f, y * 0.3f, 5) * 0.1f); });
+         [=](float x, float y) {
+           return Shade(Hex("#4a2c1a"),
+                        std::fmod(x - ox, 128.0f) < 3.0f ? -0.3f : Noise(x * 0.02f, y * 0.3f, 5) * 0.1f);
+         });
   c.Fill(RoundRect(ox + bx - 20, oy + by - 8, bw + 56, bh + 56, 30, 36), Colour{0.05f, 0.02f, 0.04f, 0.6f});
 }
 
@@ -388,7 +407,8 @@ void PaintFrame(Canvas& c, const PictureRecipe& r, float ox, float oy, int) {
   const float band = Number(r, "band", 26);
   const Colour wood = Hex("#8a4f28"), gold = Hex("#f2c35b");
   c.Fill(RoundRing(ox + 2, oy + 2, w - 4, h - 4, 14, band), [=](float x, float y) {
-    return Shade(Mix(Shade(wood, 0.25f), Shade(wood, -0.3f), (y - oy) / h), Noise(x * 0.05f, y * 0.05f, 13) * 0.14f - 0.07f);
+    return Shade(Mix(Shade(wood, 0.25f), Shade(wood, -0.3f), (y - oy) / h),
+                 Noise(x * 0.05f, y * 0.05f, 13) * 0.14f - 0.07f);
   });
   c.Fill(RoundRing(ox + band - 4, oy + band - 4, w - 2 * band + 8, h - 2 * band + 8, 6, 3), Shade(gold, -0.1f));
   c.Fill(RoundRing(ox + 8, oy + 8, w - 16, h - 16, 10, 2), WithAlpha(gold, 0.8f));

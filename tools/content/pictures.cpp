@@ -21,8 +21,8 @@ namespace content {
 namespace {
 // The painter tables of the game's screens, beside the stock painters of this file.
 const std::vector<const std::map<std::string, ExtraPainter>*>& ExtraPainterTables() {
-  static const std::vector<const std::map<std::string, ExtraPainter>*> kTables = {&PanelPainters(), &MenuPainters(),
-                                                                                  &StoryPainters(), &MapPainters(), &ShopPainters(), &MinigamePainters()};
+  static const std::vector<const std::map<std::string, ExtraPainter>*> kTables = {
+      &PanelPainters(), &MenuPainters(), &StoryPainters(), &MapPainters(), &ShopPainters(), &MinigamePainters()};
   return kTables;
 }
 

@@ -40,7 +40,8 @@ TEST_F(CollectTest, NoTileIsHomeAfterTheShuffleWhateverTheSeed) {
   for (uint32_t seed = 0; seed < 300; ++seed) {
     GlobalRandom().Reset(seed);
     collect->Shuffle();
-    for (int i = 0; i < MGCollect::kTiles; ++i) ASSERT_FALSE(collect->IsTileHome(i)) << "seed " << seed << " tile " << i;
+    for (int i = 0; i < MGCollect::kTiles; ++i)
+      ASSERT_FALSE(collect->IsTileHome(i)) << "seed " << seed << " tile " << i;
   }
   ASSERT_TRUE(OpenAndWait());
   Frames(5);
@@ -141,8 +142,8 @@ TEST_F(CollectTest, APlayerSolvesTheGameAndTheSixteenthLockCompletesItOnce) {
     }
     ClickTile(other);
     ++swaps;
-    ASSERT_TRUE(FramesCountingCompletions([this] { return collect->m_phase != 1 && !collect->m_check_pending; },
-                                          openings));
+    ASSERT_TRUE(
+        FramesCountingCompletions([this] { return collect->m_phase != 1 && !collect->m_check_pending; }, openings));
     ASSERT_TRUE(FramesCountingCompletions([this] { return collect->m_phase != 2; }, openings));
   }
   EXPECT_LE(swaps, 15) << "each swap brings one tile home, the last one two";

@@ -131,8 +131,8 @@ TEST_F(LockTest, APlayerOpensTheLockWithTheMouse) {
     float dx, dy;
     float expected;
   };
-  const Move moves[] = {{4, 0, kCell, 1}, {3, -kCell, 0, 1}, {2, 0, -2 * kCell, 0}, {1, 0, -2 * kCell, 1},
-                        {0, 4 * kCell, 0, 4}};
+  const Move moves[] = {
+      {4, 0, kCell, 1}, {3, -kCell, 0, 1}, {2, 0, -2 * kCell, 0}, {1, 0, -2 * kCell, 1}, {0, 4 * kCell, 0, 4}};
   int openings = 0;
   for (const Move& m : moves) {
     SCOPED_TRACE(m.bar);

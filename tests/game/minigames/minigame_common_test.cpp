@@ -2,8 +2,8 @@
 // button, the completion protocol, and the completion text's life.
 #include <algorithm>
 
-#include "game/play/campaign/minigames/mg_lock.h"
 #include "game/minigames/minigame_fixture.h"
+#include "game/play/campaign/minigames/mg_lock.h"
 
 namespace minigame_test {
 namespace {

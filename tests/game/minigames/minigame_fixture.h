@@ -85,7 +85,9 @@ class MinigameTest : public game_test::GameFixture {
     if (dismiss_hint) Logic()->HideHints();
     return working;
   }
-  bool Closed() { return FramesUntil([this] { return !game->visible; }, 400); }
+  bool Closed() {
+    return FramesUntil([this] { return !game->visible; }, 400);
+  }
   bool Marked() {
     auto found = profile->minigames_done.find(game->name);
     return found != profile->minigames_done.end() && found->second;

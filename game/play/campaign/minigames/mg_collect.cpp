@@ -29,8 +29,7 @@ MGCollect::MGCollect() : MGCommon("minigame_0", nullptr) {
       GUIWindow* picture = FindChild(TileName("pic", r, c));
       GUIWindow* frame = FindChild(TileName("bor", r, c));
       GUIWindow* stone = FindChild(TileName("stone", r, c));
-      if (!picture || !frame || !stone)
-        LOG_ERROR("the collect minigame's layout lacks a window of tile %d %d", r, c);
+      if (!picture || !frame || !stone) LOG_ERROR("the collect minigame's layout lacks a window of tile %d %d", r, c);
       m_pictures.push_back(picture);
       m_frames.push_back(frame);
       m_stones.push_back(stone);

@@ -37,7 +37,8 @@ float MGLock::LastFrame(int bar) const {
 void MGLock::Pose(int bar, float position) {
   GUIWindow* window = m_bars[static_cast<size_t>(bar)];
   if (ModelInstance* model = minigame::MainModel(window)) {
-    if (model->animation.current != "main" && model->animation.clips.count("main")) model->animation.SetAnimation("main");
+    if (model->animation.current != "main" && model->animation.clips.count("main"))
+      model->animation.SetAnimation("main");
     model->animation.playing = false;
     model->animation.time = position;
   }

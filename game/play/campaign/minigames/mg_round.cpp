@@ -31,8 +31,8 @@ MGRound::MGRound() : MGCommon("minigame_1", nullptr) {
   for (GUIWindow* w : m_symbols) w->SetVisible(false);
   for (GUIWindow* button : m_turn_buttons) {
     button->SetProperty("click_sound", "audio\\game\\button02");
-    button->SetEventHandler("on_click", DelegateHolder<GUIWindow*>(new cMemberDelegate<MGRound, GUIWindow*>(
-                                            this, &MGRound::OnTurnButton)));
+    button->SetEventHandler(
+        "on_click", DelegateHolder<GUIWindow*>(new cMemberDelegate<MGRound, GUIWindow*>(this, &MGRound::OnTurnButton)));
   }
   if (m_valid) {
     // Chip 0 in the centre, chips 1 to 8 clockwise from the top middle.
