@@ -52,13 +52,6 @@ void SetText(GUIWindow* w, const char* property, const std::string& value) {
   if (w) w->SetProperty(property, value);
 }
 
-// The campaign's fade form ("fade", a child of "user") is up: the medal grant waits for it.
-bool FadeShown() {
-  GUIWindow* user = GUIWindowManager::Instance()->GetWindow("user");
-  GUIWindow* fade = user ? user->FindChild("fade") : nullptr;
-  return fade && fade->visible;
-}
-
 // The clock boost's factor on a stage's time: the time upgrade at the owned level, an
 // entry of 0 (or none) counting as 1, as on the level panel.
 float TimeFactor(const Profile* profile) {
@@ -467,7 +460,7 @@ void StageScreen::MedalStep(float dt) {
     case 0:
       PlayAnimation(m_give_animation);
       // The grant waits for the campaign's fade to go.
-      if (FadeShown()) {
+      if (m_logic && m_logic->IsFadeShown()) {
         StopAnimation(m_give_animation);
         break;
       }

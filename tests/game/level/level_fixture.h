@@ -15,6 +15,7 @@
 #include "game/campaign/idle_campaign.h"
 #include "game/data/game_logic_config.h"
 #include "game/data/game_profile.h"
+#include "game/play/flow/complete_screen.h"
 #include "game/play/flow/game_logic.h"
 #include "game/play/level/board/cell.h"
 #include "game/play/level/board/chips/chip.h"
@@ -97,6 +98,17 @@ class LevelTest : public game_test::GameFixture {
       Step();
     }
     return condition();
+  }
+  // Steps until the won level reaches its close, closing the results screen as soon as
+  // the campaign shows it.
+  bool StepToClosing(int limit) {
+    return StepUntil(
+        [&] {
+          if (logic->GetState() == GameLogicState::Results && logic->complete_screen)
+            logic->complete_screen->SetFormState(GameForm::kHidden);
+          return Phase() == LevelPhase::Closing;
+        },
+        limit);
   }
   // The screen pixel of a GUI point.
   static void ClickGui(const Vec2& p) { Click(static_cast<int>(p.x + 0.5f), static_cast<int>(768.0f - p.y + 0.5f)); }

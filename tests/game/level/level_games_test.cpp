@@ -27,6 +27,8 @@ class LevelGamesTest : public LevelTest {
   GameResult PlayToTheEnd() {
     for (int moves = 0; moves < 60 && Phase() == LevelPhase::Play; ++moves)
       if (!PlayOneMove()) break;
+    // The board's game ends here: its score and keys, before the results screen's bonuses.
+    const GameResult played = Result();
     StepUntil(
         [&] {
           if (logic->GetState() == GameLogicState::Results && logic->complete_screen)
@@ -35,7 +37,10 @@ class LevelGamesTest : public LevelTest {
                  (Phase() == LevelPhase::Done && logic->GetState() != GameLogicState::Results);
         },
         1500);
-    return Result();
+    GameResult result = Result();
+    result.score = played.score;
+    result.keys = played.keys;
+    return result;
   }
 };
 

@@ -36,7 +36,7 @@ TEST_F(LevelPicturesTest, TheClosingRuneAndItsPrompt) {
   ASSERT_TRUE(StepUntil([&] { return Phase() == LevelPhase::Play; }, 400));
   ASSERT_TRUE(PlayOneMove());
   GamePanel::Instance()->level_complete = true;
-  ASSERT_TRUE(StepUntil([&] { return Phase() == LevelPhase::Closing; }, 1500));
+  ASSERT_TRUE(StepToClosing(1500));
   ASSERT_TRUE(StepUntil([&] { return logic->level_screen->press_key->visible; }, 600));
   Step(40);
   EXPECT_EQ(logic->GetState(), GameLogicState::LevelOutro);

@@ -104,7 +104,7 @@ TEST_F(LevelScreenTest, AButtonAlreadyHeldEndsClosingAsSoonAsThePromptShows) {
   ASSERT_TRUE(Start());
   ASSERT_TRUE(StepUntil([&] { return Phase() == LevelPhase::Play; }, 400));
   GamePanel::Instance()->level_complete = true;
-  ASSERT_TRUE(StepUntil([&] { return Phase() == LevelPhase::Closing; }, 1500));
+  ASSERT_TRUE(StepToClosing(1500));
   MouseButton(true);
   GUIStatic* prompt = Screen_()->press_key;
   ASSERT_TRUE(StepUntil([&] { return prompt->visible || logic->GetState() == GameLogicState::LeaveLevel; }, 600));

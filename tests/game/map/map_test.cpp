@@ -58,9 +58,11 @@ TEST_F(MapTest, AnotherProfileOpensOnItsFirstPage) {
   other.reached_stage = 3;
   other.current_location = 1;
   Profile::current = &other;
-  // The campaign's entry starts the other player at the first stage of the location.
+  // The other player is put at the first stage of the location: the page follows the
+  // campaign's stage, not the page the last player left open.
   logic->current_location = nullptr;
   logic->SetLocation(1);
+  logic->SetStage(0);
   screen->Open();
   EXPECT_EQ(screen->m_profile, &other);
   EXPECT_EQ(screen->m_selected_page, 0);
@@ -137,7 +139,10 @@ TEST_F(MapTest, SilverGrantRunsItsSequenceWithClicksIgnored) {
 
 TEST_F(MapTest, GrantWaitsForTheCampaignsFade) {
   Progress(0, 1, 0, 0);
+  // The campaign's fade form, as the campaign's entry makes it.
   GameForm fade("fade", nullptr);
+  GameForm* const campaign_fade = logic->fade;
+  logic->fade = &fade;
   fade.SetVisible(true);
   screen->SetProperty("medal_grant", "medal_gold");
   ASSERT_TRUE(OpenMap());
@@ -148,6 +153,7 @@ TEST_F(MapTest, GrantWaitsForTheCampaignsFade) {
   Frames(2);
   EXPECT_EQ(screen->m_medal_phase, 1);
   EXPECT_TRUE(screen->IsPlayingAnimation("give_gold"));
+  logic->fade = campaign_fade;
 }
 
 TEST_F(MapTest, ClickingTheCurrentCardKeepsThePage) {
