@@ -99,6 +99,16 @@ class LevelTest : public game_test::GameFixture {
     }
     return condition();
   }
+  // Steps until every chip is idle, the selector at rest and no cell empty.
+  bool StepUntilSettled(int limit) {
+    ChipManager* chips = ChipManager::Instance();
+    return StepUntil(
+        [&] {
+          chips->RefreshIdle();
+          return chips->all_idle && Selector::Instance()->IsIdle() && !CellManager::Instance()->HasEmpty();
+        },
+        limit);
+  }
   // Steps until the won level reaches its close, closing the results screen as soon as
   // the campaign shows it.
   bool StepToClosing(int limit) {

@@ -118,13 +118,7 @@ TEST_F(LevelScreenTest, AButtonAlreadyHeldEndsClosingAsSoonAsThePromptShows) {
 TEST_F(LevelScreenTest, AWrongSwapShowsItsHintAtOnce) {
   ASSERT_TRUE(Start());
   ASSERT_TRUE(StepUntil([&] { return Phase() == LevelPhase::Play; }, 400));
-  ChipManager* chips = ChipManager::Instance();
-  ASSERT_TRUE(StepUntil(
-      [&] {
-        chips->RefreshIdle();
-        return chips->all_idle && Selector::Instance()->IsIdle() && !CellManager::Instance()->HasEmpty();
-      },
-      600));
+  ASSERT_TRUE(StepUntilSettled(600));
   profile->hint_bits[4] = false;
   // The board's first pair of neighbours whose swap makes nothing.
   Cell* first = nullptr;

@@ -29,13 +29,7 @@ class LevelTotemsTest : public LevelTest {
   void Play() {
     ASSERT_TRUE(Start());
     ASSERT_TRUE(StepUntil([&] { return Phase() == LevelPhase::Play; }, 400));
-    ChipManager* chips = ChipManager::Instance();
-    ASSERT_TRUE(StepUntil(
-        [&] {
-          chips->RefreshIdle();
-          return chips->all_idle && Selector::Instance()->IsIdle() && !CellManager::Instance()->HasEmpty();
-        },
-        600));
+    ASSERT_TRUE(StepUntilSettled(600));
   }
   int LitButtons() {
     int lit = 0;
