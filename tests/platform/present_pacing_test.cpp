@@ -12,7 +12,8 @@ using namespace test_support;
 
 namespace {
 
-constexpr int kRefreshHz = 50;  // 20 ms a refresh
+// A slow display, so that an unpaced present stays far below a period even on a loaded machine.
+constexpr int kRefreshHz = 10;  // 100 ms a refresh
 constexpr int kPresents = 6;
 
 struct PacingCase {
