@@ -912,7 +912,7 @@ void GameLogic::ShowHint(int hint, bool second_step, const Vec3* position) {
     for (const char* name : {"click_here_window", "text"})
       if (GUIWindow* w = Child(click_here, name)) PlaceAt(w, to);
   };
-  // An arrow that would cover the help text sends the text to the screen's lower part.
+  // An arrow that would cover the help text at the foot of the screen lifts the text up.
   auto keep_help_clear = [&](const Vec3& at, const char* arrow_name) {
     const OrientedBox* arrow = box_of(arrow_name);
     GUIWindow* panel = Child(help, "game_help_window");
