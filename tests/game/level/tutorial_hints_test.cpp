@@ -47,8 +47,8 @@ TEST_F(TutorialHintsTest, AnArrowOverTheHelpTextLiftsItUpTheScreen) {
     Vec3 at;
     bool moved;
   } kCases[] = {
-      {13, {400.0f, 400.0f, 0.0f}, false}, {13, {400.0f, 60.0f, 0.0f}, true},  {1, {500.0f, 60.0f, 0.0f}, true},
-      {1, {100.0f, 60.0f, 0.0f}, false},   {5, {700.0f, 60.0f, 0.0f}, true},   {5, {900.0f, 60.0f, 0.0f}, false},
+      {13, {400.0f, 400.0f, 0.0f}, false}, {13, {400.0f, 60.0f, 0.0f}, true},   {1, {500.0f, 60.0f, 0.0f}, true},
+      {1, {100.0f, 60.0f, 0.0f}, false},   {5, {700.0f, 60.0f, 0.0f}, true},    {5, {900.0f, 60.0f, 0.0f}, false},
       {27, {240.0f, 60.0f, 0.0f}, true},   {27, {240.0f, 400.0f, 0.0f}, false},
   };
   for (const auto& c : kCases) {
