@@ -1,0 +1,142 @@
+// A stored form as a game screen loads it: the first byte chooses the screen (the five
+// minigames, the shop, the stage map, the trophy room), the rest is the form, entered under
+// the name of that screen's layout. The screen is made over it with the game's window types
+// ("button_shop", "icon") as the program makes it, opened for a player of the sample
+// campaign's shape, worked for half a second, closed and deleted. Every model the form
+// names gets a small two-frame mesh, so that clips, bars and boxes have something to pose.
+// Whatever the form holds, no screen crashes, hangs or allocates without bound.
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "engine/core/resource_manager.h"
+#include "engine/gui/gui_form.h"
+#include "engine/gui/gui_window.h"
+#include "engine/render/graphics_resources.h"
+#include "fuzz/game_fuzz.h"
+#include "fuzz/gui_fuzz.h"
+#include "fuzz/render_fuzz.h"
+#include "game/data/game_logic_config.h"
+#include "game/data/game_profile.h"
+#include "game/play/campaign/minigames/mg_common.h"
+#include "game/play/campaign/minigames/minigames.h"
+#include "game/play/campaign/shop/shop_button.h"
+#include "game/play/campaign/shop/zantoro_shop.h"
+#include "game/play/campaign/stage_screen.h"
+#include "game/play/campaign/trophy_screen.h"
+#include "game/play/flow/icon_object.h"
+#include "tools/formats/model.h"
+
+namespace {
+constexpr int kScreens = 8;
+constexpr const char* kLayouts[kScreens] = {
+    "minigames\\minigame_0\\minigame_0", "minigames\\minigame_1\\minigame_1", "minigames\\minigame_2\\minigame_2",
+    "minigames\\minigame_3\\minigame_3", "minigames\\minigame_4\\minigame_4", "gui\\shop_screen\\shop_screen",
+    "gui\\stage_screen\\stage_screen",   "gui\\trophy_room\\trophy_room",
+};
+constexpr int kFrames = 30;
+// Models made for the names forms give, for the whole run; past this many a name gets none.
+constexpr size_t kMaxModels = 4096;
+
+std::string g_mesh;
+std::set<std::string>* g_models = nullptr;
+
+// A quad with a second frame raised by half its height: clips move what they pose.
+std::string TwoFrameMesh() {
+  formats::ModelFile mesh = formats::QuadModel(-40, -20, 40, 20);
+  mesh.flags = formats::kModelMorph | formats::kModelList;
+  mesh.frame_count = 2;
+  const auto first = mesh.vertices;
+  for (auto v : first) {
+    v.position.y += 20.0f;
+    mesh.vertices.push_back(v);
+  }
+  mesh.bounds.push_back({{-40, 0, 0}, {40, 40, 0}});
+  return formats::EncodeModel(mesh);
+}
+
+void ProvideModels(const cGUIFormResource& form) {
+  for (const SceneModel& m : form.Models()) {
+    const std::string name = form.Name() + "\\" + m.name;
+    if (g_models->size() >= kMaxModels || !g_models->insert(name).second) continue;
+    (new cModelResource(name, fuzz::SourceOf(g_mesh)))->Register();
+  }
+}
+
+// The sample campaign's shape and a player who reached its third location.
+void ShapeCampaign(Profile& profile) {
+  GameLogicConfig* config = GameLogicConfig::Instance();
+  config->locations.clear();
+  for (size_t stages : {4, 6, 9, 9, 13, 14}) {
+    LocationInfo location;
+    location.stages.resize(stages);
+    config->locations.push_back(location);
+  }
+  profile.reached_location = 2;
+  profile.reached_stage = 12;
+}
+
+GameForm* MakeScreen(int screen) {
+  switch (screen) {
+    case 5: return new ZantoroShop(nullptr);
+    case 6: return new StageScreen(nullptr);
+    case 7: return new TrophyScreen();
+    default: return CreateMinigame("minigame_" + std::to_string(screen), nullptr);
+  }
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::WorkDirectory();
+  RegisterGraphicsResourceKinds();
+  RegisterGUIFormResourceType();
+  RegisterShopButtonType();
+  RegisterIconObjectType();
+  fuzz::MakeGameWindows();
+  g_mesh = TwoFrameMesh();
+  g_models = new std::set<std::string>();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const int screen = data[0] % kScreens;
+  auto* form = new cGUIFormResource(kLayouts[screen], fuzz::SourceOf(data + 1, size - 1));
+  form->Register();
+  // The models are looked up when the form loads; they must exist before the screen loads it.
+  form->AddRef();
+  if (fuzz::FormDepth(form->root) > kMaxFormDepth) std::abort();
+  ProvideModels(*form);
+  form->Release();
+
+  Profile profile;
+  Profile* saved = Profile::current;
+  Profile::current = &profile;
+  ShapeCampaign(profile);
+  {
+    std::unique_ptr<GameForm> window(MakeScreen(screen));
+    if (!window) std::abort();
+    window->Open();
+    // The screen's own work at 60 frames a second, past its fade-in; the windows' clips
+    // advance by the timer's shortest frames.
+    window->SetFormState(GameForm::kWorking);
+    for (int i = 0; i < kFrames; ++i) {
+      fuzz::ShortFrame();
+      window->HandleInput();
+      window->GUIWindow::Update();
+      const bool done = window->WorkingStep(1.0f / 60.0f);
+      window->UpdateWorldMatrix();
+      window->Render();
+      if (done) break;
+    }
+    fuzz::TouchWindows(*window);
+    window->Close();
+    fuzz::RunWindows(*window, 2);
+    if (auto* shop = dynamic_cast<ZantoroShop*>(window.get())) delete shop->help;
+  }
+  Profile::current = saved;
+  form->Unregister();
+  delete form;
+  return 0;
+}
