@@ -4,7 +4,8 @@
 // by a model), builds the board with its chips in the screen's order, queues the first
 // fill and plays a second of the level. Whatever the file holds, a refused level builds
 // nothing, and a played one has a chip slot per cell, as many cells as records, the goal
-// count the stage or the key cells give, and every chip on the board in exactly one cell.
+// count the stage or the key cells give, a panel goal above 0, and every chip on the board
+// in exactly one cell.
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -22,6 +23,7 @@
 #include "game/play/level/board/game_screen.h"
 #include "game/play/level/board/link.h"
 #include "game/play/level/board/move_line.h"
+#include "game/play/level/panel/game_panel.h"
 #include "tools/formats/form.h"
 
 namespace {
@@ -97,6 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LevelHandle held("levels\\fuzz");
     if (g_screen->LoadStage(stage)) {
       CheckBoard(*level, stage);
+      // What the panel divides and compares by.
+      const GamePanel* panel = GamePanel::Instance();
+      if (panel->goal <= 0 || !(panel->mana_capacity > 0.0f) || !(panel->time_limit > 0.0f)) std::abort();
       if (level->path_form && !g_screen->path) std::abort();
       g_screen->Open();
       g_screen->SetPhase(LevelPhase::Play);
