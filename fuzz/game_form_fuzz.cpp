@@ -2,7 +2,7 @@
 // minigames, the shop, the stage map, the trophy room), the rest is the form, entered under
 // the name of that screen's layout. The screen is made over it with the game's window types
 // ("button_shop", "icon") as the program makes it, opened for a player of the sample
-// campaign's shape, worked for half a second, closed and deleted. Every model the form
+// campaign's shape, worked for a second, closed and deleted. Every model the form
 // names gets a small two-frame mesh, so that clips, bars and boxes have something to pose.
 // Whatever the form holds, no screen crashes, hangs or allocates without bound.
 #include <cstdlib>
@@ -35,7 +35,7 @@ constexpr const char* kLayouts[kScreens] = {
     "minigames\\minigame_3\\minigame_3", "minigames\\minigame_4\\minigame_4", "gui\\shop_screen\\shop_screen",
     "gui\\stage_screen\\stage_screen",   "gui\\trophy_room\\trophy_room",
 };
-constexpr int kFrames = 30;
+constexpr int kFrames = 60;
 // Models made for the names forms give, for the whole run; past this many a name gets none.
 constexpr size_t kMaxModels = 4096;
 
@@ -94,6 +94,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   RegisterShopButtonType();
   RegisterIconObjectType();
   fuzz::MakeGameWindows();
+  fuzz::RegisterSampleFactors();
   g_mesh = TwoFrameMesh();
   g_models = new std::set<std::string>();
   return 0;
@@ -118,21 +119,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<GameForm> window(MakeScreen(screen));
     if (!window) std::abort();
     window->Open();
-    // The screen's own work at 60 frames a second, past its fade-in; the windows' clips
-    // advance by the timer's shortest frames.
+    // Past its fade-in: the screen's own work, at 60 frames a second.
     window->SetFormState(GameForm::kWorking);
-    for (int i = 0; i < kFrames; ++i) {
-      fuzz::ShortFrame();
-      window->HandleInput();
-      window->GUIWindow::Update();
-      const bool done = window->WorkingStep(1.0f / 60.0f);
-      window->UpdateWorldMatrix();
-      window->Render();
-      if (done) break;
+    for (int i = 0; i < kFrames && window->GetFormState() == GameForm::kWorking; ++i) {
+      fuzz::GameFrame();
+      fuzz::RunWindows(*window, 1);
     }
     fuzz::TouchWindows(*window);
     window->Close();
-    fuzz::RunWindows(*window, 2);
+    for (int i = 0; i < kFrames && window->GetFormState() != GameForm::kHidden; ++i) {
+      fuzz::GameFrame();
+      fuzz::RunWindows(*window, 1);
+    }
     if (auto* shop = dynamic_cast<ZantoroShop*>(window.get())) delete shop->help;
   }
   Profile::current = saved;

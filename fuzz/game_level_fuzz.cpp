@@ -2,10 +2,10 @@
 // count and its ice, tough and stone chips), the rest is the "blf" file. The screen checks
 // the level, loads its background and its path form ("gui\levels\path_01" exists, drawn
 // by a model), builds the board with its chips in the screen's order, queues the first
-// fill and plays a second of the level. Whatever the file holds, a refused level builds
-// nothing, and a played one has a chip slot per cell, as many cells as records, the goal
-// count the stage or the key cells give, a panel goal above 0, and every chip on the board
-// in exactly one cell.
+// fill and plays two seconds of the level, the player swapping on a settled board.
+// Whatever the file holds, a refused level builds nothing, and a played one has a chip
+// slot per cell, as many cells as records, the goal count the stage or the key cells give,
+// a panel goal above 0, and every chip on the board in exactly one cell.
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -23,13 +23,15 @@
 #include "game/play/level/board/game_screen.h"
 #include "game/play/level/board/link.h"
 #include "game/play/level/board/move_line.h"
+#include "game/play/level/board/selector.h"
 #include "game/play/level/panel/game_panel.h"
 #include "tools/formats/form.h"
 
 namespace {
 constexpr const char* kPathForm = "gui\\levels\\path_01";
 constexpr int32_t kKeyCounts[] = {0, 1, 3, 40};
-constexpr int kFrames = 60;
+constexpr int kFrames = 120;
+constexpr int kSwapEvery = 6;
 
 GameScreen* g_screen = nullptr;
 
@@ -49,6 +51,27 @@ void ClearBoard() {
   MoveLineManager::Instance()->BuildLines({});
   LinkManager::Instance()->Load({});
   g_screen->level = LevelHandle();
+}
+
+// The player's two clicks on a settled board: a cell with a resting chip, then one of its
+// neighbours; the level's own swap, match and unswap follow.
+void ClickSwap(int turn) {
+  CellManager* cells = CellManager::Instance();
+  Selector* selector = Selector::Instance();
+  if (cells->cells.empty() || !cells->AllSettled() || !selector->IsIdle()) return;
+  const size_t n = cells->cells.size();
+  for (size_t k = 0; k < n; ++k) {
+    Cell* a = cells->cells[(static_cast<size_t>(turn) * 7 + k) % n];
+    if (!a->IsPlayed() || !a->HasIdleChip() || a->neighbours.empty()) continue;
+    Cell* b = a->neighbours[static_cast<size_t>(turn) % a->neighbours.size()];
+    if (!b->HasIdleChip()) continue;
+    selector->hovered_cell = a;
+    selector->ClickCell(false);
+    selector->hovered_cell = b;
+    selector->ClickCell(false);
+    selector->hovered_cell = nullptr;
+    return;
+  }
 }
 
 void CheckBoard(const LevelResource& level, const StageInfo& stage) {
@@ -74,6 +97,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   RegisterGUIFormResourceType();
   RegisterPathForm();
   fuzz::MakeGameWindows();
+  fuzz::RegisterSampleFactors();
   // Owned by the window tree, as the campaign's level screen is.
   g_screen = new GameScreen(nullptr);
   g_screen->SetParent(GUIWindowManager::Instance()->GetWindow("game_logic_window"));
@@ -106,8 +130,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       g_screen->Open();
       g_screen->SetPhase(LevelPhase::Play);
       for (int i = 0; i < kFrames; ++i) {
-        fuzz::ShortFrame();
-        g_screen->WorkingStep(1.0f / 60.0f);
+        fuzz::GameFrame();
+        if (i % kSwapEvery == kSwapEvery - 1) ClickSwap(i / kSwapEvery);
+        g_screen->WorkingStep(fuzz::kFrameSeconds);
       }
       CheckBoard(*level, stage);
       g_screen->Close();
