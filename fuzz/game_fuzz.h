@@ -14,9 +14,9 @@
 #include <string>
 
 #include "engine/core/resource_manager.h"
-#include "fuzz/fuzz_support.h"
 #include "engine/gui/gui_window.h"
 #include "engine/gui/gui_window_manager.h"
+#include "fuzz/fuzz_support.h"
 #include "game/play/flow/game.h"
 #include "tests/support/frame_clock.h"
 

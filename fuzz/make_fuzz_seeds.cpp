@@ -821,11 +821,12 @@ std::string ReadSource(const std::filesystem::path& path) {
 }
 
 Seeds ShopConfigSeeds() {
-  const std::string sample =
-      ReadSource(std::filesystem::path(BRINDLEMARCH_SOURCE_DIR) / "content" / "data" / "game_config" / "shop.xml");
+  const std::string sample = ReadSource(std::filesystem::path(BRINDLEMARCH_SOURCE_DIR) / "content" / "data" /
+                                        "game_config" / "shop.xml");
   auto goods = [](const std::string& levels) { return "<shop><goods name=\"clock\">" + levels + "</goods></shop>"; };
   std::string deep = "<shop><goods name=\"mana\">";
-  for (int i = 0; i < 40; ++i) deep += "<level id=\"" + std::to_string(i % 5) + "\" price=\"" + std::to_string(i) + "\">";
+  for (int i = 0; i < 40; ++i)
+    deep += "<level id=\"" + std::to_string(i % 5) + "\" price=\"" + std::to_string(i) + "\">";
   return {
       {"sample", sample},
       {"cut", sample.substr(0, sample.size() / 2)},
@@ -833,8 +834,9 @@ Seeds ShopConfigSeeds() {
       {"huge_prices", goods("<level id=\"1\" price=\"2147483648\"/><level id=\"2\" price=\"99999999999999999999\"/>")},
       {"odd_ids", goods("<level id=\"4\" price=\"10\"/><level id=\"-1\"/><level id=\"4294967297\" price=\"7\"/><level/>"
                         "<level id=\"x\" price=\"y\"/><level id=\"3\"/>")},
-      {"repeated_goods", "<shop><goods name=\"scroll\"/><goods name=\"scroll\"><level id=\"1\" price=\"1\"/></goods>"
-                         "<goods><level id=\"1\"/></goods><goods name=\"\"/></shop>"},
+      {"repeated_goods",
+       "<shop><goods name=\"scroll\"/><goods name=\"scroll\"><level id=\"1\" price=\"1\"/></goods>"
+       "<goods><level id=\"1\"/></goods><goods name=\"\"/></shop>"},
       {"deep", deep},
   };
 }

@@ -198,7 +198,7 @@ TEST_F(ShopPricesTest, APriceThatCannotBePaidIsLeftOutAndNeverPaid) {
       {"<level id=\"1\" price=\"40\"/><level id=\"2\" price=\"90\"/>", {0, 40, 90}},
       {"<level id=\"1\" price=\"40\"/><level id=\"2\" price=\"-5\"/>", {0, 40}},
       {"<level id=\"1\" price=\"40\"/><level id=\"2\" price=\"-2147483648\"/>", {0, 40}},
-      {"<level id=\"1\" price=\"40\"/><level id=\"2\" price=\"2147483648\"/>", {0, 40}},  // no longer a coin count
+      {"<level id=\"1\" price=\"40\"/><level id=\"2\" price=\"2147483648\"/>", {0, 40}},   // no longer a coin count
       {"<level id=\"1\" price=\"40\"/><level id=\"4294967298\" price=\"90\"/>", {0, 40}},  // not level 2
       {"<level id=\"1\" price=\"40\"/><level id=\"2\" price=\"2147483647\"/>", {0, 40, 2147483647}},
   };

@@ -119,8 +119,8 @@ void GoodsItem::ReadPrices(XmlNode* config, int levels) {
       // A price below 0 or beyond a coin count is left out as well, as if the level were
       // not given: paying it would add coins, or take the coin count past its range.
       if (price < 0 || price > INT32_MAX) {
-        LOG_ERROR("Shop goods \"%s\", level %lld: the price \"%s\" cannot be paid and is left out",
-                  name.c_str(), id, price_text.c_str());
+        LOG_ERROR("Shop goods \"%s\", level %lld: the price \"%s\" cannot be paid and is left out", name.c_str(), id,
+                  price_text.c_str());
         continue;
       }
       if (static_cast<int>(prices.size()) <= id) prices.resize(static_cast<size_t>(id) + 1, 0);
