@@ -3,7 +3,8 @@
 // the name of that screen's layout. The screen is made over it with the game's window types
 // ("button_shop", "icon") as the program makes it, opened for a player of the sample
 // campaign's shape, worked for a second, closed and deleted. Every model the form
-// names gets a small two-frame mesh, so that clips, bars and boxes have something to pose.
+// names gets a small two-frame mesh, so that clips, bars and boxes have something to pose,
+// and the sliding bars are dragged as the player drags them.
 // Whatever the form holds, no screen crashes, hangs or allocates without bound.
 #include <cstdlib>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "game/data/game_logic_config.h"
 #include "game/data/game_profile.h"
 #include "game/play/campaign/minigames/mg_common.h"
+#include "game/play/campaign/minigames/mg_lock.h"
 #include "game/play/campaign/minigames/minigames.h"
 #include "game/play/campaign/shop/shop_button.h"
 #include "game/play/campaign/shop/zantoro_shop.h"
@@ -39,28 +41,32 @@ constexpr int kFrames = 60;
 // Models made for the names forms give, for the whole run; past this many a name gets none.
 constexpr size_t kMaxModels = 4096;
 
-std::string g_mesh;
 std::set<std::string>* g_models = nullptr;
 
-// A quad with a second frame raised by half its height: clips move what they pose.
-std::string TwoFrameMesh() {
-  formats::ModelFile mesh = formats::QuadModel(-40, -20, 40, 20);
+// A small quad at a point of a 48-unit grid, whose second frame lies a little up and to
+// the right: clips move what they pose along both axes, and the boxes of different models
+// stay apart (the layouts' own meshes lie where their windows are drawn).
+std::string TwoFrameMesh(size_t cell) {
+  const float x = static_cast<float>(cell % 20) * 48.0f, y = static_cast<float>(cell / 20 % 16) * 48.0f;
+  formats::ModelFile mesh = formats::QuadModel(x - 4, y - 4, x + 4, y + 4);
   mesh.flags = formats::kModelMorph | formats::kModelList;
   mesh.frame_count = 2;
   const auto first = mesh.vertices;
   for (auto v : first) {
-    v.position.y += 20.0f;
+    v.position.x += 6.0f;
+    v.position.y += 6.0f;
     mesh.vertices.push_back(v);
   }
-  mesh.bounds.push_back({{-40, 0, 0}, {40, 40, 0}});
+  mesh.bounds.push_back({{x + 2, y + 2, 0}, {x + 10, y + 10, 0}});
   return formats::EncodeModel(mesh);
 }
 
 void ProvideModels(const cGUIFormResource& form) {
   for (const SceneModel& m : form.Models()) {
     const std::string name = form.Name() + "\\" + m.name;
-    if (g_models->size() >= kMaxModels || !g_models->insert(name).second) continue;
-    (new cModelResource(name, fuzz::SourceOf(g_mesh)))->Register();
+    if (g_models->size() >= kMaxModels || g_models->count(name)) continue;
+    (new cModelResource(name, fuzz::SourceOf(TwoFrameMesh(g_models->size()))))->Register();
+    g_models->insert(name);
   }
 }
 
@@ -75,6 +81,25 @@ void ShapeCampaign(Profile& profile) {
   }
   profile.reached_location = 2;
   profile.reached_stage = 12;
+}
+
+// The sliding bars are held as a drag holds them: a bar taken where the cursor was a
+// moment ago, moved by the bars' own input step towards where it is now (the origin, as
+// nothing moves the cursor here), and let go with the game's snap.
+void DragBars(MGLock& lock, int frame) {
+  if (lock.m_bars.empty()) return;
+  const int step = frame % 8;
+  if (step == 0) {
+    lock.m_dragged = lock.m_bars[static_cast<size_t>(frame / 8) % lock.m_bars.size()];
+    lock.m_moved = false;
+  }
+  if (step < 6) {
+    const float away = (frame / 8) % 2 ? 30.0f : -30.0f;
+    lock.m_last_cursor = (frame / 16) % 2 ? Vec3(away, 0.0f, 0.0f) : Vec3(0.0f, away, 0.0f);
+  } else if (step == 6) {
+    if (lock.m_moved) lock.Snap();
+    lock.m_dragged = nullptr;
+  }
 }
 
 GameForm* MakeScreen(int screen) {
@@ -95,7 +120,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   RegisterIconObjectType();
   fuzz::MakeGameWindows();
   fuzz::RegisterSampleFactors();
-  g_mesh = TwoFrameMesh();
   g_models = new std::set<std::string>();
   return 0;
 }
@@ -121,8 +145,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     window->Open();
     // Past its fade-in: the screen's own work, at 60 frames a second.
     window->SetFormState(GameForm::kWorking);
+    auto* lock = dynamic_cast<MGLock*>(window.get());
     for (int i = 0; i < kFrames && window->GetFormState() == GameForm::kWorking; ++i) {
       fuzz::GameFrame();
+      if (lock) DragBars(*lock, i);
       fuzz::RunWindows(*window, 1);
     }
     fuzz::TouchWindows(*window);
