@@ -5,7 +5,8 @@
 // campaign's shape, worked for a second, closed and deleted. Every model the form
 // names gets a small two-frame mesh, so that clips, bars and boxes have something to pose,
 // and the sliding bars are dragged as the player drags them.
-// Whatever the form holds, no screen crashes, hangs or allocates without bound.
+// Whatever the form holds, no screen crashes, hangs or allocates without bound, and every
+// sliding bar has its position.
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -152,6 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzz::RunWindows(*window, 1);
     }
     fuzz::TouchWindows(*window);
+    // Every bar has its position.
+    if (lock && lock->m_positions.size() != lock->m_bars.size()) std::abort();
     window->Close();
     for (int i = 0; i < kFrames && window->GetFormState() != GameForm::kHidden; ++i) {
       fuzz::GameFrame();
