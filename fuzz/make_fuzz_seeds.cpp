@@ -18,7 +18,9 @@
 #include "tests/engine_core/sound_test_util.h"
 #include "tests/support/byte_writer.h"
 #include "tests/support/jpeg_encode.h"
+#include "tools/content/layout.h"
 #include "tools/content/levels.h"
+#include "tools/content/source_xml.h"
 #include "tools/formats/font.h"
 #include "tools/formats/form.h"
 #include "tools/formats/level.h"
@@ -806,6 +808,115 @@ Seeds GameConfigSeeds() {
   };
 }
 
+// ---- the game's readers as the game uses them
+
+std::string ReadSource(const std::filesystem::path& path) {
+  std::string text;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    std::fclose(f);
+  }
+  return text;
+}
+
+Seeds ShopConfigSeeds() {
+  const std::string sample = ReadSource(std::filesystem::path(BRINDLEMARCH_SOURCE_DIR) / "content" / "data" /
+                                        "game_config" / "shop.xml");
+  auto goods = [](const std::string& levels) { return "<shop><goods name=\"clock\">" + levels + "</goods></shop>"; };
+  std::string deep = "<shop><goods name=\"mana\">";
+  for (int i = 0; i < 40; ++i)
+    deep += "<level id=\"" + std::to_string(i % 5) + "\" price=\"" + std::to_string(i) + "\">";
+  return {
+      {"sample", sample},
+      {"cut", sample.substr(0, sample.size() / 2)},
+      {"negative_prices", goods("<level id=\"1\" price=\"-5\"/><level id=\"2\" price=\"-2147483648\"/>")},
+      {"huge_prices", goods("<level id=\"1\" price=\"2147483648\"/><level id=\"2\" price=\"99999999999999999999\"/>")},
+      {"odd_ids", goods("<level id=\"4\" price=\"10\"/><level id=\"-1\"/><level id=\"4294967297\" price=\"7\"/><level/>"
+                        "<level id=\"x\" price=\"y\"/><level id=\"3\"/>")},
+      {"repeated_goods",
+       "<shop><goods name=\"scroll\"/><goods name=\"scroll\"><level id=\"1\" price=\"1\"/></goods>"
+       "<goods><level id=\"1\"/></goods><goods name=\"\"/></shop>"},
+      {"deep", deep},
+  };
+}
+
+// A level's first byte shapes its stage: key count, ice, tough and stone.
+Seeds GameLevelSeeds() {
+  Seeds levels;
+  AddSampleLevels(levels);
+  Seeds seeds;
+  unsigned shape = 0;
+  for (const auto& [name, bytes] : levels) {
+    seeds[name] = std::string(1, static_cast<char>(shape)) + bytes;
+    shape = (shape + 0x55) & 0xff;
+  }
+  formats::LevelFile path = SampleLevel(12);
+  seeds["path_form"] = std::string(1, '\1') + formats::EncodeLevel(path);
+  path.path_form = "gui\\levels\\none";
+  seeds["missing_path_form"] = std::string(1, '\2') + formats::EncodeLevel(path);
+  // A spawn cell above a column of two played cells; the level file's lines and links
+  // join them.
+  formats::LevelFile column;
+  column.version = 12;
+  column.cells = {{0, 56, 1, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 1, 1, 1, 0}, {0, -56, 0, 3, 2, 2, 0, 1}};
+  column.connections = {{0, 1, {0, 0}, {0, 0}, 1}, {1, 2, {0, 10}, {0, -10}, 0}};
+  column.move_lines = {{0, 1, 2}};
+  column.links = {{1, 2}};
+  seeds["column"] = std::string(1, '\0') + formats::EncodeLevel(column);
+  formats::LevelFile played_start = column;
+  played_start.move_lines = {{1, 2}};
+  seeds["line_from_played_cell"] = std::string(1, '\3') + formats::EncodeLevel(played_start);
+  const std::string whole = formats::EncodeLevel(column);
+  seeds["column_cut"] = std::string(1, '\0') + whole.substr(0, whole.size() - 9);
+  return seeds;
+}
+
+// The screens' sample layouts as the content builder writes their forms, stored as the
+// "-pack" command stores them; the first byte names the screen.
+Seeds GameFormSeeds() {
+  const std::pair<const char*, const char*> screens[] = {
+      {"minigames/minigame_0/minigame_0.layout", "minigames\\minigame_0\\minigame_0"},
+      {"minigames/minigame_1/minigame_1.layout", "minigames\\minigame_1\\minigame_1"},
+      {"minigames/minigame_2/minigame_2.layout", "minigames\\minigame_2\\minigame_2"},
+      {"minigames/minigame_3/minigame_3.layout", "minigames\\minigame_3\\minigame_3"},
+      {"minigames/minigame_4/minigame_4.layout", "minigames\\minigame_4\\minigame_4"},
+      {"gui/shop_screen/shop_screen.layout", "gui\\shop_screen\\shop_screen"},
+      {"gui/stage_screen/stage_screen.layout", "gui\\stage_screen\\stage_screen"},
+      {"gui/trophy_room/trophy_room.layout", "gui\\trophy_room\\trophy_room"},
+  };
+  const std::filesystem::path dir = std::filesystem::path(BRINDLEMARCH_SOURCE_DIR) / "content" / "data";
+  Seeds seeds;
+  for (size_t i = 0; i < std::size(screens); ++i) {
+    const auto& [file, name] = screens[i];
+    content::Diagnostics diagnostics;
+    content::SourceElement source;
+    content::Layout layout;
+    if (!content::ParseSourceXml(ReadSource(dir / file), file, source, diagnostics) ||
+        !content::ReadLayout(source, file, name, layout, diagnostics)) {
+      std::fprintf(stderr, "make_fuzz_seeds: the layout %s does not read\n", file);
+      continue;
+    }
+    // The builder writes the form inside a resource list; the engine reads the resource.
+    const std::string list = content::FormResourceXml(layout, {});
+    const size_t begin = list.find("<resource ");
+    const size_t end = list.rfind("</resources>");
+    if (begin == std::string::npos || end == std::string::npos) continue;
+    auto parsed = Parse(list.substr(begin, end - begin));
+    cGUIFormResource form(name, ResourceSource());
+    form.ReadXml(parsed.get());
+    cMemoryStream out;
+    form.Save(out);
+    const std::string bytes(reinterpret_cast<const char*>(out.buffer), out.size);
+    const std::string stem = std::filesystem::path(file).stem().string();
+    seeds["sample_" + stem] = std::string(1, static_cast<char>(i)) + bytes;
+    // Damaged: cut in the window tree, and the tree given to another screen.
+    seeds["cut_" + stem] = std::string(1, static_cast<char>(i)) + bytes.substr(0, bytes.size() * 3 / 4);
+    seeds["moved_" + stem] = std::string(1, static_cast<char>((i + 3) % std::size(screens))) + bytes;
+  }
+  return seeds;
+}
+
 const std::map<std::string, std::function<Seeds()>>& Generators() {
   static const std::map<std::string, std::function<Seeds()>> generators = {
       {"zlib", ZlibSeeds},
@@ -830,6 +941,9 @@ const std::map<std::string, std::function<Seeds()>>& Generators() {
       {"profile", ProfileSeeds},
       {"game_profile", GameProfileSeeds},
       {"game_config", GameConfigSeeds},
+      {"shop_config", ShopConfigSeeds},
+      {"game_level", GameLevelSeeds},
+      {"game_form", GameFormSeeds},
   };
   return generators;
 }

@@ -1,4 +1,10 @@
 // The goods: grants, prices, purchases and the buy buttons.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/memory_stream.h"
+#include "engine/core/resource_manager.h"
 #include "game/shop/shop_fixture.h"
 
 namespace shop_test {
@@ -144,6 +150,74 @@ TEST_F(ShopGoodsTest, AGoodsWithoutPricesCannotBeBought) {
   EXPECT_EQ(Pair(kGoodsCrystals), LevelPair(3, 1));
   EXPECT_EQ(profile->coins, 1000);
   crystals.prices = prices;
+}
+
+// A configuration of the test's own, read by a second shop over the same layout: every goods
+// takes its prices from it as the program's shop does.
+class ShopPricesTest : public ShopTest {
+ protected:
+  void Read(const std::string& xml) {
+    ResourceSource source;
+    auto* stream = new cMemoryStream();
+    stream->Write(xml.data(), static_cast<uint32_t>(xml.size()));
+    stream->Seek(0, kSeekBegin);
+    source.stream.Reset(stream);
+    config = std::make_unique<cXmlResource>("game_config\\test_shop", source);
+    config->Register();
+    other = std::make_unique<ZantoroShop>(logic);
+    other->config = "game_config\\test_shop";
+    ASSERT_TRUE(other->config);
+    other->goods.clear();
+    for (int g = 0; g < kGoodsCount; ++g) other->goods.emplace_back(other.get(), GoodsName(g), GoodsItem::kLevels);
+    for (GoodsItem& g : other->goods) g.level_pair = GoodsLevelPair(profile.get(), other->IndexOf(&g));
+  }
+  void Drop() {
+    if (other) {
+      other->config = XmlHandle();
+      delete other->help;
+      other.reset();
+    }
+    if (config) config->Unregister();
+    config.reset();
+  }
+  void TearDown() override {
+    Drop();
+    ShopTest::TearDown();
+  }
+
+  std::unique_ptr<cXmlResource> config;
+  std::unique_ptr<ZantoroShop> other;
+};
+
+TEST_F(ShopPricesTest, APriceThatCannotBePaidIsLeftOutAndNeverPaid) {
+  struct Case {
+    const char* levels;
+    std::vector<int32_t> prices;
+  };
+  const Case cases[] = {
+      {"<level id=\"1\" price=\"40\"/><level id=\"2\" price=\"90\"/>", {0, 40, 90}},
+      {"<level id=\"1\" price=\"40\"/><level id=\"2\" price=\"-5\"/>", {0, 40}},
+      {"<level id=\"1\" price=\"40\"/><level id=\"2\" price=\"-2147483648\"/>", {0, 40}},
+      {"<level id=\"1\" price=\"40\"/><level id=\"2\" price=\"2147483648\"/>", {0, 40}},   // no longer a coin count
+      {"<level id=\"1\" price=\"40\"/><level id=\"4294967298\" price=\"90\"/>", {0, 40}},  // not level 2
+      {"<level id=\"1\" price=\"40\"/><level id=\"2\" price=\"2147483647\"/>", {0, 40, 2147483647}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.levels);
+    Drop();
+    Read(std::string("<shop><goods name=\"clock\">") + c.levels + "</goods></shop>");
+    GoodsItem& clock = other->goods[kGoodsClock];
+    EXPECT_EQ(clock.prices, c.prices);
+    // At owned level 2 the second tier is on sale only with a price that can be paid, and
+    // its buy button is pressed when it can be.
+    profile->coins = 1000;
+    *clock.level_pair = {3, 2};
+    clock.Refresh(2);
+    if (clock.CanBuy()) clock.OnBuyClick(clock.buy_button);
+    const bool sold = c.prices.size() > 2 && c.prices[2] <= 1000;
+    EXPECT_EQ(profile->coins, sold ? 1000 - c.prices[2] : 1000);
+    EXPECT_EQ(clock.Owned(), sold ? 3 : 2);
+  }
 }
 
 TEST_F(ShopGoodsTest, TheConfigurationPricesEveryTierOfEveryGoods) {

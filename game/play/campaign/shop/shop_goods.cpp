@@ -1,7 +1,9 @@
 #include "game/play/campaign/shop/shop_goods.h"
 
+#include <cstdint>
 #include <cstdlib>
 
+#include "engine/core/log.h"
 #include "engine/core/xml.h"
 #include "engine/gui/gui_window.h"
 #include "engine/render/model_instance.h"
@@ -109,13 +111,20 @@ void GoodsItem::ReadPrices(XmlNode* config, int levels) {
     for (XmlNode* level = entry->first_child; level && read < levels; level = level->next, ++read) {
       const std::string id_text = Attribute(level, "id");
       const std::string price_text = Attribute(level, "price");
-      const int id = id_text.empty() ? 0 : std::atoi(id_text.c_str());
-      const int price = price_text.empty() ? 100 : std::atoi(price_text.c_str());
+      const long long id = id_text.empty() ? 0 : std::strtoll(id_text.c_str(), nullptr, 10);
+      const long long price = price_text.empty() ? 100 : std::strtoll(price_text.c_str(), nullptr, 10);
       // A level's id indexes the price list: one outside the goods' levels is content that
       // cannot be bought and is left out.
       if (id < 0 || id >= levels) continue;
+      // A price below 0 or beyond a coin count is left out as well, as if the level were
+      // not given: paying it would add coins, or take the coin count past its range.
+      if (price < 0 || price > INT32_MAX) {
+        LOG_ERROR("Shop goods \"%s\", level %lld: the price \"%s\" cannot be paid and is left out", name.c_str(), id,
+                  price_text.c_str());
+        continue;
+      }
       if (static_cast<int>(prices.size()) <= id) prices.resize(static_cast<size_t>(id) + 1, 0);
-      prices[static_cast<size_t>(id)] = price;
+      prices[static_cast<size_t>(id)] = static_cast<int32_t>(price);
     }
     break;
   }
