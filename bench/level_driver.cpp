@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/program.h"
-#include "engine/core/application.h"
 #include "engine/core/random.h"
 #include "engine/gui/gui_system.h"
 #include "engine/gui/gui_window.h"
@@ -26,16 +25,12 @@
 #include "game/play/flow/dialog_screen.h"
 #include "game/play/flow/game_logic.h"
 #include "game/play/level/board/cell.h"
-#include "game/play/level/board/chips/chip.h"
 #include "game/play/level/board/chips/chip_manager.h"
 #include "game/play/level/board/connection.h"
 #include "game/play/level/board/game_screen.h"
 #include "game/play/level/board/gameplay_random.h"
 #include "game/play/level/board/link.h"
 #include "game/play/level/board/selector.h"
-#include "platform/testing/input.h"
-#include "platform/testing/mmsystem.h"
-#include "platform/testing/time.h"
 #include "platform/win32_window.h"
 
 #ifndef BENCH_CONTENT_DIR
@@ -44,17 +39,14 @@
 
 namespace bench_game {
 namespace {
-constexpr float kFrameSeconds = kFrameMilliseconds / 1000.0f;
+constexpr float kFrameSeconds = 0.02f;
 
 GameLogic* g_logic = nullptr;
 std::unique_ptr<Profile> g_profile;
-bool g_present = true;
-
-cApplication* App() { return cApplication::Instance(); }
 
 // The program's own render step, with or without the present.
-void Render() {
-  if (g_present) {
+void Render(bool present) {
+  if (present) {
     program::RenderFrame();
   } else {
     cRenderManager* render = Singletone<cRenderManager>::Instance();
@@ -66,16 +58,18 @@ void Render() {
     GUISystem::Instance()->Render();
     system->EndScene();
   }
-  // Ends this run of the loop after one frame without setting the program's quit flag.
-  PostQuitMessage(0);
 }
 
+// The program's frame as its main loop runs it, at the fixed frame time: the window's
+// messages, the update, the drawing.
 void ProgramFrame(bool present) {
-  platform_testing::AdvanceTickCount(kFrameMilliseconds);
-  platform_testing::AdvanceMultimediaTimeMicroseconds(kFrameMilliseconds * 1000);
-  g_present = present;
-  App()->Run(&program::UpdateFrame, &Render);
-  g_present = true;
+  MSG msg{};
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  program::UpdateFrame(kFrameSeconds);
+  Render(present);
 }
 
 // The campaign with its screens made and none of them on show, so that a stage can be
@@ -107,17 +101,6 @@ bool FramesUntil(Condition condition, int limit, bool present) {
   return condition();
 }
 
-void Click(const Vec2& gui, bool present) {
-  const int x = static_cast<int>(gui.x + 0.5f), y = static_cast<int>(768.0f - gui.y + 0.5f);
-  platform_testing::SetMousePosition(App()->GetWindow(), x, y);
-  Frame(present);
-  platform_testing::SendMouseButton(0, true);
-  Frame(present);
-  platform_testing::SendMouseButton(0, false);
-  Frame(present);
-}
-
-Vec2 ChipAt(const Cell* cell) { return cell->GetChip() ? cell->GetChip()->GetPosition() : cell->Position(); }
 }  // namespace
 
 bool StartGame(const std::string& scratch, std::string* error) {
@@ -132,8 +115,6 @@ bool StartGame(const std::string& scratch, std::string* error) {
   // Headless unless told otherwise: the level frame is measured like the other offscreen rows.
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  platform_testing::OverrideTickCount(100000);
-  platform_testing::OverrideMultimediaTime(100000);
   char name[] = "brindlemarch";
   char* argv[] = {name, nullptr};
   program::StartOptions options;
@@ -159,7 +140,6 @@ bool StartGame(const std::string& scratch, std::string* error) {
   g_logic = IdleCampaign();
   for (const char* window : {"MainMenu", "logo_window"})
     if (GUIWindow* w = GUIWindowManager::Instance()->GetWindow("user")->FindChild(window)) w->SetVisible(false);
-  platform_testing::SetMousePosition(App()->GetWindow(), 1010, 10);
   ProgramFrame(false);
   return true;
 }
@@ -208,9 +188,13 @@ bool PlayMove(bool present) {
   links->NoMovesLeft();
   const Connection* move = links->hint_connection;
   if (!move) return false;
-  const Vec2 second = ChipAt(move->GetCell(1));
-  Click(ChipAt(move->GetCell(0)), present);
-  Click(second, present);
+  // The two clicks of the pointer, through the selector's own click handling.
+  Selector* selector = Selector::Instance();
+  for (Cell* cell : {move->GetCell(0), move->GetCell(1)}) {
+    selector->hovered_cell = cell;
+    selector->ClickCell(false);
+  }
+  Frame(present);
   return true;
 }
 

@@ -1,8 +1,9 @@
 // The game started in the benchmark's own process, headless on the content the build
-// made, with a fixed frame time and seeded generators, and a stage of the campaign loaded
-// straight into the level screen and played by the board's own moves, clicked through the
-// pointer as a player would. The game benchmarks measure its frames, its board searches and
-// the heap allocations of its idle frames from here.
+// made, its frames run as the program's main loop runs them but at a fixed frame time,
+// and a stage of the campaign loaded from seeded generators straight into the level
+// screen and played by the board's own moves, clicked through the selector as the
+// pointer clicks. The game benchmarks measure its frames, its board searches and the
+// heap allocations of its idle frames from here.
 #pragma once
 
 #include <cstdint>
@@ -10,15 +11,12 @@
 
 namespace bench_game {
 
-// Every frame lasts this long for the main loop and the timer manager.
-constexpr int kFrameMilliseconds = 20;
-
 // Starts the program once: the home and the runtime folder in `scratch`, the content from
 // the build. False, with the reason, when it did not start.
 bool StartGame(const std::string& scratch, std::string* error);
 
-// One frame through the program's main loop (update, then draw), the campaign's step
-// after it. Without `present` the frame is drawn but not shown, so the frame hook does not
+// One frame of the program (its messages, the update at 20 ms, the drawing), the
+// campaign's step after it. Without `present` the frame is drawn but not shown, so the frame hook does not
 // count it.
 void Frame(bool present = true);
 
@@ -31,8 +29,8 @@ bool LoadStage(int location, int stage, uint32_t seed, std::string* error);
 bool Playing();
 bool Settled();
 
-// Clicks the first move the board's any-move test finds (a frame for each pointer step,
-// drawn according to `present`). False when the board has none.
+// Swaps the first move the board's any-move test finds, and runs the frame that starts it
+// (drawn according to `present`). False when the board has none.
 bool PlayMove(bool present = true);
 
 }  // namespace bench_game
