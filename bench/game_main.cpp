@@ -4,10 +4,11 @@
 //   the particles and the drawing of the whole screen, presented headless, as a share of
 //   the 16.7 ms frame of a 60 Hz display (the mean frame of the cascade, and its worst);
 // - the match search over every link, and the any-move test with its trial swaps, on the
-//   board at rest;
-// - the heap allocations of an idle level frame (the board at rest, the clock running),
-//   counted by the frame hook in a child run of this program and split as the engine's
-//   idle frame is: the program's own, and those inside SDL and the GL driver.
+//   board at rest and on one repainted to have no move;
+// - the heap allocations of an idle level frame (the board at rest, the clock running,
+//   the five totems charged), counted by the frame hook in a child run of this program
+//   and split as the engine's idle frame is: the program's own, and those inside SDL and
+//   the GL driver.
 //
 //   game_bench [--repetitions N] [--filter REGEX] [Google Benchmark flags]
 //   game_bench --count-allocs          the child run: presents idle level frames until the
@@ -201,6 +202,8 @@ int CountAllocsChild() {
     std::fprintf(stderr, "game_bench: %s\n", why.c_str());
     return 1;
   }
+  // Idle with every totem charged, so that the panel's totems and their effects run too.
+  bench_game::ChargeTotems();
   for (int i = 0; i < 10 * (kIdleSkipped + kIdleCounted); ++i) bench_game::Frame(true);
   std::fprintf(stderr, "game_bench: the frame hook did not end the run (is it preloaded?)\n");
   return 1;

@@ -31,6 +31,7 @@
 #include "game/play/level/board/gameplay_random.h"
 #include "game/play/level/board/link.h"
 #include "game/play/level/board/selector.h"
+#include "game/play/level/panel/game_panel.h"
 #include "platform/win32_window.h"
 
 #ifndef BENCH_CONTENT_DIR
@@ -136,6 +137,8 @@ bool StartGame(const std::string& scratch, std::string* error) {
   g_profile = std::make_unique<Profile>();
   g_profile->hint_bits.assign(Profile::kHintBits, true);
   g_profile->trophies.assign(Profile::kTrophies, Profile::kMaxMedal);
+  // A player of the last location: the five totems on the panel.
+  g_profile->chosen_totems = {0, 1, 2, 3, 4};
   Profile::current = g_profile.get();
   g_logic = IdleCampaign();
   for (const char* window : {"MainMenu", "logo_window"})
@@ -170,6 +173,10 @@ bool LoadStage(int location, int stage, uint32_t seed, std::string* error) {
     return false;
   }
   return true;
+}
+
+void ChargeTotems() {
+  if (GamePanel* panel = GamePanel::instance) panel->mana = panel->mana_capacity;
 }
 
 bool Playing() { return Phase() == LevelPhase::Play; }

@@ -24,6 +24,9 @@ void Frame(bool present = true);
 // phase. False, with the reason, when it did not get there.
 bool LoadStage(int location, int stage, uint32_t seed, std::string* error);
 
+// Fills the panel's flask: every totem charged, their effects running.
+void ChargeTotems();
+
 // The level is in its play phase with every chip idle, the selector at rest and no cell
 // empty.
 bool Playing();
