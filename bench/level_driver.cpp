@@ -113,8 +113,8 @@ bool StartGame(const std::string& scratch, std::string* error) {
   chmod(runtime.c_str(), 0700);
   setenv("XDG_DATA_HOME", home.c_str(), 1);
   setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-  // Headless unless told otherwise: the level frame is measured like the other offscreen rows.
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  // Headless, as the other offscreen rows are measured.
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   char name[] = "brindlemarch";
   char* argv[] = {name, nullptr};
