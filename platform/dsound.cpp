@@ -141,7 +141,15 @@ class SoundBuffer final : public IDirectSoundBuffer {
     pending.offset = offset;
     pending.bytes1 = std::min(bytes, size - offset);
     pending.bytes2 = (ptr2 && bytes2) ? bytes - pending.bytes1 : 0;
-    pending.memory.reset(new (std::nothrow) uint8_t[pending.bytes1 + pending.bytes2]);
+    // A refill locks about the same span every time: the last unlocked copy is reused.
+    const DWORD needed = pending.bytes1 + pending.bytes2;
+    if (m_spare && m_spare_capacity >= needed) {
+      pending.memory = std::move(m_spare);
+      pending.capacity = m_spare_capacity;
+    } else {
+      pending.memory.reset(new (std::nothrow) uint8_t[needed]);
+      pending.capacity = needed;
+    }
     if (!pending.memory) return DSERR_OUTOFMEMORY;
     std::memcpy(pending.memory.get(), m_ring.get() + offset, pending.bytes1);
     std::memcpy(pending.memory.get() + pending.bytes1, m_ring.get(), pending.bytes2);
@@ -210,6 +218,10 @@ class SoundBuffer final : public IDirectSoundBuffer {
       return DSERR_INVALIDPARAM;
     std::memcpy(m_ring.get() + it->offset, it->memory.get(), bytes1);
     std::memcpy(m_ring.get(), it->memory.get() + it->bytes1, bytes2);
+    if (!m_spare || it->capacity > m_spare_capacity) {
+      m_spare = std::move(it->memory);
+      m_spare_capacity = it->capacity;
+    }
     m_locks.erase(it);
     return DS_OK;
   }
@@ -240,6 +252,7 @@ class SoundBuffer final : public IDirectSoundBuffer {
  private:
   struct PendingLock {
     std::unique_ptr<uint8_t[]> memory;
+    DWORD capacity = 0;
     DWORD offset = 0;
     DWORD bytes1 = 0;
     DWORD bytes2 = 0;
@@ -265,6 +278,8 @@ class SoundBuffer final : public IDirectSoundBuffer {
   const DWORD m_size;
   std::unique_ptr<uint8_t[], FreeBytes> m_ring;  // this and the rest are guarded by the mixer's mutex
   std::vector<PendingLock> m_locks;
+  std::unique_ptr<uint8_t[]> m_spare;  // the copy of the last lock, for the next one
+  DWORD m_spare_capacity = 0;
   DWORD m_cursor = 0;
   bool m_playing = false;
   bool m_looping = false;

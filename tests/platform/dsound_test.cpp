@@ -209,6 +209,28 @@ TEST_F(DirectSoundTest, LockAcrossTheEndGivesTwoRegions) {
   ASSERT_EQ(b->Unlock(p1, n1, nullptr, 0), DS_OK);
 }
 
+// A refill locks about the same span many times a second: its copy is made once and
+// reused, showing the buffer's current bytes each time, and a stale pointer stays refused.
+TEST_F(DirectSoundTest, RefillsReuseTheirLockedCopy) {
+  IDirectSoundBuffer* b = Secondary(40);
+  FillPattern(b, 40);
+  void* first = nullptr;
+  DWORD n = 0;
+  ASSERT_EQ(b->Lock(0, 16, &first, &n, nullptr, nullptr, 0), DS_OK);
+  ASSERT_EQ(b->Unlock(first, n, nullptr, 0), DS_OK);
+  void* again = nullptr;
+  ASSERT_EQ(b->Lock(8, 16, &again, &n, nullptr, nullptr, 0), DS_OK);
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(static_cast<int16_t*>(again)[0], PatternSample(4));
+  // While the copy is out, a second lock has a copy of its own.
+  void* other = nullptr;
+  ASSERT_EQ(b->Lock(0, 8, &other, &n, nullptr, nullptr, 0), DS_OK);
+  EXPECT_NE(other, again);
+  ASSERT_EQ(b->Unlock(other, n, nullptr, 0), DS_OK);
+  ASSERT_EQ(b->Unlock(again, 16, nullptr, 0), DS_OK);
+  EXPECT_EQ(b->Unlock(again, 16, nullptr, 0), DSERR_INVALIDPARAM) << "already unlocked";
+}
+
 TEST_F(DirectSoundTest, BadLockAndUnlockCallsFail) {
   IDirectSoundBuffer* b = Secondary(40);
   void* p1 = nullptr;
