@@ -243,7 +243,9 @@ TEST_P(WindowDrawingStoreTest, TheBackBufferGetsAStoreOfItsOwnAndKeepsItsPicture
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WindowDrawingStoreTest, ::testing::Range(0, int(StoreCases().size())),
-                         [](const ::testing::TestParamInfo<int>& info) { return StoreCases()[size_t(info.param)].name; });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return StoreCases()[size_t(info.param)].name;
+                         });
 
 TEST_F(WindowDrawingTest, ATargetShownAgainAfterAnotherStillShowsItsOwnPicture) {
   BringIntoWindow(kRed);
