@@ -184,7 +184,7 @@ class QuadScene {
   // synchronises next; each measured frame waits until it has been drawn.
   void WaitUntilDrawn() { m_gl.Finish(); }
 
-  void EngineFrame() {
+  void EngineFrame(bool present = true) {
     PumpMessages();
     IDirect3DDevice7* d = m_device;
     d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF203048u, 1.0f, 0);
@@ -214,21 +214,26 @@ class QuadScene {
       d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, kVertexFormat, q.vertices, 4, const_cast<WORD*>(kIndices), 6, 0);
     }
     d->EndScene();
-    m_primary->Blt(nullptr, m_back, nullptr, 0, nullptr);
+    if (present) Present();
   }
+
+  void Present() { m_primary->Blt(nullptr, m_back, nullptr, 0, nullptr); }
 
   // Both ways of drawing must make the same picture, or the times compare different work:
   // the share of pixels that differ by more than a rounding step, 0 to 1 (or -1 when a
   // picture cannot be read).
   double DifferentPixels(int quads) {
     SetQuads(quads);
-    EngineFrame();
+    // Read before the present, as a program reads its frame: a back buffer read after its
+    // present gets a store of its own, and the frames timed later would pay for it.
+    EngineFrame(false);
     DDSURFACEDESC2 locked = EmptyDesc();
     if (FAILED(m_back->Lock(nullptr, &locked, DDLOCK_WAIT | DDLOCK_READONLY, nullptr))) return -1;
     std::vector<uint32_t> layer(size_t(kWidth) * kHeight);  // 0x..RRGGBB, rows from the top
     for (int y = 0; y < kHeight; ++y)
       std::memcpy(&layer[size_t(y) * kWidth], static_cast<uint8_t*>(locked.lpSurface) + y * locked.lPitch, kWidth * 4);
     m_back->Unlock(nullptr);
+    Present();
     std::vector<uint32_t> direct(size_t(m_drawable_w) * m_drawable_h);  // rows from the bottom
     DirectFrame(&direct);
     if (m_drawable_w != kWidth || m_drawable_h != kHeight) return -1;

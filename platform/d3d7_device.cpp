@@ -214,7 +214,11 @@ HRESULT Device::GetRenderTarget(LPDIRECTDRAWSURFACE7* surface) {
 }
 
 bool Device::PrepareTarget() {
-  return gl::Activate(m_state.target->group->owner->Window()) && m_state.target->BindAsTarget();
+  Surface* target = m_state.target;
+  // Drawn in its window and presented, the target is drawn on without a full clear: what it
+  // held is wanted, so it gets a store of its own.
+  if (target->in_window && target->presented_since_clear) target->KeepApart();
+  return gl::Activate(target->group->owner->Window()) && target->BindAsTarget();
 }
 
 HRESULT Device::Clear(DWORD count, LPD3DRECT rects, DWORD flags, D3DCOLOR color, D3DVALUE z, DWORD stencil) {
@@ -222,6 +226,7 @@ HRESULT Device::Clear(DWORD count, LPD3DRECT rects, DWORD flags, D3DCOLOR color,
   if (HRESULT hr = Injected("IDirect3DDevice7::Clear")) return hr;
   if (count && !rects) return DDERR_INVALIDPARAMS;
   if (m_state.target->lost) return DDERR_SURFACELOST;
+  m_state.target->ConsiderWindow(count, rects, flags, m_state.viewport);
   if (!PrepareTarget()) return DDERR_GENERIC;
   ClearTarget(m_state, count, rects, flags, color, z, stencil);
   return D3D_OK;

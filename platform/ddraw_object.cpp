@@ -38,7 +38,9 @@ namespace {
 bool EnsureVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
   platform::InstallX11ErrorHandlers();
-  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  gl::RequestWindowFormat();
+  return true;
 }
 
 // 24-bit SDL formats (XRGB 8888) are four bytes a pixel: the display reports them as 32.

@@ -185,6 +185,7 @@ Surface::Surface(SurfaceGroup* g, SurfaceRole r, const DDSURFACEDESC2& d, Format
 }
 
 Surface::~Surface() {
+  if (group->owner->window_candidate == this) group->owner->window_candidate = nullptr;
   if (attached_z) attached_z->Release();
   if (clipper) clipper->Release();
   ReleaseGl();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/internal/gl_context.h"
 #include "platform/internal/hooks.h"
 #include "platform/internal/window_objects.h"
 #include "platform/internal/window_x11.h"
@@ -88,7 +89,11 @@ bool EnsureWindowVideo() {
   SDL_StartTextInput();
   // Keeps the OpenGL library loaded for the whole run: otherwise destroying the last GL
   // window unloads the driver, and a window made afterwards loads it all again.
-  if (SDL_GL_LoadLibrary(nullptr) != 0) ReportSdlError("OpenGL library could not load");
+  platform::gl::RequestWindowFormat();
+  if (SDL_GL_LoadLibrary(nullptr) != 0) {
+    platform::gl::UseDefaultWindowFormat();
+    if (SDL_GL_LoadLibrary(nullptr) != 0) ReportSdlError("OpenGL library could not load");
+  }
   return true;
 }
 
@@ -184,6 +189,11 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWOR
   if (ex_style & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
   std::string title = AnsiToUtf8(window_name);
   SDL_Window* sdl = SDL_CreateWindow(title.c_str(), sx, sy, cx, cy, flags);
+  if (!sdl) {
+    // A driver without the depth and stencil asked for still draws with its default format.
+    platform::gl::UseDefaultWindowFormat();
+    sdl = SDL_CreateWindow(title.c_str(), sx, sy, cx, cy, flags);
+  }
   if (!sdl) {
     // Without OpenGL the window still exists; drawing then reports its own failure.
     ReportSdlError("SDL window with OpenGL failed");

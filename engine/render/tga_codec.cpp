@@ -31,7 +31,15 @@ bool DecodeRle(const std::vector<uint8_t>& data, unsigned bpp, std::vector<uint8
     const size_t n = count < room ? count : room;
     if (c & 0x80) {
       if (data.size() - in < bpp) return false;
-      for (size_t k = 0; k < n; ++k) std::memcpy(&target[out + k * bpp], &data[in], bpp);
+      // The pixel once, then the bytes written so far doubled until the run is filled.
+      uint8_t* run = &target[out];
+      const size_t bytes = n * bpp;
+      std::memcpy(run, &data[in], bpp);
+      for (size_t done = bpp; done < bytes;) {
+        const size_t step = done < bytes - done ? done : bytes - done;
+        std::memcpy(run + done, run, step);
+        done += step;
+      }
       in += bpp;
     } else {
       if ((data.size() - in) / bpp < count) return false;
@@ -100,29 +108,33 @@ bool TgaCodec::Load(Image* out, cStream& in) {
     const unsigned row = top_down ? height - 1 - r : r;
     const uint8_t* s = raw.data() + static_cast<size_t>(r) * width * bpp;
     uint8_t* d = out->pixels.data() + static_cast<size_t>(row) * width * out_bpp;
-    for (unsigned x = 0; x < width; ++x, s += bpp, d += out_bpp) {
-      switch (depth) {
-        case 8: d[0] = s[0]; break;
-        case 16: {
+    // One loop per depth: the depth stays out of the per-pixel work.
+    switch (depth) {
+      case 8: std::memcpy(d, s, width); break;
+      case 16:
+        for (unsigned x = 0; x < width; ++x, s += 2, d += 4) {
           const unsigned v = U16(s);
           d[0] = static_cast<uint8_t>(((v >> 10) & 31) << 3);
           d[1] = static_cast<uint8_t>(((v >> 5) & 31) << 3);
           d[2] = static_cast<uint8_t>((v & 31) << 3);
           d[3] = (v & 0x8000) ? 255 : 0;
-          break;
         }
-        case 24:
+        break;
+      case 24:
+        for (unsigned x = 0; x < width; ++x, s += 3, d += 3) {
           d[0] = s[2];
           d[1] = s[1];
           d[2] = s[0];
-          break;
-        default:
+        }
+        break;
+      default:
+        for (unsigned x = 0; x < width; ++x, s += 4, d += 4) {
           d[0] = s[2];
           d[1] = s[1];
           d[2] = s[0];
           d[3] = s[3];
-          break;
-      }
+        }
+        break;
     }
   }
   return true;

@@ -148,6 +148,17 @@ class Surface final : public IDirectDrawSurface7 {
   Surface* framebuffer_depth = nullptr;  // the Z buffer attached in the framebuffer
   bool framebuffer_complete = false;     // checked when the framebuffer was made or changed
 
+  // A render target presented whole into its window, one pixel for one, is drawn in the
+  // window's own framebuffer from the next full clear on (the clear shows that nothing of
+  // its old content is wanted), which spares the copy at present. in_window: its picture
+  // lives there now. Anything that needs the surface as a store of its own (a write into
+  // it, a copy from or to it, a present of part of it, a draw or read after its present
+  // without a full clear) copies it out into its framebuffer and keeps it there for good
+  // (kept_apart).
+  bool in_window = false;
+  bool kept_apart = false;
+  bool presented_since_clear = false;
+
   bool CanBeLost() const;
   bool IsRenderTarget() const { return role == SurfaceRole::BackBuffer || role == SurfaceRole::RenderTarget; }
   Surface* NextInChain() const;
@@ -167,6 +178,12 @@ class Surface final : public IDirectDrawSurface7 {
   // since, so that binding it needs no upload.
   bool TextureUpToDate() const;
   void ReleaseGl();
+  // Before a clear of the target: moves it into its window when the clear covers every
+  // plane of the whole target (flags D3DCLEAR_*; no rects or one covering the target) and
+  // the window's framebuffer matches it.
+  void ConsiderWindow(DWORD count, const D3DRECT* rects, DWORD flags, const D3DVIEWPORT7& viewport);
+  // Copies a target that lives in its window into its own framebuffer, for good.
+  void KeepApart();
 };
 
 Surface* AsSurface(IDirectDrawSurface7* surface);
@@ -204,6 +221,9 @@ class DirectDraw final : public IDirectDraw7 {
   DisplayMode mode;
   bool primary_exists = false;
   bool vsync_requested = false;  // a WaitForVerticalBlank since the last present
+  // The render target last presented whole into the window, one pixel for one: the one that
+  // may be drawn in the window itself.
+  Surface* window_candidate = nullptr;
   PresentPacer pacer;
   std::vector<SurfaceGroup*> groups;
 

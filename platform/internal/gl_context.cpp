@@ -57,9 +57,12 @@ bool Create() {
   State& s = S();
   if (s.failed) return false;
   if (!SDL_WasInit(SDL_INIT_VIDEO)) platform::InstallX11ErrorHandlers();
-  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    OutputDebugStringA((std::string("OpenGL: no video: ") + SDL_GetError() + "\n").c_str());
-    return false;
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      OutputDebugStringA((std::string("OpenGL: no video: ") + SDL_GetError() + "\n").c_str());
+      return false;
+    }
+    RequestWindowFormat();
   }
   // The fixed-function pipeline needs a compatibility context; 2.1 asks for the highest
   // compatibility version the driver has.
@@ -70,6 +73,10 @@ bool Create() {
   // last GL window closes, so this window keeps the library, and the context, for the
   // whole run whatever happens to the program's windows.
   if (!s.own_window) s.own_window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (!s.own_window) {
+    UseDefaultWindowFormat();
+    s.own_window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  }
   if (!s.own_window) {
     OutputDebugStringA((std::string("OpenGL: no window for the context: ") + SDL_GetError() + "\n").c_str());
     return false;
@@ -142,6 +149,64 @@ int MaxTextureUnits() { return S().max_texture_units; }
 bool HasAnisotropy() { return S().anisotropy; }
 int MaxAnisotropy() { return S().max_anisotropy; }
 bool HasBgraVertexColors() { return S().bgra; }
+
+void RequestWindowFormat() {
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+}
+
+void UseDefaultWindowFormat() {
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+}
+
+namespace {
+// The offscreen driver backs a window with a pbuffer made at the window's first size; only
+// EGL knows its size afterwards.
+bool OffscreenSurfaceSize(int* width, int* height) {
+  using EglDisplay = void*;
+  using EglSurface = void*;
+  using GetDisplay = EglDisplay (*)();
+  using GetSurface = EglSurface (*)(int32_t);
+  using Query = unsigned (*)(EglDisplay, EglSurface, int32_t, int32_t*);
+  static const auto get_display = reinterpret_cast<GetDisplay>(SDL_GL_GetProcAddress("eglGetCurrentDisplay"));
+  static const auto get_surface = reinterpret_cast<GetSurface>(SDL_GL_GetProcAddress("eglGetCurrentSurface"));
+  static const auto query = reinterpret_cast<Query>(SDL_GL_GetProcAddress("eglQuerySurface"));
+  if (!get_display || !get_surface || !query) return false;
+  constexpr int32_t kDraw = 0x3059, kWidth = 0x3057, kHeight = 0x3056;  // EGL_DRAW, EGL_WIDTH, EGL_HEIGHT
+  EglDisplay display = get_display();
+  EglSurface surface = display ? get_surface(kDraw) : nullptr;
+  int32_t w = 0, h = 0;
+  if (!surface || !query(display, surface, kWidth, &w) || !query(display, surface, kHeight, &h)) return false;
+  *width = w;
+  *height = h;
+  return true;
+}
+}  // namespace
+
+bool DescribeWindowFramebuffer(SDL_Window* window, WindowFramebuffer* out) {
+  if (!window || !Activate(window)) return false;
+  // The format is the window's for its whole life: asked once per window.
+  static Uint32 known_window = 0;
+  static WindowFramebuffer known;
+  const Uint32 id = SDL_GetWindowID(window);
+  BindFramebuffer(0);
+  if (id != known_window) {
+    const Functions& f = F();
+    f.GetIntegerv(GL_RED_BITS, &known.red);
+    f.GetIntegerv(GL_GREEN_BITS, &known.green);
+    f.GetIntegerv(GL_BLUE_BITS, &known.blue);
+    f.GetIntegerv(GL_ALPHA_BITS, &known.alpha);
+    f.GetIntegerv(GL_DEPTH_BITS, &known.depth);
+    f.GetIntegerv(GL_STENCIL_BITS, &known.stencil);
+    known_window = id;
+  }
+  *out = known;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::strcmp(driver, "offscreen") == 0) return OffscreenSurfaceSize(&out->width, &out->height);
+  SDL_GL_GetDrawableSize(window, &out->width, &out->height);
+  return out->width > 0 && out->height > 0;
+}
 
 void BindFramebuffer(GLuint id) {
   State& s = S();

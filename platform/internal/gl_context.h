@@ -21,6 +21,26 @@ bool Current();
 // The window the context is current on, or its own hidden window.
 SDL_Window* CurrentWindow();
 
+// Asks SDL for the pixel format every GL window is made with: a 24-bit depth and an 8-bit
+// stencil buffer, the layer's Z24S8 Z buffer, so that a back buffer with one can be drawn in
+// the window's own framebuffer. Called by whichever part of the platform starts SDL video,
+// at once, before the GL library loads and any GL window is made: every GL window and the
+// context must share one format. UseDefaultWindowFormat goes back to SDL's defaults, for a
+// driver that has no such format.
+void RequestWindowFormat();
+void UseDefaultWindowFormat();
+
+// What the window's own framebuffer (framebuffer 0 while the context is current on it) is:
+// its real size, which under the offscreen driver stays the size the window was made with,
+// and its bits per channel. False when it cannot be told. Leaves framebuffer 0 bound.
+struct WindowFramebuffer {
+  int width = 0;
+  int height = 0;
+  int red = 0, green = 0, blue = 0, alpha = 0;
+  int depth = 0, stencil = 0;
+};
+bool DescribeWindowFramebuffer(SDL_Window* window, WindowFramebuffer* out);
+
 // Capabilities of the context (defaults before it exists).
 int MaxTextureSize();
 int MaxTextureUnits();

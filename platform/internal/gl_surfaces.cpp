@@ -74,6 +74,7 @@ void SurfaceGroup::ReleaseGl() {
 }
 
 void Surface::ReleaseGl() {
+  in_window = false;
   if (!framebuffer && !color_texture && !depth_renderbuffer) return;
   if (!gl::Current()) return;
   const gl::Functions& f = gl::F();
@@ -103,6 +104,10 @@ bool Surface::EnsureDepthStore() {
 
 bool Surface::BindAsTarget() {
   if (!IsRenderTarget() || !gl::Ready()) return false;
+  if (in_window) {
+    gl::BindFramebuffer(0);
+    return true;
+  }
   const gl::Functions& f = gl::F();
   if (!framebuffer) {
     f.GenTextures(1, &color_texture);
@@ -147,8 +152,64 @@ bool Surface::BindAsTarget() {
   return framebuffer_complete;
 }
 
+namespace {
+// Whether a render target can be drawn in its window's framebuffer: one of the same size,
+// the same colour bits (the targets' stores are 8 bits a channel, alpha only with an alpha
+// format) and, with a Z buffer, the same depth and stencil.
+bool WindowHolds(const Surface& target, SDL_Window* window) {
+  gl::WindowFramebuffer fb;
+  if (!gl::DescribeWindowFramebuffer(window, &fb)) return false;
+  if (fb.width != target.width || fb.height != target.height) return false;
+  if (fb.red != 8 || fb.green != 8 || fb.blue != 8 || fb.alpha != (HasAlpha(target.format) ? 8 : 0)) return false;
+  if (const Surface* z = target.attached_z) {
+    bool z16 = z->format == Format::Z16;
+    if (fb.depth != (z16 ? 16 : 24) || fb.stencil != (z16 ? 0 : 8)) return false;
+  }
+  return true;
+}
+}  // namespace
+
+void Surface::ConsiderWindow(DWORD count, const D3DRECT* rects, DWORD flags, const D3DVIEWPORT7& viewport) {
+  if (kept_apart || (!in_window && group->owner->window_candidate != this)) return;
+  if (!(flags & D3DCLEAR_TARGET) || (attached_z && !(flags & D3DCLEAR_ZBUFFER))) return;
+  // The layer never tests the stencil, so a stencil left uncleared holds nothing wanted.
+  if (viewport.dwX != 0 || viewport.dwY != 0 || LONG(viewport.dwWidth) < width || LONG(viewport.dwHeight) < height)
+    return;
+  bool whole = count == 0;
+  for (DWORD i = 0; i < count && !whole; ++i)
+    whole = rects[i].x1 <= 0 && rects[i].y1 <= 0 && rects[i].x2 >= width && rects[i].y2 >= height;
+  if (!whole) return;
+  SDL_Window* window = group->owner->Window();
+  if (!window || !WindowHolds(*this, window)) {
+    if (in_window) KeepApart();  // the window changed under it
+    return;
+  }
+  in_window = true;
+  presented_since_clear = false;
+}
+
+void Surface::KeepApart() {
+  kept_apart = true;
+  if (group->owner->window_candidate == this) group->owner->window_candidate = nullptr;
+  if (!in_window) return;
+  in_window = false;
+  if (!gl::Activate(group->owner->Window()) || !BindAsTarget()) return;
+  const gl::Functions& f = gl::F();
+  GLbitfield planes = GL_COLOR_BUFFER_BIT;
+  if (attached_z) planes |= GL_DEPTH_BUFFER_BIT | (attached_z->format == Format::Z24S8 ? GL_STENCIL_BUFFER_BIT : 0);
+  f.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  f.BindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+  f.Disable(GL_SCISSOR_TEST);
+  f.BlitFramebuffer(0, 0, width, height, 0, 0, width, height, planes, GL_NEAREST);
+  gl::InvalidateFramebufferCache();
+  gl::InvalidateDrawState();
+}
+
 void Surface::ReadBackPixels() {
   if (pixels.size() != size_t(pitch) * height) pixels.assign(size_t(pitch) * height, 0);
+  // Read after its present, the picture is what the window system left in the window's
+  // framebuffer; from then on the target keeps a store of its own.
+  bool keep_apart = in_window && presented_since_clear;
   if (!gl::Activate(group->owner->Window()) || !BindAsTarget()) return;
   const gl::Functions& f = gl::F();
   std::vector<uint8_t> rows(size_t(width) * height * 4);
@@ -164,9 +225,11 @@ void Surface::ReadBackPixels() {
       WriteArgb(format, argb, dst + size_t(x) * bytes);
     }
   }
+  if (keep_apart) KeepApart();
 }
 
 void Surface::WriteBackPixels() {
+  KeepApart();
   if (pixels.empty() || !gl::Activate(group->owner->Window()) || !BindAsTarget()) return;
   const gl::Functions& f = gl::F();
   std::vector<uint8_t> rows(size_t(width) * height * 4);
@@ -227,6 +290,8 @@ bool Surface::BindTexture() {
 }
 
 bool BlitTargets(Surface& target, const RECT& dst, Surface& source, const RECT& src) {
+  target.KeepApart();
+  source.KeepApart();
   if (!gl::Activate(target.group->owner->Window()) || !target.BindAsTarget() || !source.BindAsTarget()) return false;
   const gl::Functions& f = gl::F();
   f.BindFramebuffer(GL_READ_FRAMEBUFFER, source.framebuffer);
@@ -242,12 +307,12 @@ bool BlitTargets(Surface& target, const RECT& dst, Surface& source, const RECT& 
 
 HRESULT PresentSurface(SDL_Window* window, Surface& source, const RECT* source_rect, const RECT* dest_client,
                        bool vsync) {
-  if (!gl::Activate(window) || !source.BindAsTarget()) return DDERR_GENERIC;
+  if (!gl::Activate(window)) return DDERR_GENERIC;
   const gl::Functions& f = gl::F();
   int dw = 0, dh = 0, ww = 0, wh = 0;
   SDL_GL_GetDrawableSize(window, &dw, &dh);
   SDL_GetWindowSize(window, &ww, &wh);
-  if (dw <= 0 || dh <= 0) return DD_OK;
+  if (dw <= 0 || dh <= 0) return source.BindAsTarget() ? DD_OK : DDERR_GENERIC;
   double sx = ww > 0 ? double(dw) / ww : 1.0;
   double sy = wh > 0 ? double(dh) / wh : 1.0;
 
@@ -271,39 +336,70 @@ HRESULT PresentSurface(SDL_Window* window, Surface& source, const RECT* source_r
     dy1 = dy0 + h;
   }
 
-  // The picture goes straight into the window's back buffer; only where it does not cover
-  // the whole drawable (letterboxing, a smaller destination) is the rest cleared to black.
-  // A test that captures presents has it composed in a framebuffer of its own first.
+  // The whole target one pixel for one over the whole drawable: a target drawn in the
+  // window is already there; any other becomes the one that may be drawn there.
+  DirectDraw* owner = source.group->owner;
+  bool whole = src.left == 0 && src.top == 0 && sw == source.width && sh == source.height && dx0 == 0 && dy0 == 0 &&
+               dx1 == dw && dy1 == dh && sw == dw && sh == dh;
+  if (Surface* other = owner->window_candidate; other && other != &source && other->in_window && whole)
+    other->KeepApart();  // its picture is about to be covered
+  gl::WindowFramebuffer fb;
+  bool in_place = source.in_window && whole && gl::DescribeWindowFramebuffer(window, &fb) && fb.width == dw &&
+                  fb.height == dh;
+  if (source.in_window && !in_place) source.KeepApart();
+  if (whole && !source.kept_apart) owner->window_candidate = &source;
+  if (!source.BindAsTarget()) return DDERR_GENERIC;
+
   const hooks::Render* h = hooks::g_render;
   bool capturing = h && h->capturing_presents();
-  GLuint composed = capturing ? CaptureFramebuffer(dw, dh) : 0;
-  if (capturing && !composed) return DDERR_GENERIC;
-  f.BindFramebuffer(GL_DRAW_FRAMEBUFFER, composed);
-  f.Disable(GL_SCISSOR_TEST);
-  if (dx0 > 0 || dy0 > 0 || dx1 < dw || dy1 < dh) {
-    f.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    f.ClearColor(0, 0, 0, 1);
-    f.Clear(GL_COLOR_BUFFER_BIT);
-  }
-  f.BindFramebuffer(GL_READ_FRAMEBUFFER, source.framebuffer);
-  bool same_size = (dx1 - dx0) == sw && (dy1 - dy0) == sh;
-  f.BlitFramebuffer(src.left, source.height - src.bottom, src.right, source.height - src.top, dx0, dh - dy1, dx1,
-                    dh - dy0, GL_COLOR_BUFFER_BIT, same_size ? GL_NEAREST : GL_LINEAR);
-
-  if (h) {
-    std::vector<uint8_t> picture;
-    if (capturing) {
-      f.BindFramebuffer(GL_READ_FRAMEBUFFER, composed);
-      std::vector<uint8_t> rows(size_t(dw) * dh * 4);
-      f.PixelStorei(GL_PACK_ALIGNMENT, 1);
-      f.ReadPixels(0, 0, dw, dh, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-      picture.resize(rows.size());
-      size_t stride = size_t(dw) * 4;
-      for (int y = 0; y < dh; ++y) std::memcpy(&picture[y * stride], &rows[(dh - 1 - y) * stride], stride);
-      f.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-      f.BlitFramebuffer(0, 0, dw, dh, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  if (in_place) {
+    source.presented_since_clear = true;
+    if (h) {
+      std::vector<uint8_t> picture;
+      if (capturing) {
+        std::vector<uint8_t> rows(size_t(dw) * dh * 4);
+        f.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        f.PixelStorei(GL_PACK_ALIGNMENT, 1);
+        f.ReadPixels(0, 0, dw, dh, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+        picture.resize(rows.size());
+        size_t stride = size_t(dw) * 4;
+        for (int y = 0; y < dh; ++y) std::memcpy(&picture[y * stride], &rows[(dh - 1 - y) * stride], stride);
+      }
+      h->presented(dw, dh, picture.empty() ? nullptr : picture.data());
     }
-    h->presented(dw, dh, picture.empty() ? nullptr : picture.data());
+  } else {
+    // The picture goes straight into the window's back buffer; only where it does not cover
+    // the whole drawable (letterboxing, a smaller destination) is the rest cleared to black.
+    // A test that captures presents has it composed in a framebuffer of its own first.
+    GLuint composed = capturing ? CaptureFramebuffer(dw, dh) : 0;
+    if (capturing && !composed) return DDERR_GENERIC;
+    f.BindFramebuffer(GL_DRAW_FRAMEBUFFER, composed);
+    f.Disable(GL_SCISSOR_TEST);
+    if (dx0 > 0 || dy0 > 0 || dx1 < dw || dy1 < dh) {
+      f.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      f.ClearColor(0, 0, 0, 1);
+      f.Clear(GL_COLOR_BUFFER_BIT);
+    }
+    f.BindFramebuffer(GL_READ_FRAMEBUFFER, source.framebuffer);
+    bool same_size = (dx1 - dx0) == sw && (dy1 - dy0) == sh;
+    f.BlitFramebuffer(src.left, source.height - src.bottom, src.right, source.height - src.top, dx0, dh - dy1, dx1,
+                      dh - dy0, GL_COLOR_BUFFER_BIT, same_size ? GL_NEAREST : GL_LINEAR);
+
+    if (h) {
+      std::vector<uint8_t> picture;
+      if (capturing) {
+        f.BindFramebuffer(GL_READ_FRAMEBUFFER, composed);
+        std::vector<uint8_t> rows(size_t(dw) * dh * 4);
+        f.PixelStorei(GL_PACK_ALIGNMENT, 1);
+        f.ReadPixels(0, 0, dw, dh, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+        picture.resize(rows.size());
+        size_t stride = size_t(dw) * 4;
+        for (int y = 0; y < dh; ++y) std::memcpy(&picture[y * stride], &rows[(dh - 1 - y) * stride], stride);
+        f.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        f.BlitFramebuffer(0, 0, dw, dh, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      }
+      h->presented(dw, dh, picture.empty() ? nullptr : picture.data());
+    }
   }
   // The draws' states are as they were: the copy only switched the scissor off, as the
   // draws keep it.

@@ -175,6 +175,11 @@ Picture ReadSurface(IDirectDrawSurface7* surface) {
   return picture;
 }
 
+bool DrawnInWindow(IDirectDrawSurface7* surface) {
+  const Surface* s = AsSurface(surface);
+  return s && s->in_window;
+}
+
 LiveObjects CountLiveObjects() {
   const Counts& c = LiveCounts();
   return {c.directdraw, c.surface_groups, c.direct3d, c.devices};

@@ -80,6 +80,9 @@ int PresentCount();
 void PacePresents(bool on);
 // The current content of a surface (a render target, a texture level, a plain surface).
 Picture ReadSurface(IDirectDrawSurface7* surface);
+// Whether a render target is drawn in its window's own framebuffer now (presented whole,
+// one pixel for one, and cleared whole since), rather than in a store of its own.
+bool DrawnInWindow(IDirectDrawSurface7* surface);
 
 // ---- Object counts ----
 // Live objects of the layer: DirectDraw objects, surfaces (chain members counted once per

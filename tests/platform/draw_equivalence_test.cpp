@@ -60,16 +60,42 @@ namespace {
 
 GUI_QUADS_GL_STRUCT(DirectGl, DIRECT_GL)
 
-class DrawEquivalenceTest : public WindowedDeviceTest {
+// The frame drawn in the back buffer's own store, or (true) in the window's framebuffer,
+// where a back buffer with the program's 32-bit Z buffer goes once presented whole.
+class DrawEquivalenceTest : public WindowedDeviceTest, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
     width = kWidth;
     height = kHeight;
     WindowedDeviceTest::SetUp();
+    if (!GetParam()) return;
+    ASSERT_EQ(back->DeleteAttachedSurface(0, zbuffer), DD_OK);
+    zbuffer->Release();
+    zbuffer = nullptr;
+    DDSURFACEDESC2 zd = Desc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT,
+                             DDSCAPS_ZBUFFER | DDSCAPS_VIDEOMEMORY, DWORD(width), DWORD(height));
+    zd.ddpfPixelFormat.dwSize = sizeof zd.ddpfPixelFormat;
+    zd.ddpfPixelFormat.dwFlags = DDPF_ZBUFFER | DDPF_STENCILBUFFER;
+    zd.ddpfPixelFormat.dwZBufferBitDepth = 32;
+    zd.ddpfPixelFormat.dwStencilBitDepth = 8;
+    zd.ddpfPixelFormat.dwZBitMask = 0xFFFFFF00;
+    zd.ddpfPixelFormat.dwStencilBitMask = 0xFF;
+    ASSERT_EQ(dd->CreateSurface(&zd, &zbuffer, nullptr), DD_OK);
+    ASSERT_EQ(back->AddAttachedSurface(zbuffer), DD_OK);
+    ASSERT_EQ(device->SetRenderTarget(back, 0), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+    RECT screen{};
+    ASSERT_TRUE(GetWindowRect(window, &screen));
+    ASSERT_EQ(primary->Blt(&screen, back, nullptr, 0, nullptr), DD_OK);
   }
 };
 
-TEST_F(DrawEquivalenceTest, AThousandQuadsMatchTheSameDrawsMadeDirectly) {
+INSTANTIATE_TEST_SUITE_P(Targets, DrawEquivalenceTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "InTheWindow" : "InItsOwnStore";
+                         });
+
+TEST_P(DrawEquivalenceTest, AThousandQuadsMatchTheSameDrawsMadeDirectly) {
   const std::vector<Quad> quads = MakeQuads(1000);
   const std::vector<uint32_t> pixels = TexturePixels();
 
@@ -94,6 +120,7 @@ TEST_F(DrawEquivalenceTest, AThousandQuadsMatchTheSameDrawsMadeDirectly) {
   // The engine's GUI pass: the states of a plain textured draw set again before each quad.
   IDirect3DDevice7* d = device;
   ASSERT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF203048u, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(platform_testing::DrawnInWindow(back), GetParam());
   ASSERT_EQ(d->BeginScene(), D3D_OK);
   D3DMATRIX view = Identity(), projection = PixelProjection();
   d->SetTransform(D3DTRANSFORMSTATE_VIEW, &view);

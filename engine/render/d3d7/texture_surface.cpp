@@ -40,6 +40,34 @@ void WriteLevel(const Image& image, const DDSURFACEDESC2& locked, const DDPIXELF
   const unsigned rows = std::min<unsigned>(image.height, locked.dwHeight);
   const unsigned columns = std::min<unsigned>(image.width, locked.dwWidth);
   auto* base = static_cast<uint8_t*>(locked.lpSurface);
+  // The usual surface, 8 bits a channel laid out B, G, R, A in memory: a byte shuffle per
+  // pixel, which is most of the start-up's texture work.
+  const bool bgra = wide && format.dwRBitMask == 0xFF0000 && format.dwGBitMask == 0xFF00 && format.dwBBitMask == 0xFF &&
+                    (format.dwRGBAlphaBitMask == 0xFF000000 || format.dwRGBAlphaBitMask == 0) && (bpp == 3 || bpp == 4);
+  if (bgra) {
+    const bool alpha = format.dwRGBAlphaBitMask != 0;
+    for (unsigned y = 0; y < rows; ++y) {
+      const uint8_t* s = image.pixels.data() + static_cast<size_t>(y) * image.RowBytes();
+      uint8_t* d = base + static_cast<ptrdiff_t>(y) * locked.lPitch;
+      if (bpp == 4 && alpha) {
+        for (unsigned x = 0; x < columns; ++x, s += 4, d += 4) {
+          d[0] = s[2];
+          d[1] = s[1];
+          d[2] = s[0];
+          d[3] = s[3];
+        }
+      } else {
+        const uint8_t a = alpha ? 255 : 0;
+        for (unsigned x = 0; x < columns; ++x, s += bpp, d += 4) {
+          d[0] = s[2];
+          d[1] = s[1];
+          d[2] = s[0];
+          d[3] = a;
+        }
+      }
+    }
+    return;
+  }
   for (unsigned y = 0; y < rows; ++y) {
     const uint8_t* s = image.pixels.data() + static_cast<size_t>(y) * image.RowBytes();
     uint8_t* row = base + static_cast<ptrdiff_t>(y) * locked.lPitch;
