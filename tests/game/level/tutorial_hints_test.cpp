@@ -1,5 +1,5 @@
 // Where a tutorial hint puts its pointer: the "click here" frame beside the arrow's tip, and
-// the help text moved down out of the way when the arrow would cover it.
+// the help text lifted out of the way when the arrow would cover it.
 #include "engine/render/model_instance.h"
 #include "tests/game/level/level_fixture.h"
 
@@ -40,16 +40,16 @@ TEST_F(TutorialHintsTest, TheFrameSitsBesideTheArrowsTip) {
   EXPECT_LT(label.max.y, frame.max.y);
 }
 
-TEST_F(TutorialHintsTest, AnArrowOverTheHelpTextSendsTheTextDown) {
-  // The help panel spans x 252..772 and y 598..748 of the GUI.
+TEST_F(TutorialHintsTest, AnArrowOverTheHelpTextLiftsTheTextOutOfItsWay) {
+  // The help panel spans x 100..620 and y 34..184 of the GUI, below the board.
   const struct {
     int hint;
     Vec3 at;
     bool moved;
   } kCases[] = {
-      {13, {400.0f, 300.0f, 0.0f}, false}, {13, {400.0f, 560.0f, 0.0f}, true},  {1, {500.0f, 700.0f, 0.0f}, true},
-      {1, {100.0f, 700.0f, 0.0f}, false},  {5, {700.0f, 530.0f, 0.0f}, true},   {5, {900.0f, 530.0f, 0.0f}, false},
-      {27, {240.0f, 600.0f, 0.0f}, true},  {27, {240.0f, 500.0f, 0.0f}, false},
+      {13, {400.0f, 300.0f, 0.0f}, false}, {13, {400.0f, 150.0f, 0.0f}, true}, {1, {500.0f, 100.0f, 0.0f}, true},
+      {1, {700.0f, 100.0f, 0.0f}, false},  {5, {300.0f, 150.0f, 0.0f}, true},  {5, {860.0f, 150.0f, 0.0f}, false},
+      {27, {240.0f, 180.0f, 0.0f}, true},  {27, {240.0f, 260.0f, 0.0f}, false},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << "hint " << c.hint << " at " << c.at.x << "," << c.at.y);
