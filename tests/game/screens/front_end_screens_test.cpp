@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kOkX = 512, kOkY = 478;  // the OK box's button
 constexpr int kAcceptX = 402, kEntryButtonY = 493;
-constexpr int kPlayersY = 334;
+constexpr int kPlayersY = 334, kHelpY = 544;
 
 class FrontEndScreensTest : public MenuTest {
  protected:
@@ -93,6 +93,14 @@ TEST_F(FrontEndScreensTest, TheUsersMenusDeleteQuestionAndTakenNameBox) {
   EXPECT_TRUE(Picture("users_name_taken"));
   taken->FindChild("ok")->FireEvent("on_click");
   ASSERT_TRUE(FramesUntil([taken] { return !taken->visible; }));
+}
+
+TEST_F(FrontEndScreensTest, TheMenusHelpPage) {
+  Click(kMenuX, kHelpY);
+  GameForm* help = menu->help_state->window;
+  ASSERT_TRUE(FramesUntil([help] { return Working(help); }));
+  EXPECT_TRUE(screens_test::LabelsFit(help));
+  EXPECT_TRUE(Picture("menu_help"));
 }
 
 TEST_F(FrontEndScreensTest, TheCredits) {

@@ -1,6 +1,10 @@
 // Golden pictures of the level in the phases the other level pictures leave out: a tutorial
 // hint over the board, a combo popup, the in-game menu over the frozen level and the time
 // running out.
+#include <algorithm>
+#include <cmath>
+#include <set>
+
 #include "engine/gui/gui_static.h"
 #include "engine/render/model_instance.h"
 #include "game/framework/options_window.h"
@@ -104,6 +108,33 @@ TEST_F(LevelScreensTest, TheInGameMenuOverTheFrozenLevel) {
   ASSERT_TRUE(StepUntil([&] { return panel->menu->IsWorking(); }, 100));
   EXPECT_TRUE(screens_test::LabelsFit(panel->menu));
   Picture("level_game_menu");
+}
+
+// A board recoloured so that no swap makes a line: colours step by one along a row and by
+// two up a column, so no colour comes twice within three cells of a line. The level says
+// so and reshuffles.
+TEST_F(LevelScreensTest, TheNoMoreMovesMessage) {
+  Play();
+  std::set<int> xs, ys;
+  for (Cell* cell : CellManager::Instance()->cells) {
+    xs.insert(static_cast<int>(std::lround(cell->x)));
+    ys.insert(static_cast<int>(std::lround(cell->y)));
+  }
+  auto index = [](const std::set<int>& values, float v) {
+    return static_cast<int>(std::distance(values.begin(), values.find(static_cast<int>(std::lround(v)))));
+  };
+  for (Cell* cell : CellManager::Instance()->cells) {
+    auto* chip = static_cast<Chip*>(cell->GetChip());
+    if (!cell->IsPlayed() || !chip) continue;
+    chip->SetAttribute(kAttrColour, (index(xs, cell->x) + 2 * index(ys, cell->y)) % 5);
+    chip->Refresh();
+  }
+  ASSERT_TRUE(LinkManager::Instance()->NoMovesLeft()) << "the recoloured board has a move";
+  Selector* selector = Selector::Instance();
+  selector->no_moves_due = true;
+  ASSERT_TRUE(StepUntil([&] { return selector->no_moves_form->IsWorking(); }, 200));
+  Step(10);
+  Picture("level_no_moves");
 }
 
 TEST_F(LevelScreensTest, TheTimeIsUpMessage) {
