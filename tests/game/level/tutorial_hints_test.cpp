@@ -47,8 +47,8 @@ TEST_F(TutorialHintsTest, AnArrowOverTheHelpTextLiftsTheTextOutOfItsWay) {
     Vec3 at;
     bool moved;
   } kCases[] = {
-      {13, {400.0f, 300.0f, 0.0f}, false}, {13, {400.0f, 150.0f, 0.0f}, true}, {1, {500.0f, 100.0f, 0.0f}, true},
-      {1, {700.0f, 100.0f, 0.0f}, false},  {5, {300.0f, 150.0f, 0.0f}, true},  {5, {860.0f, 150.0f, 0.0f}, false},
+      {13, {400.0f, 300.0f, 0.0f}, false}, {13, {400.0f, 150.0f, 0.0f}, true},  {1, {500.0f, 100.0f, 0.0f}, true},
+      {1, {700.0f, 100.0f, 0.0f}, false},  {5, {300.0f, 150.0f, 0.0f}, true},   {5, {860.0f, 150.0f, 0.0f}, false},
       {27, {240.0f, 180.0f, 0.0f}, true},  {27, {240.0f, 260.0f, 0.0f}, false},
   };
   for (const auto& c : kCases) {

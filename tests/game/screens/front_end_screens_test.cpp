@@ -1,6 +1,7 @@
 // Golden pictures of the front end's windows and boxes over the game's main menu: the name
 // prompt of a start without players, the new-record box and the records table it leads to,
-// the users menu's delete question and its box for a taken name, and the credits.
+// the users menu's delete question and its box for a taken name, the menu's help page and
+// the credits.
 #include <gtest/gtest.h>
 
 #include <algorithm>

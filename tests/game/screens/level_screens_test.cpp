@@ -1,6 +1,6 @@
 // Golden pictures of the level in the phases the other level pictures leave out: a tutorial
-// hint over the board, a combo popup, the in-game menu over the frozen level and the time
-// running out.
+// hint over the board, a combo popup, the in-game menu over the frozen level, a board
+// without moves and the time running out.
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -9,8 +9,8 @@
 #include "engine/render/model_instance.h"
 #include "game/framework/options_window.h"
 #include "platform/dinput.h"
-#include "tests/game/screens/labels.h"
 #include "tests/game/level/level_fixture.h"
+#include "tests/game/screens/labels.h"
 
 namespace level_test {
 namespace {
