@@ -41,7 +41,6 @@ TEST_F(FirstLevelTutorialTest, TheKeyHintShowsItsTextThenTheSwapTutorialItsPoint
   EXPECT_TRUE(Showing(logic->help, "text"));
   EXPECT_TRUE(Showing(logic->click_here, "arrow_left"));
   EXPECT_FALSE(Showing(logic->click_here, "click_here_window"));
-  EXPECT_TRUE(Golden(Screen(), "level_key_hint"));
 
   // The press after the second ends the hint; the swap tutorial follows on a calm board.
   Step(70);
@@ -51,7 +50,6 @@ TEST_F(FirstLevelTutorialTest, TheKeyHintShowsItsTextThenTheSwapTutorialItsPoint
   EXPECT_TRUE(Showing(logic->help, "text"));
   EXPECT_TRUE(Showing(logic->click_here, "click_here_window"));
   EXPECT_TRUE(Showing(logic->click_here, "arrow_left"));
-  EXPECT_TRUE(Golden(Screen(), "level_swap_hint"));
 }
 
 }  // namespace

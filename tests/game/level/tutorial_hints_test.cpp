@@ -40,16 +40,16 @@ TEST_F(TutorialHintsTest, TheFrameSitsBesideTheArrowsTip) {
   EXPECT_LT(label.max.y, frame.max.y);
 }
 
-TEST_F(TutorialHintsTest, AnArrowOverTheHelpTextLiftsItUpTheScreen) {
-  // The help panel spans x 252..772 and y 20..170 of the GUI, at the foot of the screen.
+TEST_F(TutorialHintsTest, AnArrowOverTheHelpTextLiftsTheTextOutOfItsWay) {
+  // The help panel spans x 100..620 and y 34..184 of the GUI, below the board.
   const struct {
     int hint;
     Vec3 at;
     bool moved;
   } kCases[] = {
-      {13, {400.0f, 400.0f, 0.0f}, false}, {13, {400.0f, 60.0f, 0.0f}, true},   {1, {500.0f, 60.0f, 0.0f}, true},
-      {1, {100.0f, 60.0f, 0.0f}, false},   {5, {700.0f, 60.0f, 0.0f}, true},    {5, {900.0f, 60.0f, 0.0f}, false},
-      {27, {240.0f, 60.0f, 0.0f}, true},   {27, {240.0f, 400.0f, 0.0f}, false},
+      {13, {400.0f, 300.0f, 0.0f}, false}, {13, {400.0f, 150.0f, 0.0f}, true},  {1, {500.0f, 100.0f, 0.0f}, true},
+      {1, {700.0f, 100.0f, 0.0f}, false},  {5, {300.0f, 150.0f, 0.0f}, true},   {5, {860.0f, 150.0f, 0.0f}, false},
+      {27, {240.0f, 180.0f, 0.0f}, true},  {27, {240.0f, 260.0f, 0.0f}, false},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << "hint " << c.hint << " at " << c.at.x << "," << c.at.y);
