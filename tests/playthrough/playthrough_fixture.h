@@ -85,7 +85,12 @@ class PlaythroughTest : public game_test::GameFixture {
       size_t end = text.find('\n', start);
       if (end == std::string::npos) end = text.size();
       const std::string line = text.substr(start, end - start);
-      if (line.find("): Error: ") != std::string::npos || line.find("PROGRAM ABORTING") != std::string::npos)
+      // A first start has no settings file yet: the file layer reports the failed open,
+      // and the program goes on with its defaults.
+      const bool first_settings = line.find("Could not open file") != std::string::npos &&
+                                  line.find("brindlemarch.xml") != std::string::npos;
+      if ((line.find("): Error: ") != std::string::npos || line.find("PROGRAM ABORTING") != std::string::npos) &&
+          !first_settings)
         errors.push_back(line);
       start = end + 1;
     }

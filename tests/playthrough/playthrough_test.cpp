@@ -2,6 +2,8 @@
 // the name box through the main menu, the locations' stages won at the first try with the
 // board's own moves, their results, the map, the dialogues and comics on the way; the
 // campaign's state trail, the files it writes and the log are checked.
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -233,6 +235,7 @@ class CampaignPlaythroughTest : public PlaythroughTest {
   static Connection* BestMove(Connection* fallback) {
     Connection* best = fallback;
     int best_score = -1;
+    FindKeyCells();
     LinkManager* links = LinkManager::Instance();
     for (Connection* c : ConnectionManager::Instance()->Connections()) {
       Cell* a = c->GetCell(0);
@@ -250,6 +253,16 @@ class CampaignPlaythroughTest : public PlaythroughTest {
     }
     return best;
   }
+  static std::vector<const Cell*>& KeyCells() {
+    static std::vector<const Cell*> cells;
+    return cells;
+  }
+  static void FindKeyCells() {
+    KeyCells().clear();
+    for (Link* l : LinkManager::Instance()->Links())
+      for (const Cell* c : l->cells)
+        if (c->chip && c->chip->GetAttribute(kAttrKey) != 0) KeyCells().push_back(c);
+  }
   static int RunScore(LinkManager* links, Cell* at) {
     int score = 0;
     for (Link* l : links->Links()) {
@@ -257,13 +270,19 @@ class CampaignPlaythroughTest : public PlaythroughTest {
       if (index < 0 || l->FindMatchAt(at, false) == 0) continue;
       const int colour = at->chip->GetColour();
       const int n = static_cast<int>(l->cells.size());
-      auto same = [&](int i) { return i >= 0 && i < n && l->cells[i]->chip && l->cells[i]->chip->GetColour() == colour; };
+      auto same = [&](int i) {
+        return i >= 0 && i < n && l->cells[i]->chip && l->cells[i]->chip->GetColour() == colour;
+      };
       int first = index, last = index;
       while (same(first - 1) && first - 1 != index) --first;
       while (same(last + 1) && last + 1 != index) ++last;
       for (int i = first; i <= last; ++i) {
+        const Cell* cell = l->cells[i];
         score += 1;
-        if (l->cells[i]->chip->GetAttribute(kAttrKey) != 0) score += 50;
+        if (cell->chip->GetAttribute(kAttrKey) != 0) score += 50;
+        // A run under a key chip lets it fall towards new neighbours.
+        for (const Cell* key : KeyCells())
+          if (std::abs(key->x - cell->x) < 30.0f && cell->y < key->y) score += 8;
       }
     }
     return score;
@@ -286,8 +305,9 @@ class CampaignPlaythroughTest : public PlaythroughTest {
       }
       last_phase = phase;
       if (state != last_state) {
-        if (verbose) std::printf("  [%ld] %s (location %d stage %d)\n", frame_count, StateName(state),
-                                 Logic()->GetLocationIndex(), Logic()->GetStageIndex());
+        if (verbose)
+          std::printf("  [%ld] %s (location %d stage %d)\n", frame_count, StateName(state), Logic()->GetLocationIndex(),
+                      Logic()->GetStageIndex());
         last_state = state;
       }
       if (!Act()) {
@@ -318,8 +338,24 @@ class CampaignPlaythroughTest : public PlaythroughTest {
     const int won_before = static_cast<int>(Profile::current->won_levels.size());
     PlayUntil([&] { return static_cast<int>(Profile::current->won_levels.size()) > won_before; }, 60 * 50 * 10,
               "playing the stage");
-    PlayUntil([&] { return State() == S::StageMap && Logic()->stage_screen->IsWorking(); }, 60 * 50,
-              "back to the map");
+    PlayUntil([&] { return State() == S::StageMap && Logic()->stage_screen->IsWorking(); }, 60 * 50, "back to the map");
+  }
+
+  // The profile's file holds the progress made: it reads back to the profile in play.
+  static void ExpectStoredProfile(int reached_location, int reached_stage) {
+    Profile* player = Profile::current;
+    Profile stored;
+    stored.name = player->name;
+    stored.base_directory = player->base_directory;
+    ASSERT_TRUE(stored.Load()) << stored.GetFilePath();
+    EXPECT_EQ(stored.reached_location, reached_location);
+    EXPECT_EQ(stored.reached_stage, reached_stage);
+    EXPECT_EQ(stored.won_levels, player->won_levels);
+    EXPECT_EQ(stored.best_medals, player->best_medals);
+    EXPECT_EQ(stored.coins, player->coins);
+    EXPECT_EQ(stored.trophies, player->trophies);
+    EXPECT_EQ(stored.hint_bits, player->hint_bits);
+    EXPECT_EQ(stored.dialogs_seen, player->dialogs_seen);
   }
 
   bool verbose = std::getenv("PLAYTHROUGH_VERBOSE") != nullptr;
@@ -332,14 +368,37 @@ class CampaignPlaythroughTest : public PlaythroughTest {
 
 TEST_F(CampaignPlaythroughTest, TheFirstLocationFromTheLogoToTheMapAfterItsLastStage) {
   ASSERT_NO_FATAL_FAILURE(NewPlayerToTheCampaign());
-  ASSERT_NO_FATAL_FAILURE(PlayUntil([&] { return State() == S::StageMap && Logic()->stage_screen->IsWorking(); },
-                                    50 * 120, "the intro"));
+  ASSERT_NO_FATAL_FAILURE(
+      PlayUntil([&] { return State() == S::StageMap && Logic()->stage_screen->IsWorking(); }, 50 * 120, "the intro"));
   const GameLogicConfig* config = GameLogicConfig::Instance();
   ASSERT_GE(config->locations.size(), 1u);
-  for (size_t s = 0; s < config->locations[0].stages.size(); ++s) {
+  const size_t stages = config->locations[0].stages.size();
+  for (size_t s = 0; s + 1 < stages; ++s) {
     ASSERT_NO_FATAL_FAILURE(PlayStage(0, static_cast<int>(s)));
   }
-  std::printf("trail: %s\n", TrailText(Steps()).c_str());
+  // The last stage: its medal on the map, then the next location's intro.
+  ASSERT_NO_FATAL_FAILURE(PlayUntil([&] { return std::count(trail.begin(), trail.end(), S::ComicsQueue) >= 2; },
+                                    60 * 50 * 10, "the last stage"));
+  if (verbose) std::printf("trail: %s\n", TrailText(Steps()).c_str());
+  Profile* player = Profile::current;
+  EXPECT_EQ(player->won_levels.size(), stages);
+  EXPECT_EQ(player->reached_stage, 0);
+  EXPECT_EQ(player->reached_location, 1);
+  // The trail: the intro, then each stage from the map's shop through the level and its
+  // results back to the map, the last one on to the next location's pages.
+  const Trail steps = Steps();
+  const Trail intro{S::StageMap, S::ComicsQueue, S::StageDialog, S::StageMapIntro, S::StageMap};
+  ASSERT_GE(steps.size(), intro.size());
+  EXPECT_EQ(Trail(steps.begin(), steps.begin() + static_cast<long>(intro.size())), intro) << TrailText(steps);
+  EXPECT_EQ(std::count(steps.begin(), steps.end(), S::LevelWon), static_cast<long>(stages));
+  EXPECT_EQ(std::count(steps.begin(), steps.end(), S::StartLevel), static_cast<long>(stages));
+  EXPECT_EQ(std::count(steps.begin(), steps.end(), S::LevelFailed), 0);
+  const Trail ending{S::LevelWon, S::LevelOutro, S::LeaveLevel, S::MedalAward, S::ComicsQueue};
+  EXPECT_NE(std::search(steps.begin(), steps.end(), ending.begin(), ending.end()), steps.end()) << TrailText(steps);
+  EXPECT_GT(player->coins, 0) << "coins won";
+  // The results saved the level won; the next location's opening is saved by the next
+  // level's start.
+  ExpectStoredProfile(0, static_cast<int>(stages) - 1);
   EXPECT_EQ(LoggedErrors(), std::vector<std::string>());
 }
 
