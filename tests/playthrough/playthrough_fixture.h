@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 
 #include "engine/core/random.h"
 #include "engine/gui/gui_static.h"
+#include "engine/gui/gui_window_visual.h"
 #include "engine/render/model_instance.h"
 #include "game/data/game_logic_config.h"
 #include "game/data/game_profile.h"
@@ -152,6 +154,24 @@ class PlaythroughTest : public game_test::GameFixture {
     y = static_cast<int>(768.0f - (b.min.y + b.max.y) * 0.5f + 0.5f);
     return true;
   }
+  // Presses at from, moves to to in steps of a frame each, holds a frame, releases.
+  void Drag(const Vec3& from, const Vec3& to, int steps = 8) {
+    auto px = [](float x) { return static_cast<int>(std::lround(x)); };
+    auto py = [](float y) { return static_cast<int>(std::lround(768.0f - y)); };
+    Move(px(from.x), py(from.y));
+    Frame();
+    platform_testing::SendMouseButton(0, true);
+    Frame();
+    for (int k = 1; k <= steps; ++k) {
+      const float t = static_cast<float>(k) / static_cast<float>(steps);
+      Move(px(from.x + (to.x - from.x) * t), py(from.y + (to.y - from.y) * t));
+      Frame();
+    }
+    Frame();
+    platform_testing::SendMouseButton(0, false);
+    Frame();
+  }
+  void PressAt(const Vec3& p) { PressGui(Vec2(p.x, p.y)); }
   bool PressWindow(GUIWindow* w) {
     int x = 0, y = 0;
     if (!CentreOf(w, x, y)) return false;
@@ -159,7 +179,7 @@ class PlaythroughTest : public game_test::GameFixture {
     return true;
   }
 
-  bool draw_every_frame = false;
+  bool draw_every_frame = std::getenv("PLAYTHROUGH_DRAW") != nullptr;
   long frame_count = 0;
   Trail trail;
   std::chrono::steady_clock::time_point wall_start;

@@ -3,16 +3,27 @@
 // board's own moves, their results, the map, the dialogues and comics on the way; the
 // campaign's state trail, the files it writes and the log are checked.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <queue>
 #include <sstream>
 
 #include "engine/core/text.h"
 #include "game/data/zantoro_top_score.h"
 #include "game/framework/profile.h"
+#include "game/play/campaign/minigames/mg_collect.h"
+#include "game/play/campaign/minigames/mg_common.h"
+#include "game/play/campaign/minigames/mg_lock.h"
+#include "game/play/campaign/minigames/mg_puzzle.h"
+#include "game/play/campaign/minigames/mg_remember_pictures.h"
+#include "game/play/campaign/minigames/mg_round.h"
+#include "game/play/campaign/shop/shop_goods.h"
+#include "game/play/campaign/shop/shop_slot.h"
+#include "game/play/level/board/spell.h"
 #include "playthrough/playthrough_fixture.h"
 
 namespace playthrough {
@@ -24,6 +35,8 @@ constexpr int kAcceptX = 402, kEntryButtonY = 493;
 constexpr int kMenuX = 512, kStartY = 264;
 // A point over the middle of the screen, where dialogues and comics take a click.
 constexpr int kMiddleX = 512, kMiddleY = 384;
+// No screen of the campaign stays this long (a level lasts a few minutes).
+constexpr long kStallFrames = 50 * 60 * 8;
 
 const char* StateName(int s) {
   static const std::map<int, const char*> names = {
@@ -126,20 +139,77 @@ class CampaignPlaythroughTest : public PlaythroughTest {
         return true;
       }
     }
-    if (logic->IsHintShown()) {
-      // A hint takes a click after its first second.
-      if (logic->hint_timer < 0.0f || state != S::HintShown) {
-        Press(20, 20);
-        return true;
+    if (GameYesNoBox* box = YesNoBoxInstance(); box && box->visible && state == S::Shop) {
+      // The shop's question before a level: play on.
+      if (box->IsWorking()) {
+        ++questions;
+        Use(box->FindChild("yes"));
+      } else {
+        Frame();
       }
-      Frame();
       return true;
     }
     if (logic->IsTrophyScreenShown()) {
       TrophyScreen* room = logic->stage_screen->m_trophy_screen;
       if (room->IsWorking()) {
         ++trophies_seen;
-        room->FindChild("back_button")->FireEvent("on_click");
+        Use(room->FindChild("back_button"));
+      }
+      Frame();
+      return true;
+    }
+    if (state == S::TotemHint) {
+      // The totem tutorial: the charged totem, then the chip it points at.
+      if (++shop_hint_frames > 50) {
+        shop_hint_frames = 0;
+        if (const Cell* target = Selector::Instance()->tutorial_target) {
+          PressChip(target);
+          ++spells_cast;
+        } else {
+          PressTotem(kTotemSwap);
+        }
+      } else {
+        Frame();
+      }
+      return true;
+    }
+    if (state == S::ShopHint) {
+      // The shop's tutorial leaves only the goods it points at to be bought.
+      auto* shop = dynamic_cast<ZantoroShop*>(logic->shop);
+      GUIWindow* target = nullptr;
+      GoodsItem& scroll = shop->goods[static_cast<size_t>(kGoodsScroll)];
+      if (scroll.CanBuy()) target = scroll.buy_button;
+      for (GoodsItem& g : shop->goods)
+        if (!target && g.CanBuy()) target = g.buy_button;
+      // Or the totem bought, to be put into a slot.
+      for (int g : {kGoodsTotemDiscard, kGoodsTotemExplosion, kGoodsTotemBomb, kGoodsTotemShuffle, kGoodsTotemTime}) {
+        GoodsItem& item = shop->goods[static_cast<size_t>(g)];
+        bool slotted = false;
+        for (const ZantoroShopSlot& slot : shop->slots) slotted = slotted || slot.goods == g;
+        if (!target && !slotted && item.shown_level > 1 && item.main_button && item.main_button->visible &&
+            item.main_button->enabled)
+          target = item.main_button;
+      }
+      if (verbose && frame_count % 1000 == 0) {
+        std::printf("  shop hint: coins %d help %d box %d hint %d;", Profile::current->coins, shop->help->visible,
+                    IsMessageBoxOpen(), logic->IsHintShown());
+        for (GoodsItem& g : shop->goods)
+          if (g.buy_button) std::printf(" %s:%d%d", g.name.c_str(), g.buy_button->visible, g.buy_button->enabled);
+        std::printf("\n");
+      }
+      if (target && ++shop_hint_frames > 50) {
+        shop_hint_frames = 0;
+        Use(target);
+      } else {
+        Frame();
+      }
+      return true;
+    }
+    if (logic->IsHintShown()) {
+      // A hint takes a click after its first second.
+      if (logic->hint_timer < 0.0f || state != S::HintShown) {
+        Press(20, 20);
+        return true;
       }
       Frame();
       return true;
@@ -169,24 +239,28 @@ class CampaignPlaythroughTest : public PlaythroughTest {
         if (logic->stage_screen->IsWorking() && !logic->stage_screen->m_medal_animating) {
           GUIWindow* play = logic->stage_screen->FindChild("play_button");
           if (!play) return false;
-          play->FireEvent("on_click");
+          Use(play);
         }
         Frame();
         return true;
       case S::Shop: {
         auto* shop = dynamic_cast<ZantoroShop*>(logic->shop);
-        if (shop && shop->help && shop->help->visible && shop->help->IsWorking()) {
-          shop->help->FindChild("back_to_game")->FireEvent("on_click");
-        } else if (shop && shop->IsWorking() && shop->give_queue.empty() && shop->play_button) {
-          shop->play_button->FireEvent("on_click");
+        if (shop && shop->help && shop->help->visible) {
+          if (shop->help->IsWorking()) Use(shop->help->FindChild("back_to_game"));
+          else Frame();
+        } else if (shop && shop->IsWorking() && shop->give_queue.empty() && shop->play_button &&
+                   shop->play_button->enabled && !IsMessageBoxOpen()) {
+          // One purchase a step (its help page or hint comes next), then the level.
+          if (!BuySomething(shop)) Use(shop->play_button);
+        } else {
+          Frame();
         }
-        Frame();
         return true;
       }
       case S::Level: return PlayLevel();
       case S::Results:
         if (logic->complete_screen->IsWorking()) {
-          if (GUIWindow* back = logic->complete_screen->FindChild("back_to_game")) back->FireEvent("on_click");
+          if (GUIWindow* back = logic->complete_screen->FindChild("back_to_game")) Use(back);
         }
         Frame();
         return true;
@@ -197,13 +271,186 @@ class CampaignPlaythroughTest : public PlaythroughTest {
         return true;
       }
       case S::LevelFailed: return false;
+      case S::Minigame: {
+        auto* game = dynamic_cast<MGCommon*>(logic->overlay);
+        if (game && game->IsWorking() && !game->m_finished && !minigame_solved[game->name]) {
+          minigame_solved[game->name] = true;
+          if (!PlayMinigame(game)) {
+            ADD_FAILURE() << "the minigame " << game->name << " was not solved";
+            return false;
+          }
+        }
+        Frame();
+        return true;
+      }
       default: Frame(); return true;
     }
+  }
+
+  // A press on the window's model, or its click when it has none to press.
+  void Use(GUIWindow* w) {
+    if (!w) return;
+    if (!PressWindow(w)) w->FireEvent("on_click");
+  }
+
+  // ---- The shop ----
+  // What the coins won pay for, totems first (each put into a free slot, the first one
+  // watched for on the next level's panel), then the rest; false when nothing was bought.
+  bool BuySomething(ZantoroShop* shop) {
+    static constexpr int kOrder[] = {kGoodsTotemDiscard, kGoodsTotemExplosion,  kGoodsTotemBomb,
+                                     kGoodsTotemShuffle, kGoodsClock,           kGoodsMana,
+                                     kGoodsTotemTime,    kGoodsCoins,           kGoodsScroll,
+                                     kGoodsCrystals,     kGoodsLinearExplosion, kGoodsPointExplosion,
+                                     kGoodsColorDiscard};
+    for (int g : kOrder) {
+      GoodsItem& item = shop->goods[static_cast<size_t>(g)];
+      if (!item.CanBuy()) continue;
+      const int coins = Profile::current->coins;
+      Use(item.buy_button);
+      Run(5);
+      if (Profile::current->coins >= coins) continue;
+      coins_spent += coins - Profile::current->coins;
+      ++purchases;
+      if (GoodsToTotem(g) < 5) {
+        bool free_slot = false;
+        for (const ZantoroShopSlot& slot : shop->slots) free_slot = free_slot || (slot.usable && slot.Empty());
+        if (free_slot && !Logic()->IsHintShown() && !shop->help->visible) {
+          Use(item.main_button);
+          Run(5);
+          bool placed = false;
+          for (const ZantoroShopSlot& slot : shop->slots) placed = placed || slot.goods == g;
+          if (placed && totem_type_placed < 0) {
+            totem_type_placed = GoodsToTotem(g);
+            totem_stage = {Logic()->GetLocationIndex(), Logic()->GetStageIndex()};
+          }
+        }
+      }
+      return true;
+    }
+    return false;
+  }
+  // The panel of the level in play shows the discard totem's stone.
+  static bool PanelShowsTheTotem(int type) {
+    GamePanel* panel = GamePanel::instance;
+    if (!panel || !panel->totem_owned) return false;
+    for (size_t i = 0; i < panel->button_types.size(); ++i)
+      if (panel->button_types[i] == type && panel->totem_frames[i] && panel->totem_frames[i]->visible) return true;
+    return false;
+  }
+
+  // ---- The minigames ----
+  // The game on show, solved by the player that suits it; false when it could not be.
+  bool PlayMinigame(MGCommon* game) {
+    ++minigames_played;
+    if (auto* collect = dynamic_cast<MGCollect*>(game)) return PlayCollect(collect);
+    if (auto* round = dynamic_cast<MGRound*>(game)) return PlayRound(round);
+    if (auto* memory = dynamic_cast<MGRememberPictures*>(game)) return PlayMemory(memory);
+    if (auto* lock = dynamic_cast<MGLock*>(game)) return PlayLock(lock);
+    if (auto* puzzle = dynamic_cast<MGPuzzle*>(game)) return PlayPuzzle(puzzle);
+    return false;
+  }
+  static Vec3 Centre(GUIWindow* w) { return minigame::BoxCentre(w); }
+  // Each tile not yet home is swapped with the tile standing on its home.
+  bool PlayCollect(MGCollect* collect) {
+    auto tile_at_home_of = [&](int home) {
+      for (int i = 0; i < MGCollect::kTiles; ++i) {
+        const Vec3 d = Centre(collect->m_frames[i]) - collect->m_home_boxes[home].centre;
+        if (d.x * d.x + d.y * d.y < 30.0f) return i;
+      }
+      return -1;
+    };
+    for (int swaps = 0; collect->m_phase < 3 && swaps < 20; ++swaps) {
+      int tile = -1;
+      for (int i = 0; i < MGCollect::kTiles && tile < 0; ++i)
+        if (collect->m_frames[i]->visible && !collect->IsTileHome(i)) tile = i;
+      if (tile < 0) return false;
+      const int other = tile_at_home_of(tile);
+      if (other < 0) return false;
+      PressAt(Centre(collect->m_frames[tile]));
+      PressAt(Centre(collect->m_frames[other]));
+      if (!RunUntil([&] { return collect->m_phase != 1 && !collect->m_check_pending; }, 500)) return false;
+      if (!RunUntil([&] { return collect->m_phase != 2; }, 500)) return false;
+    }
+    return collect->m_phase >= 3;
+  }
+  // The shortest sequence of turns back to the solved grid, by a search of the turns.
+  bool PlayRound(MGRound* round) {
+    std::array<int, 9> from{};
+    for (int k = 0; k < 9; ++k) from[k] = IndexOfWindow(round->m_chips, round->m_grid[k / 3][k % 3]);
+    const std::array<int, 9> goal = {8, 1, 2, 7, 0, 3, 6, 5, 4};
+    auto turn = [](std::array<int, 9> s, int button) {
+      const auto& t = MGRound::kTurns[static_cast<size_t>(button)];
+      const int a = t[0].row * 3 + t[0].column, b = t[1].row * 3 + t[1].column, c = t[2].row * 3 + t[2].column;
+      const int chip_a = s[a], chip_b = s[b], chip_c = s[c];
+      s[b] = chip_a;
+      s[c] = chip_b;
+      s[a] = chip_c;
+      return s;
+    };
+    std::map<std::array<int, 9>, std::pair<std::array<int, 9>, int>> came;
+    std::queue<std::array<int, 9>> open;
+    came[from] = {from, -1};
+    open.push(from);
+    while (!open.empty() && !came.count(goal)) {
+      const std::array<int, 9> at = open.front();
+      open.pop();
+      for (int b = 0; b < 8; ++b)
+        if (came.emplace(turn(at, b), std::pair{at, b}).second) open.push(turn(at, b));
+    }
+    if (!came.count(goal)) return false;
+    std::vector<int> path;
+    for (std::array<int, 9> at = goal; at != from; at = came[at].first) path.insert(path.begin(), came[at].second);
+    for (int button : path) {
+      PressAt(Centre(round->m_turn_buttons[static_cast<size_t>(button)]));
+      if (!RunUntil([&] { return !round->m_turning && !round->m_check_pending; }, 300)) return false;
+    }
+    return round->m_complete;
+  }
+  // The cards' pictures, clicked in their order, trial after trial.
+  bool PlayMemory(MGRememberPictures* memory) {
+    for (int trials = 0; trials < 12; ++trials) {
+      if (!RunUntil([&] { return memory->m_trial_phase == 2 || memory->m_trial_phase == 5; }, 1500)) return false;
+      if (memory->m_trial_phase == 5) return true;
+      const std::vector<int> answers = memory->m_answers;
+      if (!RunUntil([&] { return memory->m_trial_phase == 4 || memory->m_trial_phase == 5; }, 1500)) return false;
+      for (int n : answers) PressAt(Centre(memory->m_icons[static_cast<size_t>(n)].off));
+    }
+    return false;
+  }
+  // The sample lock's way out: the uprights and the cross bar out of the key bar's row,
+  // then the key bar out.
+  bool PlayLock(MGLock* lock) {
+    constexpr float kCell = 70.0f;
+    const struct {
+      int bar;
+      float dx, dy;
+    } moves[] = {{4, 0, kCell}, {3, -kCell, 0}, {2, 0, -2 * kCell}, {1, 0, -2 * kCell}, {0, 4 * kCell, 0}};
+    if (lock->m_bars.size() != 6) return false;
+    for (const auto& m : moves) {
+      const Vec3 from = Centre(lock->m_bars[static_cast<size_t>(m.bar)]);
+      Drag(from, from + Vec3(m.dx, m.dy, 0.0f), 10);
+    }
+    return true;
+  }
+  // Every loose piece dragged onto its place.
+  bool PlayPuzzle(MGPuzzle* puzzle) {
+    for (int i = 0; i < MGPuzzle::kPieces; ++i) {
+      if (puzzle->m_fitted[static_cast<size_t>(i)]) continue;
+      const Vec3 from = Centre(puzzle->m_pieces[static_cast<size_t>(i)]);
+      const Vec3 to = Centre(puzzle->m_places[static_cast<size_t>(i)]);
+      Drag(from, to, 6);
+      if (!puzzle->m_fitted[static_cast<size_t>(i)]) return false;
+    }
+    return true;
   }
 
   // The level: the board's own first move once the board rests.
   bool PlayLevel() {
     GameScreen* screen = Logic()->level_screen;
+    if (totem_type_placed >= 0 && !totem_seen_checked && screen->phase == LevelPhase::Play) {
+      totem_seen_checked = true;
+      totem_on_panel = PanelShowsTheTotem(totem_type_placed);
+    }
     if (screen->phase == LevelPhase::Failed) return false;
     if (screen->phase != LevelPhase::Play) {
       Frame();
@@ -216,6 +463,7 @@ class CampaignPlaythroughTest : public PlaythroughTest {
       Frame();
       return true;
     }
+    if (CastASpell()) return true;
     // The board's own search says whether there is a move; of the moves it would accept,
     // the one whose matches take the most keys (then the longest) is played.
     LinkManager::Instance()->NoMovesLeft();
@@ -287,6 +535,60 @@ class CampaignPlaythroughTest : public PlaythroughTest {
     }
     return score;
   }
+  // A charged totem is cast at once: on the plain gem nearest below a key chip (which
+  // then falls to new neighbours), the reshuffle and the swap by their own rules.
+  bool CastASpell() {
+    GamePanel* panel = GamePanel::instance;
+    Selector* selector = Selector::Instance();
+    if (!panel || selector->HasActiveSpell()) return false;
+    const int type = PressTotem(kTotemSwap);
+    if (type < 0 || !selector->current_spell) return type >= 0;
+    ++spells_cast;
+    if (type == kTotemReshuffle) return true;
+    if (const Cell* target = SpellTarget()) PressChip(target);
+    return true;
+  }
+  // A press on the first charged totem but one of the type left out; its type, or -1.
+  int PressTotem(int left_out) {
+    GamePanel* panel = GamePanel::instance;
+    if (!panel) return -1;
+    for (size_t i = 0; i < panel->totem_buttons.size() && i < panel->button_types.size(); ++i) {
+      GUIWindow* button = panel->totem_buttons[i];
+      const int type = panel->button_types[i];
+      if (!button || !button->visible || !button->enabled || type < 0 || type == left_out) continue;
+      ModelInstance* model = button->visual.GetModel();
+      if (!model) continue;
+      const BoundingBox& box = ModelBox(*model).world;
+      PressGui(Vec2((box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f));
+      return type;
+    }
+    return -1;
+  }
+  static const Cell* SpellTarget() {
+    FindKeyCells();
+    const Cell* best = nullptr;
+    float best_distance = 0.0f;
+    std::vector<const Cell*> plain;
+    for (const Cell* cell : CellManager::Instance()->cells) {
+      if (!cell->IsPlayed() || !cell->HasIdleChip()) continue;
+      const BoardChip* chip = cell->GetChip();
+      if (chip->GetAttribute(kAttrKey) != 0 || chip->GetAttribute(kAttrTough) != 0 ||
+          chip->GetAttribute(kAttrIce) != 0 || chip->GetColour() >= 5)
+        continue;
+      plain.push_back(cell);
+      for (const Cell* key : KeyCells()) {
+        if (cell->y >= key->y) continue;
+        const float dx = cell->x - key->x, dy = cell->y - key->y;
+        const float d = dx * dx + dy * dy;
+        if (!best || d < best_distance) {
+          best = cell;
+          best_distance = d;
+        }
+      }
+    }
+    if (!best && !plain.empty()) best = plain[plain.size() / 2];
+    return best;
+  }
   void PressChip(const Cell* cell) {
     const Vec2 p = cell->GetChip() ? cell->GetChip()->GetPosition() : cell->Position();
     PressGui(p);
@@ -296,6 +598,7 @@ class CampaignPlaythroughTest : public PlaythroughTest {
   template <class Condition>
   void PlayUntil(Condition condition, int frame_limit, const std::string& what) {
     const long start = frame_count;
+    long last_change = frame_count;
     int last_state = -1;
     while (!condition()) {
       const int state = State();
@@ -304,6 +607,12 @@ class CampaignPlaythroughTest : public PlaythroughTest {
         std::printf("  [%ld]   phase %d\n", frame_count, phase);
       }
       last_phase = phase;
+      if (state != last_state) last_change = frame_count;
+      if (frame_count - last_change > kStallFrames) {
+        FAIL() << what << ": stalled in " << StateName(State()) << " (" << Situation() << ") at location "
+               << Logic()->GetLocationIndex() << " stage " << Logic()->GetStageIndex() << "; trail "
+               << TrailText(Steps());
+      }
       if (state != last_state) {
         if (verbose)
           std::printf("  [%ld] %s (location %d stage %d)\n", frame_count, StateName(state), Logic()->GetLocationIndex(),
@@ -320,6 +629,18 @@ class CampaignPlaythroughTest : public PlaythroughTest {
       }
       if (Quitting()) FAIL() << what << ": the program quit";
     }
+  }
+  // What is on show, for a stall's message.
+  static std::string Situation() {
+    GameLogic* logic = Logic();
+    std::ostringstream out;
+    out << "level phase " << (logic->level_screen ? logic->level_screen->phase : -1) << ", hint "
+        << logic->IsHintShown() << ", dialogue " << logic->IsDialogShown() << ", trophy room "
+        << logic->IsTrophyScreenShown() << ", trophy held back " << logic->IsTrophySuspended() << ", box "
+        << IsMessageBoxOpen();
+    if (GamePanel* p = GamePanel::instance)
+      out << ", panel popup " << (p->current_popup ? p->current_popup->GetFormState() : -1);
+    return out.str();
   }
   static std::string Panel() {
     GamePanel* p = GamePanel::instance;
@@ -363,6 +684,15 @@ class CampaignPlaythroughTest : public PlaythroughTest {
   int dialog_lines = 0;
   int comics_pages = 0;
   int moves = 0;
+  int minigames_played = 0;
+  int spells_cast = 0;
+  int questions = 0;
+  int shop_hint_frames = 0;
+  int purchases = 0, totem_type_placed = -1;
+  bool totem_seen_checked = false, totem_on_panel = false;
+  int coins_spent = 0;
+  std::pair<int, int> totem_stage{-1, -1};
+  std::map<std::string, bool> minigame_solved;
   int last_phase = -1;
 };
 
@@ -399,6 +729,35 @@ TEST_F(CampaignPlaythroughTest, TheFirstLocationFromTheLogoToTheMapAfterItsLastS
   // The results saved the level won; the next location's opening is saved by the next
   // level's start.
   ExpectStoredProfile(0, static_cast<int>(stages) - 1);
+  EXPECT_EQ(LoggedErrors(), std::vector<std::string>());
+}
+
+TEST_F(CampaignPlaythroughTest, TheWholeCampaignFromTheLogoToTheExitQuestion) {
+  ASSERT_NO_FATAL_FAILURE(NewPlayerToTheCampaign());
+  const GameLogicConfig* config = GameLogicConfig::Instance();
+  size_t all_stages = 0;
+  for (const LocationInfo& l : config->locations) all_stages += l.stages.size();
+  ASSERT_NO_FATAL_FAILURE(
+      PlayUntil([&] { return theGame::instance->CurrentState() != Logic(); }, 50 * 60 * 60 * 3, "the campaign"));
+  const Trail steps = Steps();
+  if (verbose) std::printf("trail: %s\n", TrailText(steps).c_str());
+  Profile* player = Profile::current;
+  EXPECT_EQ(player->won_levels.size(), all_stages);
+  EXPECT_EQ(player->reached_location, static_cast<int>(config->locations.size()));
+  EXPECT_EQ(std::count(steps.begin(), steps.end(), S::LevelWon), static_cast<long>(all_stages));
+  EXPECT_EQ(std::count(steps.begin(), steps.end(), S::LevelFailed), 0);
+  EXPECT_EQ(minigames_played, 5);
+  for (const char* name : {"minigame_0", "minigame_1", "minigame_2", "minigame_3", "minigame_4"})
+    EXPECT_TRUE(player->minigames_done[name]) << name;
+  EXPECT_GT(purchases, 0) << "goods bought with the coins won";
+  EXPECT_GE(totem_type_placed, 0) << "a totem put into a slot";
+  EXPECT_TRUE(totem_on_panel) << "the totem bought shows on the next level's panel";
+  EXPECT_GT(trophies_seen, 0);
+  const Trail ending{S::FinalStage, S::FinalDialog, S::FinalComics, S::ComicsQueue, S::ExitToMenu, S::ReturnToMenu};
+  EXPECT_NE(std::search(steps.begin(), steps.end(), ending.begin(), ending.end()), steps.end()) << TrailText(steps);
+  EXPECT_GT(spells_cast, 0);
+  std::printf("playthrough: %d moves, %d spells, %d dialogue lines, %d comics pages, %d trophies, %d coins spent\n",
+              moves, spells_cast, dialog_lines, comics_pages, trophies_seen, coins_spent);
   EXPECT_EQ(LoggedErrors(), std::vector<std::string>());
 }
 
