@@ -485,6 +485,7 @@ class CampaignPlaythroughTest : public PlaythroughTest {
     Connection* best = fallback;
     int best_score = -1;
     FindKeyCells();
+    FindKeyConnections();
     LinkManager* links = LinkManager::Instance();
     for (Connection* c : ConnectionManager::Instance()->Connections()) {
       Cell* a = c->GetCell(0);
@@ -493,7 +494,9 @@ class CampaignPlaythroughTest : public PlaythroughTest {
       if (a->chip->GetAttribute(kAttrIce) != 0 || b->chip->GetAttribute(kAttrIce) != 0) continue;
       if (a->chip->GetColour() == kColourStone || b->chip->GetColour() == kColourStone) continue;
       a->SwapChips(*b);
-      const int score = RunScore(links, a) + RunScore(links, b);
+      int score = RunScore(links, a) + RunScore(links, b);
+      // A move that takes no key but sets up a swap that would: worth half a key.
+      if (score > 0 && score < 50) score += SetsUpAKey(links, c) ? 25 : 0;
       a->SwapChips(*b);
       if (score > best_score && score > 0) {
         best_score = score;
@@ -502,6 +505,42 @@ class CampaignPlaythroughTest : public PlaythroughTest {
     }
     if (score_out) *score_out = best_score;
     return best;
+  }
+  // Whether one of the swaps at a key chip or beside it makes a run with the key.
+  static bool SetsUpAKey(LinkManager* links, Connection* made) {
+    for (Connection* c : KeyConnections()) {
+      if (c == made) continue;
+      Cell* a = c->GetCell(0);
+      Cell* b = c->GetCell(1);
+      if (!a->chip || !b->chip || a->chip->GetAttribute(kAttrIce) != 0 || b->chip->GetAttribute(kAttrIce) != 0 ||
+          a->chip->GetColour() == kColourStone || b->chip->GetColour() == kColourStone)
+        continue;
+      a->SwapChips(*b);
+      const bool key = RunScore(links, a) >= 50 || RunScore(links, b) >= 50;
+      a->SwapChips(*b);
+      if (key) return true;
+    }
+    return false;
+  }
+  // The swap connections at a key chip's cell or at a cell next to one.
+  static std::vector<Connection*>& KeyConnections() {
+    static std::vector<Connection*> found;
+    return found;
+  }
+  static void FindKeyConnections() {
+    KeyConnections().clear();
+    std::vector<const Cell*> near = KeyCells();
+    const auto& all = ConnectionManager::Instance()->Connections();
+    for (Connection* c : all)
+      for (const Cell* k : KeyCells())
+        if (c->GetCell(0) == k || c->GetCell(1) == k)
+          near.push_back(c->GetCell(0) == k ? c->GetCell(1) : c->GetCell(0));
+    for (Connection* c : all) {
+      if (c->GetFlag() != 0 || !c->GetCell(0) || !c->GetCell(1)) continue;
+      if (std::find(near.begin(), near.end(), c->GetCell(0)) != near.end() ||
+          std::find(near.begin(), near.end(), c->GetCell(1)) != near.end())
+        KeyConnections().push_back(c);
+    }
   }
   static std::vector<const Cell*>& KeyCells() {
     static std::vector<const Cell*> cells;
@@ -547,6 +586,14 @@ class CampaignPlaythroughTest : public PlaythroughTest {
     if (type < 0 || !selector->current_spell) return type >= 0;
     ++spells_cast;
     if (type == kTotemReshuffle) return true;
+    // The key chip itself when the spell takes it, else the gem under it.
+    FindKeyCells();
+    const std::vector<const Cell*> keys = KeyCells();
+    for (const Cell* key : keys) {
+      if (!key->HasIdleChip()) continue;
+      PressChip(key);
+      if (!selector->current_spell || selector->current_spell->armed) return true;
+    }
     if (const Cell* target = SpellTarget()) PressChip(target);
     return true;
   }
@@ -700,8 +747,24 @@ class CampaignPlaythroughTest : public PlaythroughTest {
   static std::string Panel() {
     GamePanel* p = GamePanel::instance;
     if (!p) return "no panel";
-    return "keys " + std::to_string(p->keys) + " of " + std::to_string(p->goal) + ", key chips on the board " +
-           std::to_string(ChipManager::Instance()->key.count) + ", mana " + std::to_string(p->mana);
+    int in_cells = 0, shown = 0;
+    for (const Cell* c : CellManager::Instance()->cells)
+      if (c->chip && c->chip->GetAttribute(kAttrKey) != 0) ++in_cells;
+    std::string held;
+    for (const Chip* c : ChipManager::Instance()->pool) {
+      if (c->shown && c->attributes[kAttrKey] != 0) ++shown;
+      if (!c->free && c->attributes[kAttrKey] != 0)
+        held += " [state " + std::to_string(c->StateId()) + " shown " + std::to_string(c->shown) + " cell " +
+                std::to_string(c->cell != nullptr) + " marked " + std::to_string(c->marked) + " at " +
+                std::to_string(c->X()) + "," + std::to_string(c->Y()) + " colour " + std::to_string(c->Colour()) + "]";
+    }
+    return "keys " + std::to_string(p->keys) + " of " + std::to_string(p->goal) + ", key chips counted " +
+           std::to_string(ChipManager::Instance()->key.count) + ", in cells " + std::to_string(in_cells) + ", shown " +
+           std::to_string(shown) + held + ", saved sets " + std::to_string(ChipManager::Instance()->saved_sets.size()) +
+           ", refill " + std::to_string(ChipManager::Instance()->refill_enabled) + ", mana " + std::to_string(p->mana) +
+           " of " + std::to_string(p->mana_capacity) + ", time " + std::to_string(p->time_limit) + ", totems " +
+           std::to_string(Profile::current->chosen_totems.size()) + ", coins " +
+           std::to_string(Profile::current->coins);
   }
   std::string StageName() const {
     const StageInfo* s = Logic()->current_stage;
@@ -833,8 +896,9 @@ TEST_F(CampaignPlaythroughTest, AStretchDrawnEveryFrameEndsAsTheSameStretchDrawn
   EXPECT_TRUE(results[0] == results[1]) << "the frame counts or the last pictures differ";
 }
 
-// Off until the scripted player wins every stage at its first try: it loses level_3_06
-// (12 keys of 13) with the seeds of today.
+// Off until the scripted player wins every stage at its first try: it loses level_2_09 on
+// its last key, with the board's key count at one while no key chip is on the board, so
+// that no new key comes.
 TEST_F(CampaignPlaythroughTest, DISABLED_TheWholeCampaignFromTheLogoToTheExitQuestion) {
   ASSERT_NO_FATAL_FAILURE(NewPlayerToTheCampaign());
   const GameLogicConfig* config = GameLogicConfig::Instance();
