@@ -209,9 +209,9 @@ TEST_F(TotemsTest, ATrophyDuringTheTotemTutorialEndsTheTutorial) {
   panel->AwardTrophy("combo", 1);
   EXPECT_EQ(logic->GetState(), GameLogicState::NewTrophy);
   EXPECT_EQ(logic->saved_state, GameLogicState::Level) << "the trophy goes back to play";
-  EXPECT_FALSE(logic->IsHintShown());
   EXPECT_TRUE(selector->input_enabled);
   EXPECT_EQ(selector->tutorial_target, nullptr);
+  EXPECT_TRUE(FramesUntil([&] { return !logic->IsHintShown(); }, 100)) << "the tutorial's hint closes";
   campaign_test::IdleCampaign();
 }
 
