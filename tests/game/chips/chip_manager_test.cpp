@@ -224,6 +224,30 @@ TEST_F(ChipManagerTest, ASpellDestroysOnlyIdleShownUnmarkedChips) {
   EXPECT_FALSE(manager->DestroyChip(idle)) << "not twice";
 }
 
+// The highlight wave ends with its time, also while the board is not drawn: otherwise no
+// new wave could start (and draw its origin from the generator) until the next drawing.
+TEST_F(ChipManagerTest, AWaveRunsOutWithItsTimeWithoutADrawing) {
+  BuildGrid(2, 1);
+  FillWithoutRuns();
+  ChipManager* manager = ChipManager::Instance();
+  Step();
+  EXPECT_FALSE(manager->wave_running) << "the level's opening wave has no time to run";
+  manager->StartWave();
+  ASSERT_TRUE(manager->wave_running);
+  const float seconds = manager->wave_time;
+  int frames = 0;
+  while (manager->wave_running && frames < 1000) {
+    Step();
+    ++frames;
+  }
+  EXPECT_FALSE(manager->wave_running);
+  EXPECT_NEAR(frames * game_test::kFrameSeconds, seconds, game_test::kFrameSeconds);
+  manager->wave_time = 1.0f;
+  manager->StartWave();
+  EXPECT_TRUE(manager->wave_running);
+  EXPECT_FLOAT_EQ(manager->wave_time, seconds) << "a new wave starts";
+}
+
 TEST_F(ChipManagerTest, TheSwapHintPlaysBothPreviewsThereAndBack) {
   BuildGrid(2, 1);
   FillWithoutRuns();

@@ -196,6 +196,25 @@ TEST_F(TotemsTest, TheFirstChargeRunsTheTutorialUntilTheSpellTakesItsTarget) {
   EXPECT_EQ(logic->GetState(), GameLogicState::Level);
 }
 
+// A trophy won while the tutorial waits for the totem's press takes over: the tutorial's
+// hint goes and the board takes input again (left under the trophy, nothing would end them).
+TEST_F(TotemsTest, ATrophyDuringTheTotemTutorialEndsTheTutorial) {
+  Selector* selector = Selector::Instance();
+  profile->hint_bits[25] = false;
+  profile->trophies.assign(Profile::kTrophies, 0);
+  StartLevel();
+  Charge(0.2f);
+  ASSERT_EQ(logic->GetState(), GameLogicState::TotemHint);
+  ASSERT_FALSE(selector->input_enabled);
+  panel->AwardTrophy("combo", 1);
+  EXPECT_EQ(logic->GetState(), GameLogicState::NewTrophy);
+  EXPECT_EQ(logic->saved_state, GameLogicState::Level) << "the trophy goes back to play";
+  EXPECT_TRUE(selector->input_enabled);
+  EXPECT_EQ(selector->tutorial_target, nullptr);
+  EXPECT_TRUE(FramesUntil([&] { return !logic->IsHintShown(); }, 100)) << "the tutorial's hint closes";
+  campaign_test::IdleCampaign();
+}
+
 TEST_F(TotemsTest, HoveringAButtonOrItsUnlitFrameShowsTheTotemsText) {
   StartLevel();
   ASSERT_TRUE(FramesUntil([this] { return panel->panel_form->GetFormState() == GameForm::kWorking; }));

@@ -50,6 +50,12 @@ bool ShopButton::HandleInput() {
 
 bool ShopButton::Render() {
   if (!GUIButton::Render() || !selector) return false;
+  FadeSelector();
+  return true;
+}
+
+void ShopButton::FadeSelector() {
+  if (!selector) return;
   Color c = selector->own_color;
   if (wait && state != kDisabled) state = kNormal;
   if (state != kNormal) {
@@ -60,7 +66,6 @@ bool ShopButton::Render() {
   }
   selector->SetColor(c, true);
   selector->SetVisible(enabled && (state != kNormal || c.a > 0.0f));
-  return true;
 }
 
 GUIWindow* CreateShopButton(const std::string& name, GUIWindow* parent) { return new ShopButton(name, parent); }

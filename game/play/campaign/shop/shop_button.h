@@ -21,6 +21,9 @@ class ShopButton : public GUIButton {
   bool Update() override;
   bool HandleInput() override;
   bool Render() override;
+  // The highlight follows the button: full while it is not normal, then fading out. The
+  // drawing runs it once a frame; a frame that is not drawn must run it itself.
+  void FadeSelector();
   bool HitTest(const PickSegment& segment) override;
 
   GUIWindow* selector = nullptr;    // not owned; a sibling

@@ -565,6 +565,9 @@ void GamePanel::AwardTrophy(const std::string& kind, int level) {
   slot = level;
   cConfig::Instance()->SetProperty("trophy", TrophyKey(k, level));
   if (!logic) return;
+  // The trophy takes over from the totem tutorial, which ends here: left waiting under the
+  // trophy, its hint and its locked board would never be given back.
+  EndTotemHint();
   logic->SetState(GameLogicState::NewTrophy);
   if (current_popup && current_popup->GetFormState() != GameForm::kHidden &&
       (logic->GetState() == GameLogicState::NewTrophy || logic->GetState() == GameLogicState::TrophyResumed))
@@ -747,6 +750,7 @@ void GamePanel::EndTotemHint() {
   if (!logic || logic->GetState() != GameLogicState::TotemHint) return;
   logic->HideHints();
   Selector::Instance()->tutorial_target = nullptr;
+  Selector::Instance()->input_enabled = true;
 }
 
 void GamePanel::OnTotemButton(GUIWindow* button) {

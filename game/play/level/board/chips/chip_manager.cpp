@@ -126,6 +126,9 @@ void ChipManager::Clear() {
 void ChipManager::Update() {
   ++frame;
   wave_time -= cTimerManager::Instance()->GetFrameTime();
+  // The wave ends with its time, whether or not the board is drawn: a new one may start
+  // from then on, and starting one takes a number from the generator.
+  if (wave_time <= 0.0f) wave_running = false;
   all_idle = true;
   any_reshuffling = false;
   for (size_t i = 0; i < pool.size(); ++i) {
@@ -164,7 +167,6 @@ void ChipManager::DrawChips() {
       chip->RenderHighlight(h);
     }
   }
-  if (p >= 1.0f) wave_running = false;
 }
 
 void ChipManager::DrawPreview() {
