@@ -313,22 +313,8 @@ Canvas::Coverage Icon(const std::string& icon, float cx, float cy, float s) {
     auto spark = Polygon(Star(cx + s * 0.62f, cy - s * 0.8f, s * 0.3f, s * 0.1f, 4, 0.4f));
     return [=](float x, float y) { return std::max({ball(x, y), fuse(x, y), spark(x, y)}); };
   }
-  if (icon == "time") {
-    auto glass = Polygon({{cx - s * 0.6f, cy - s * 0.8f},
-                          {cx + s * 0.6f, cy - s * 0.8f},
-                          {cx + s * 0.08f, cy},
-                          {cx + s * 0.6f, cy + s * 0.8f},
-                          {cx - s * 0.6f, cy + s * 0.8f},
-                          {cx - s * 0.08f, cy}});
-    auto caps = [=](float x, float y) {
-      return std::max(
-          Cover(SegmentDistance(x, y, {cx - s * 0.72f, cy - s * 0.86f}, {cx + s * 0.72f, cy - s * 0.86f}) - s * 0.08f),
-          Cover(SegmentDistance(x, y, {cx - s * 0.72f, cy + s * 0.86f}, {cx + s * 0.72f, cy + s * 0.86f}) - s * 0.08f));
-    };
-    return [=](float x, float y) { return std::max(glass(x, y), caps(x, y)); };
-  }
   if (icon == "explosion") return Polygon(Star(cx, cy, s * 0.9f, s * 0.42f, 8, 0.2f));
-  if (icon == "shuffle") {
+  if (icon == "swap") {  // two chips trading places
     auto upper = Polygon({{cx - s * 0.8f, cy - s * 0.42f},
                           {cx + s * 0.25f, cy - s * 0.42f},
                           {cx + s * 0.25f, cy - s * 0.72f},
@@ -344,6 +330,26 @@ Canvas::Coverage Icon(const std::string& icon, float cx, float cy, float s) {
                           {cx - s * 0.25f, cy + s * 0.08f},
                           {cx + s * 0.8f, cy + s * 0.08f}});
     return [=](float x, float y) { return std::max(upper(x, y), lower(x, y)); };
+  }
+  if (icon == "shuffle") {  // two arrows chasing round a ring: the board stirred
+    const float radius = s * 0.58f, half = s * 0.1f;
+    auto ring = [=](float x, float y) {
+      const float dx = x - cx, dy = y - cy;
+      const float a = std::atan2(dy, dx);
+      // Two arcs, each a little short of half the ring, leaving room for the heads.
+      const bool on = std::fmod(a + 2 * kPi + kPi * 0.12f, kPi) < kPi * 0.7f;
+      return on ? Cover(std::fabs(std::sqrt(dx * dx + dy * dy) - radius) - half) : 0.0f;
+    };
+    auto head = [=](float at) {
+      const float ex = cx + radius * std::cos(at), ey = cy + radius * std::sin(at);
+      const float tx = -std::sin(at), ty = std::cos(at);  // along the turn
+      const float nx = std::cos(at), ny = std::sin(at);   // across it
+      return Polygon({{ex + tx * s * 0.34f, ey + ty * s * 0.34f},
+                      {ex + nx * s * 0.27f, ey + ny * s * 0.27f},
+                      {ex - nx * s * 0.27f, ey - ny * s * 0.27f}});
+    };
+    auto a = head(kPi * 0.58f), b = head(kPi * 1.58f);
+    return [=](float x, float y) { return std::max({ring(x, y), a(x, y), b(x, y)}); };
   }
   // discard: a cross
   auto a = Stroke({cx - s * 0.6f, cy - s * 0.6f}, {cx + s * 0.6f, cy + s * 0.6f}, s * 0.2f);

@@ -239,7 +239,7 @@ struct TotemLook {
 constexpr TotemLook kTotems[] = {{"totem_discard", "discard", "#9a55c8"},
                                  {"totem_explosion", "explosion", "#e0483a"},
                                  {"totem_bomb", "bomb", "#c8582c"},
-                                 {"totem_time", "time", "#3f9fd8"},
+                                 {"totem_time", "swap", "#3f9fd8"},
                                  {"totem_shuffle", "shuffle", "#6fa83b"}};
 
 void PaintGoods(Canvas& c, const PictureRecipe& r, float ox, float oy, int) {
