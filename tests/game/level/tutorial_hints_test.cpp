@@ -75,8 +75,9 @@ TEST_F(TutorialHintsTest, TextOnlyHintsLeaveTheStateAsItWas) {
     bool second_step;
     const char* text_id;
   } kCases[] = {
-      {0, false, "hint_0"},           {0, true, "hint_0"},            {19, false, "minigame_0_help"},
-      {20, false, "minigame_1_help"}, {21, false, "minigame_2_help"}, {22, false, "minigame_3_help"},
+      {0, false, "hint_0"},           {0, true, "hint_0"},
+      {19, false, "minigame_0_help"}, {20, false, "minigame_1_help"},
+      {21, false, "minigame_2_help"}, {22, false, "minigame_3_help"},
       {23, false, "minigame_4_help"},
   };
   const Vec3 at(400.0f, 300.0f, 0.0f);
