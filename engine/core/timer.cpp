@@ -31,15 +31,16 @@ void cTimer::Reset(float seconds) {
   }
 }
 
-float cTimer::GetElapsed() const {
+float cTimer::GetElapsed() const { return static_cast<float>(GetElapsedSeconds()); }
+
+double cTimer::GetElapsedSeconds() const {
   if (m_use_performance_counter) {
-    if (m_frequency <= 0) return 0.0f;
-    return static_cast<float>(static_cast<double>(PerformanceCount() - m_start_count) /
-                              static_cast<double>(m_frequency));
+    if (m_frequency <= 0) return 0.0;
+    return static_cast<double>(PerformanceCount() - m_start_count) / static_cast<double>(m_frequency);
   }
   // Unsigned difference: correct across the 32-bit wrap of the clock.
   uint32_t elapsed = timeGetTime() - m_start_milliseconds;
-  return static_cast<float>(elapsed * 0.001);
+  return elapsed * 0.001;
 }
 
 cTimerManager::cTimerManager() {
@@ -60,10 +61,10 @@ cTimerManager::~cTimerManager() {
 }
 
 void cTimerManager::Update() {
-  float t1 = m_main_timer->GetElapsed();
-  m_frame_time = t1 - m_previous_reading;
+  const double t1 = m_main_timer->GetElapsedSeconds();
+  m_frame_time = static_cast<float>(t1 - m_previous_reading);
   // The moment between the two readings is counted in neither frame.
-  m_previous_reading = m_main_timer->GetElapsed();
+  m_previous_reading = m_main_timer->GetElapsedSeconds();
   m_frame_time = std::clamp(m_frame_time, 0.001f, 0.1f);
 }
 

@@ -17,6 +17,10 @@ class cTimer {
   // Elapsed time restarts at `seconds` (the start is placed that far in the past).
   void Reset(float seconds);
   float GetElapsed() const;
+  // The same reading at full precision: a float of seconds since the start loses the
+  // fraction of a millisecond within hours, and a frame's difference of two such readings
+  // would then depend on how long the clock has run.
+  double GetElapsedSeconds() const;
 
  private:
   bool m_use_performance_counter;
@@ -49,6 +53,6 @@ class cTimerManager : public Singletone<cTimerManager> {
   std::vector<int> m_used_slots;  // in order of creation
   std::vector<cTimer*> m_timers;
   cTimer* m_main_timer = nullptr;
-  float m_previous_reading = 0.0f;
+  double m_previous_reading = 0.0;
   float m_frame_time = 0.0f;
 };

@@ -33,6 +33,26 @@ TEST_F(TimerTest, FrameTimeIsClampedToItsBounds) {
   }
 }
 
+// A frame of 20 ms measures the same whether the clock has run a minute or days: the
+// animations and the level clock step alike in every run of the program.
+TEST_F(TimerTest, AFrameMeasuresTheSameHoweverLongTheClockHasRun) {
+  cTimerManager* timers = cTimerManager::Instance();
+  timers->Update();
+  uint64_t now = 0;  // microseconds the clock has run
+  for (uint64_t uptime : {uint64_t{1}, uint64_t{100}, uint64_t{1000}, uint64_t{3 * 3600}, uint64_t{20 * 86400}}) {
+    SCOPED_TRACE(testing::Message() << uptime << " s");
+    AdvanceMultimediaTimeMicroseconds(uptime * 1000000 - now);
+    now = uptime * 1000000;
+    timers->Update();
+    for (int frame = 0; frame < 3; ++frame) {
+      AdvanceMultimediaTimeMicroseconds(20000);
+      now += 20000;
+      timers->Update();
+      EXPECT_EQ(timers->GetFrameTime(), 0.02f) << "frame " << frame;
+    }
+  }
+}
+
 TEST_F(TimerTest, FirstUpdateMeasuresFromConstruction) {
   cTimerManager* timers = cTimerManager::Instance();
   AdvanceMultimediaTimeMicroseconds(25000);

@@ -129,10 +129,10 @@ class CampaignTest : public game_test::GameFixture {
     return RunUntilState(GameLogicState::Level) &&
            FramesUntil([&] { return logic->level_screen->phase == LevelPhase::Play; }, 600);
   }
-  // The board's own moves until the level leaves play.
-  bool WinTheLevel() {
+  // The board's own moves, at most `moves` of them, until the level leaves play.
+  bool WinTheLevel(int moves = 80) {
     Selector* selector = Selector::Instance();
-    for (int moves = 0; moves < 80 && logic->level_screen->phase == LevelPhase::Play; ++moves) {
+    for (int played = 0; played < moves && logic->level_screen->phase == LevelPhase::Play; ++played) {
       if (!FramesUntil(
               [&] {
                 ChipManager::Instance()->RefreshIdle();

@@ -13,6 +13,7 @@ namespace {
 struct GameResult {
   int phase, state, score, keys;
   float mana;
+  int final_score;  // with the results screen's bonuses
   bool operator==(const GameResult&) const = default;
 };
 
@@ -20,10 +21,10 @@ class LevelGamesTest : public LevelTest {
  protected:
   GameResult Result() {
     GamePanel* panel = GamePanel::Instance();
-    return {Phase(), logic->GetState(), panel->score, panel->keys, panel->mana};
+    return {Phase(), logic->GetState(), panel->score, panel->keys, panel->mana, panel->score};
   }
   // Plays the board's own moves until the level leaves play; a won level's results are
-  // closed at once.
+  // closed at once. The score and keys are the board's, the final score the results'.
   GameResult PlayToTheEnd() {
     for (int moves = 0; moves < 60 && Phase() == LevelPhase::Play; ++moves)
       if (!PlayOneMove()) break;
@@ -57,6 +58,8 @@ TEST_F(LevelGamesTest, AScriptedGameIsWonTheSameWayEveryTime) {
     EXPECT_EQ(result.keys, 2);
     EXPECT_EQ(result.score, 1620);
     EXPECT_FLOAT_EQ(result.mana, 48.0f);
+    // With the results screen's time and mana bonuses on top.
+    EXPECT_EQ(result.final_score, 10433);
     if (run == 0) first = result;
     else EXPECT_EQ(result, first) << "the same seed and clicks give the same game";
     TearDown();

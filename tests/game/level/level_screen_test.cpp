@@ -1,7 +1,9 @@
 // The level screen's phases through the harness: the intro's and the path's timing, a
-// message box that freezes the board and the clock, and an end that is both complete and
-// out of time.
+// message box or a trophy that freezes the board and the clock, and an end that is both
+// complete and out of time.
 #include <algorithm>
+#include <ostream>
+#include <string>
 
 #include "engine/gui/gui_static.h"
 #include "game/framework/message_boxes.h"
@@ -36,25 +38,64 @@ TEST_F(LevelScreenTest, TheIntroAndThePathTakeTheirTime) {
   EXPECT_FLOAT_EQ(Screen_()->background_colour.r, GameScreen::kDimmed);
 }
 
-TEST_F(LevelScreenTest, AMessageBoxFreezesTheBoardAndTheClock) {
+// What can come up over a level in play: each freezes the board and the clock while the
+// background goes on dimming, and play goes on once it is gone.
+struct Cover {
+  const char* name;
+  void (*open)(GameLogic* logic);
+  bool (*shown)(GameLogic* logic);
+  void (*close)(GameLogic* logic);
+};
+
+const Cover kCovers[] = {
+    {"message box", [](GameLogic*) { ShowOkBox(u"Paused", u"A box over the level"); },
+     [](GameLogic*) { return IsMessageBoxOpen(); },
+     [](GameLogic*) { OkBoxInstance()->SetFormState(GameForm::kHidden); }},
+    // A trophy won in play: the score passes the first grade of the score trophy.
+    {"trophy",
+     [](GameLogic*) {
+       Profile::current->trophies[static_cast<size_t>(TrophyKindIndex("scores"))] = 0;
+       GamePanel::Instance()->AddScore(500000, nullptr);
+     },
+     [](GameLogic* logic) { return logic->IsTrophyScreenShown() && logic->GetState() == GameLogicState::NewTrophy; },
+     [](GameLogic* logic) { logic->stage_screen->m_trophy_screen->SetFormState(GameForm::kHidden); }},
+};
+
+void PrintTo(const Cover& cover, std::ostream* os) { *os << cover.name; }
+
+class LevelCoverTest : public LevelScreenTest, public testing::WithParamInterface<Cover> {};
+
+TEST_P(LevelCoverTest, FreezesTheBoardAndTheClockWhileTheBackgroundDims) {
+  const Cover& cover = GetParam();
   ASSERT_TRUE(Start());
   ASSERT_TRUE(StepUntil([&] { return Phase() == LevelPhase::Play; }, 400));
   Step(5);
   GamePanel* panel = GamePanel::Instance();
-  ShowOkBox(u"Paused", u"A box over the level");
-  ASSERT_TRUE(IsMessageBoxOpen());
+  cover.open(logic);
+  ASSERT_TRUE(cover.shown(logic));
   const float elapsed = panel->elapsed;
   const unsigned frame = ChipManager::Instance()->Frame();
-  // Behind the box the background still dims towards play's brightness.
+  // Behind it the background still dims towards play's brightness.
   Screen_()->background_colour = Color(0.8f, 0.8f, 0.8f, 1.0f);
   Step(10);
+  ASSERT_TRUE(cover.shown(logic));
   EXPECT_FLOAT_EQ(panel->elapsed, elapsed);
   EXPECT_EQ(ChipManager::Instance()->Frame(), frame);
   EXPECT_LT(Screen_()->background_colour.r, 0.8f);
-  OkBoxInstance()->SetFormState(GameForm::kHidden);
+  EXPECT_EQ(Phase(), LevelPhase::Play);
+  cover.close(logic);
   Step(3);
+  EXPECT_EQ(logic->GetState(), GameLogicState::Level);
   EXPECT_GT(panel->elapsed, elapsed);
+  EXPECT_NE(ChipManager::Instance()->Frame(), frame);
 }
+
+INSTANTIATE_TEST_SUITE_P(Covers, LevelCoverTest, testing::ValuesIn(kCovers),
+                         [](const testing::TestParamInfo<Cover>& info) {
+                           std::string name = info.param.name;
+                           std::replace(name.begin(), name.end(), ' ', '_');
+                           return name;
+                         });
 
 TEST_F(LevelScreenTest, CompleteAndTimeUpInOneFrameCountsAsComplete) {
   ASSERT_TRUE(Start());

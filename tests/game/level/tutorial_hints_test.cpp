@@ -1,6 +1,11 @@
-// Where a tutorial hint puts its pointer: the "click here" frame beside the arrow's tip, and
-// the help text lifted out of the way when the arrow would cover it.
+// Where a tutorial hint puts its pointer: the "click here" frame beside the arrow's tip, the
+// help text lifted out of the way when the arrow would cover it, and the hints that show
+// their text alone.
+#include "engine/core/text.h"
+#include "engine/gui/gui_system.h"
+#include "engine/gui/gui_text_manager.h"
 #include "engine/render/model_instance.h"
+#include "game/play/level/board/link.h"
 #include "tests/game/level/level_fixture.h"
 
 namespace level_test {
@@ -60,6 +65,49 @@ TEST_F(TutorialHintsTest, AnArrowOverTheHelpTextLiftsTheTextOutOfItsWay) {
     EXPECT_FLOAT_EQ(help.y, c.moved ? 400.0f : 0.0f);
     logic->HideHints();
   }
+}
+
+// The swap tutorial with no swap on the board and the minigames' help: the text only, no
+// pointer, and the campaign stays in the state it was in.
+TEST_F(TutorialHintsTest, TextOnlyHintsLeaveTheStateAsItWas) {
+  const struct {
+    int hint;
+    bool second_step;
+    const char* text_id;
+  } kCases[] = {
+      {0, false, "hint_0"},           {0, true, "hint_0"},
+      {19, false, "minigame_0_help"}, {20, false, "minigame_1_help"},
+      {21, false, "minigame_2_help"}, {22, false, "minigame_3_help"},
+      {23, false, "minigame_4_help"},
+  };
+  const Vec3 at(400.0f, 300.0f, 0.0f);
+  for (const auto& c : kCases)
+    for (int state : {GameLogicState::Level, GameLogicState::Minigame}) {
+      SCOPED_TRACE(testing::Message() << "hint " << c.hint << (c.second_step ? " second step" : "") << " in state "
+                                      << state);
+      for (GameForm* form : {logic->click_here, logic->help})
+        if (form) form->SetFormState(GameForm::kHidden);
+      LinkManager::Instance()->hint_connection = nullptr;
+      logic->hint_connection = nullptr;
+      logic->state = state;
+      logic->saved_state = GameLogicState::StageMap;
+      profile->hint_bits[static_cast<size_t>(c.hint)] = false;
+      logic->ShowHint(c.hint, c.second_step, &at);
+      Frames(2);
+      EXPECT_EQ(logic->GetState(), state);
+      EXPECT_TRUE(profile->hint_bits[static_cast<size_t>(c.hint)]);
+      ASSERT_NE(logic->help, nullptr);
+      EXPECT_TRUE(logic->help->visible);
+      const std::u16string wanted = GUISystem::Live()->text_manager->GetText(c.text_id);
+      EXPECT_FALSE(wanted.empty());
+      const std::string* text = logic->help->FindChild("text")->GetProperty("text");
+      EXPECT_EQ(text ? *text : "", ToUtf8(wanted));
+      EXPECT_FALSE(logic->click_here && logic->click_here->visible) << "no pointer";
+      EXPECT_EQ(Selector::Instance()->tutorial_target, nullptr);
+      logic->HideHints();
+      EXPECT_EQ(logic->GetState(), state) << "hiding the text leaves the state too";
+    }
+  logic->state = GameLogicState::None;
 }
 
 }  // namespace
