@@ -572,6 +572,14 @@ class CampaignPlaythroughTest : public PlaythroughTest {
         // A run under a key chip lets it fall towards new neighbours.
         for (const Cell* key : KeyCells())
           if (std::abs(key->x - cell->x) < 30.0f && cell->y < key->y) score += 8;
+        // A run within two cells of a key chip deals it new neighbours: the way to a key on
+        // the bottom row, which never falls.
+        for (const Cell* key : KeyCells()) {
+          if (key != cell && std::hypot(key->x - cell->x, key->y - cell->y) < 130.0f) {
+            score += 4;
+            break;
+          }
+        }
       }
     }
     return score;
@@ -670,6 +678,10 @@ class CampaignPlaythroughTest : public PlaythroughTest {
     FindKeyCells();
     const Cell* best = nullptr;
     float best_distance = 0.0f;
+    // A key on the bottom row has nothing below it: then the gem nearest to a key, whose
+    // blast may reach it or the stones that wall it in.
+    const Cell* nearest = nullptr;
+    float nearest_distance = 0.0f;
     std::vector<const Cell*> plain;
     for (const Cell* cell : CellManager::Instance()->cells) {
       if (!cell->IsPlayed() || !cell->HasIdleChip()) continue;
@@ -679,15 +691,20 @@ class CampaignPlaythroughTest : public PlaythroughTest {
         continue;
       plain.push_back(cell);
       for (const Cell* key : KeyCells()) {
-        if (cell->y >= key->y) continue;
         const float dx = cell->x - key->x, dy = cell->y - key->y;
         const float d = dx * dx + dy * dy;
+        if (!nearest || d < nearest_distance) {
+          nearest = cell;
+          nearest_distance = d;
+        }
+        if (cell->y >= key->y) continue;
         if (!best || d < best_distance) {
           best = cell;
           best_distance = d;
         }
       }
     }
+    if (!best) best = nearest;
     if (!best && !plain.empty()) best = plain[plain.size() / 2];
     return best;
   }
@@ -744,6 +761,8 @@ class CampaignPlaythroughTest : public PlaythroughTest {
       out << ", panel popup " << (p->current_popup ? p->current_popup->GetFormState() : -1);
     return out.str();
   }
+  // Once a lost level has cleared out its board, every chip has flown out with its key
+  // taken off: the key chips are then only in the saved sets, while the count still holds them.
   static std::string Panel() {
     GamePanel* p = GamePanel::instance;
     if (!p) return "no panel";
@@ -759,7 +778,9 @@ class CampaignPlaythroughTest : public PlaythroughTest {
                 std::to_string(c->X()) + "," + std::to_string(c->Y()) + " colour " + std::to_string(c->Colour()) + "]";
     }
     return "keys " + std::to_string(p->keys) + " of " + std::to_string(p->goal) + ", key chips counted " +
-           std::to_string(ChipManager::Instance()->key.count) + ", in cells " + std::to_string(in_cells) + ", shown " +
+           std::to_string(ChipManager::Instance()->key.count) + " (added " +
+           std::to_string(ChipManager::Instance()->key.total) + " of " +
+           std::to_string(ChipManager::Instance()->key.limit) + "), in cells " + std::to_string(in_cells) + ", shown " +
            std::to_string(shown) + held + ", saved sets " + std::to_string(ChipManager::Instance()->saved_sets.size()) +
            ", refill " + std::to_string(ChipManager::Instance()->refill_enabled) + ", mana " + std::to_string(p->mana) +
            " of " + std::to_string(p->mana_capacity) + ", time " + std::to_string(p->time_limit) + ", totems " +
@@ -896,9 +917,9 @@ TEST_F(CampaignPlaythroughTest, AStretchDrawnEveryFrameEndsAsTheSameStretchDrawn
   EXPECT_TRUE(results[0] == results[1]) << "the frame counts or the last pictures differ";
 }
 
-// Off until the scripted player wins every stage at its first try: it loses level_2_09 on
-// its last key, with the board's key count at one while no key chip is on the board, so
-// that no new key comes.
+// Off until the scripted player wins every stage at its first try: it loses level_4_05 on
+// its last key, a tough, iced key chip in the bottom corner beside a stone, which none of
+// its moves or spells reaches before the time runs out.
 TEST_F(CampaignPlaythroughTest, DISABLED_TheWholeCampaignFromTheLogoToTheExitQuestion) {
   ASSERT_NO_FATAL_FAILURE(NewPlayerToTheCampaign());
   const GameLogicConfig* config = GameLogicConfig::Instance();
