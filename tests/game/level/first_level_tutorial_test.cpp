@@ -52,5 +52,29 @@ TEST_F(FirstLevelTutorialTest, TheKeyHintShowsItsTextThenTheSwapTutorialItsPoint
   EXPECT_TRUE(Showing(logic->click_here, "arrow_left"));
 }
 
+// The wrong-swap hint is taken away by a press after its second, and play goes on in the
+// level: the campaign goes back to the level, not to where it was before it.
+TEST_F(FirstLevelTutorialTest, TheWrongSwapHintGivesPlayBack) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(StepUntil([&] { return Phase() == LevelPhase::Play; }, 400));
+  ASSERT_TRUE(StepUntilSettled(600));
+  profile->hint_bits[4] = false;
+  Cell* first = nullptr;
+  Cell* second = nullptr;
+  ASSERT_TRUE(FindWrongSwap(first, second));
+  ClickGui(ChipAt(first));
+  ClickGui(ChipAt(second));
+  ASSERT_TRUE(StepUntil([&] { return logic->IsHintShown(); }, 60));
+  Step(70);
+  ClickStepping(100, 700);
+  Step(10);
+  EXPECT_FALSE(logic->IsHintShown());
+  EXPECT_EQ(logic->GetState(), GameLogicState::Level);
+  EXPECT_EQ(Phase(), LevelPhase::Play);
+  Step(120);
+  EXPECT_EQ(logic->GetState(), GameLogicState::Level);
+  EXPECT_EQ(Phase(), LevelPhase::Play);
+}
+
 }  // namespace
 }  // namespace level_test

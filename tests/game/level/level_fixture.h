@@ -144,6 +144,26 @@ class LevelTest : public game_test::GameFixture {
     return true;
   }
 
+  // The board's first pair of neighbours whose swap makes nothing; false when every swap
+  // makes a line.
+  static bool FindWrongSwap(Cell*& first, Cell*& second) {
+    LinkManager* links = LinkManager::Instance();
+    for (Cell* cell : CellManager::Instance()->cells) {
+      if (!cell->IsPlayed() || !cell->HasIdleChip()) continue;
+      for (Cell* next : cell->neighbours) {
+        if (!next->HasIdleChip() || !cell->SwapChips(*next)) continue;
+        const int runs = links->CheckAtCell(cell, false) + links->CheckAtCell(next, false);
+        cell->SwapChips(*next);
+        if (runs == 0) {
+          first = cell;
+          second = next;
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
   Profile* saved_profile = nullptr;
   std::unique_ptr<Profile> profile;
   GameLogic* logic = nullptr;

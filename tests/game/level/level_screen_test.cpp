@@ -161,25 +161,9 @@ TEST_F(LevelScreenTest, AWrongSwapShowsItsHintAtOnce) {
   ASSERT_TRUE(StepUntil([&] { return Phase() == LevelPhase::Play; }, 400));
   ASSERT_TRUE(StepUntilSettled(600));
   profile->hint_bits[4] = false;
-  // The board's first pair of neighbours whose swap makes nothing.
   Cell* first = nullptr;
   Cell* second = nullptr;
-  LinkManager* links = LinkManager::Instance();
-  for (Cell* cell : CellManager::Instance()->cells) {
-    if (!cell->IsPlayed() || !cell->HasIdleChip()) continue;
-    for (Cell* next : cell->neighbours) {
-      if (!next->HasIdleChip() || !cell->SwapChips(*next)) continue;
-      const int runs = links->CheckAtCell(cell, false) + links->CheckAtCell(next, false);
-      cell->SwapChips(*next);
-      if (runs == 0) {
-        first = cell;
-        second = next;
-        break;
-      }
-    }
-    if (first) break;
-  }
-  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(FindWrongSwap(first, second));
   ClickGui(ChipAt(first));
   ClickGui(ChipAt(second));
   ASSERT_TRUE(Selector::Instance()->wrong_swap);
