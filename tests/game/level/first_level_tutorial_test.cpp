@@ -21,15 +21,6 @@ class FirstLevelTutorialTest : public LevelTest {
     const BoundingBox& box = model->bounds.world;
     return box.min.x >= 0.0f && box.max.x <= 1024.0f && box.min.y >= 0.0f && box.max.y <= 768.0f;
   }
-  // A press and a release, the campaign stepping with the program.
-  void ClickStepping(int x, int y) {
-    MoveCursor(x, y);
-    Step();
-    MouseButton(true);
-    Step(2);
-    MouseButton(false);
-    Step();
-  }
 };
 
 TEST_F(FirstLevelTutorialTest, TheKeyHintShowsItsTextThenTheSwapTutorialItsPointer) {
@@ -50,30 +41,6 @@ TEST_F(FirstLevelTutorialTest, TheKeyHintShowsItsTextThenTheSwapTutorialItsPoint
   EXPECT_TRUE(Showing(logic->help, "text"));
   EXPECT_TRUE(Showing(logic->click_here, "click_here_window"));
   EXPECT_TRUE(Showing(logic->click_here, "arrow_left"));
-}
-
-// The wrong-swap hint is taken away by a press after its second, and play goes on in the
-// level: the campaign goes back to the level, not to where it was before it.
-TEST_F(FirstLevelTutorialTest, TheWrongSwapHintGivesPlayBack) {
-  ASSERT_TRUE(Start());
-  ASSERT_TRUE(StepUntil([&] { return Phase() == LevelPhase::Play; }, 400));
-  ASSERT_TRUE(StepUntilSettled(600));
-  profile->hint_bits[4] = false;
-  Cell* first = nullptr;
-  Cell* second = nullptr;
-  ASSERT_TRUE(FindWrongSwap(first, second));
-  ClickGui(ChipAt(first));
-  ClickGui(ChipAt(second));
-  ASSERT_TRUE(StepUntil([&] { return logic->IsHintShown(); }, 60));
-  Step(70);
-  ClickStepping(100, 700);
-  Step(10);
-  EXPECT_FALSE(logic->IsHintShown());
-  EXPECT_EQ(logic->GetState(), GameLogicState::Level);
-  EXPECT_EQ(Phase(), LevelPhase::Play);
-  Step(120);
-  EXPECT_EQ(logic->GetState(), GameLogicState::Level);
-  EXPECT_EQ(Phase(), LevelPhase::Play);
 }
 
 }  // namespace

@@ -144,6 +144,15 @@ class LevelTest : public game_test::GameFixture {
     return true;
   }
 
+  // A press and a release, the campaign stepping with the program (hints end in its step).
+  void ClickStepping(int x, int y) {
+    MoveCursor(x, y);
+    Step();
+    MouseButton(true);
+    Step(2);
+    MouseButton(false);
+    Step();
+  }
   // The board's first pair of neighbours whose swap makes nothing; false when every swap
   // makes a line.
   static bool FindWrongSwap(Cell*& first, Cell*& second) {

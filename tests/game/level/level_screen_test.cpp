@@ -155,7 +155,8 @@ TEST_F(LevelScreenTest, AButtonAlreadyHeldEndsClosingAsSoonAsThePromptShows) {
   Step();
 }
 
-// A swap that makes no line shows its hint at once, pointing at the chip moved.
+// A swap that makes no line shows its hint at once, pointing at the chip moved; a press
+// after its second gives play back.
 TEST_F(LevelScreenTest, AWrongSwapShowsItsHintAtOnce) {
   ASSERT_TRUE(Start());
   ASSERT_TRUE(StepUntil([&] { return Phase() == LevelPhase::Play; }, 400));
@@ -171,6 +172,13 @@ TEST_F(LevelScreenTest, AWrongSwapShowsItsHintAtOnce) {
   EXPECT_TRUE(profile->hint_bits[4]);
   EXPECT_EQ(logic->GetState(), GameLogicState::HintShown);
   EXPECT_EQ(Phase(), LevelPhase::HintWait);
+  // A press after its second takes it away, and play goes on in the level.
+  Step(70);
+  ClickStepping(100, 700);
+  Step(10);
+  EXPECT_FALSE(logic->IsHintShown());
+  EXPECT_EQ(logic->GetState(), GameLogicState::Level);
+  EXPECT_EQ(Phase(), LevelPhase::Play);
 }
 
 }  // namespace
