@@ -4,12 +4,14 @@
 #include <cmath>
 #include <vector>
 
+#include "tools/content/painter_kit.h"
+
 namespace content {
 
 namespace {
-struct Point {
-  float x, y;
-};
+using kit::Cover;
+using kit::Point;
+using kit::Word;
 
 Colour Col(const PictureRecipe& r, const std::string& key) {
   const auto& defaults = MenuPainters().at(r.painter).colours;
@@ -18,12 +20,6 @@ Colour Col(const PictureRecipe& r, const std::string& key) {
   ParseColour(r.element ? r.element->Get(key, fallback) : fallback, c);
   return c;
 }
-
-std::string Word(const PictureRecipe& r, const std::string& key, const std::string& fallback) {
-  return r.element ? r.element->Get(key, fallback) : fallback;
-}
-
-float Cover(float distance) { return std::clamp(0.5f - distance, 0.0f, 1.0f); }
 
 // Coverage of a convex polygon given clockwise or counter-clockwise: the largest signed
 // distance to its edges' lines.

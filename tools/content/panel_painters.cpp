@@ -4,9 +4,14 @@
 #include <cmath>
 #include <vector>
 
+#include "tools/content/painter_kit.h"
+
 namespace content {
 
 namespace {
+using kit::Cover;
+using kit::Num;
+using kit::Word;
 constexpr float kPi = 3.14159265f;
 
 struct Point {
@@ -20,17 +25,6 @@ Colour Col(const PictureRecipe& r, const std::string& key) {
   ParseColour(r.element ? r.element->Get(key, fallback) : fallback, c);
   return c;
 }
-
-float Num(const PictureRecipe& r, const std::string& key, float fallback) {
-  if (!r.element || !r.element->Has(key)) return fallback;
-  return std::strtof(r.element->Get(key).c_str(), nullptr);
-}
-
-std::string Word(const PictureRecipe& r, const std::string& key, const std::string& fallback) {
-  return r.element ? r.element->Get(key, fallback) : fallback;
-}
-
-float Cover(float distance) { return std::clamp(0.5f - distance, 0.0f, 1.0f); }
 
 float SegmentDistance(float px, float py, Point a, Point b) {
   const float dx = b.x - a.x, dy = b.y - a.y;

@@ -4,14 +4,17 @@
 #include <cmath>
 #include <vector>
 
+#include "tools/content/painter_kit.h"
+
 namespace content {
 
 namespace {
+using kit::Cover;
+using kit::Point;
+using kit::PolygonDistance;
+using kit::SegmentDistance;
+using kit::Word;
 constexpr float kPi = 3.14159265f;
-
-struct Point {
-  float x, y;
-};
 
 Colour Col(const PictureRecipe& r, const std::string& key) {
   const auto& defaults = ShopPainters().at(r.painter).colours;
@@ -21,33 +24,9 @@ Colour Col(const PictureRecipe& r, const std::string& key) {
   return c;
 }
 
-std::string Word(const PictureRecipe& r, const std::string& key, const std::string& fallback) {
-  return r.element ? r.element->Get(key, fallback) : fallback;
-}
-
 int Int(const PictureRecipe& r, const std::string& key, int fallback) {
   if (!r.element || !r.element->Has(key)) return fallback;
   return std::atoi(r.element->Get(key).c_str());
-}
-
-float Cover(float distance) { return std::clamp(0.5f - distance, 0.0f, 1.0f); }
-
-float SegmentDistance(float px, float py, Point a, Point b) {
-  const float dx = b.x - a.x, dy = b.y - a.y;
-  const float len2 = dx * dx + dy * dy;
-  const float t = len2 > 0 ? std::clamp(((px - a.x) * dx + (py - a.y) * dy) / len2, 0.0f, 1.0f) : 0.0f;
-  return std::hypot(px - (a.x + t * dx), py - (a.y + t * dy));
-}
-
-float PolygonDistance(float px, float py, const std::vector<Point>& p) {
-  float d = 1e9f;
-  bool inside = false;
-  for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
-    d = std::min(d, SegmentDistance(px, py, p[j], p[i]));
-    if ((p[i].y > py) != (p[j].y > py) && px < (p[j].x - p[i].x) * (py - p[i].y) / (p[j].y - p[i].y) + p[i].x)
-      inside = !inside;
-  }
-  return inside ? -d : d;
 }
 
 Canvas::Coverage Polygon(std::vector<Point> p) {

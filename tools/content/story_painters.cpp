@@ -5,14 +5,17 @@
 #include <sstream>
 #include <vector>
 
+#include "tools/content/painter_kit.h"
+
 namespace content {
 
 namespace {
+using kit::Cover;
+using kit::Num;
+using kit::Point;
+using kit::SegmentDistance;
+using kit::Word;
 constexpr float kPi = 3.14159265f;
-
-struct Point {
-  float x, y;
-};
 
 // Shapes are signed distances in pixels (negative inside), so that each can be drawn with
 // an ink outline as well as filled.
@@ -23,17 +26,6 @@ Colour Hex(const char* text) {
   ParseColour(text, c);
   return c;
 }
-
-float Num(const PictureRecipe& r, const std::string& key, float fallback) {
-  if (!r.element || !r.element->Has(key)) return fallback;
-  return std::strtof(r.element->Get(key).c_str(), nullptr);
-}
-
-std::string Word(const PictureRecipe& r, const std::string& key, const std::string& fallback) {
-  return r.element ? r.element->Get(key, fallback) : fallback;
-}
-
-float Cover(float distance) { return std::clamp(0.5f - distance, 0.0f, 1.0f); }
 
 Shape Circle(float cx, float cy, float radius) {
   return [=](float x, float y) { return std::hypot(x - cx, y - cy) - radius; };
@@ -50,13 +42,6 @@ Shape Oval(float cx, float cy, float rx, float ry, float angle = 0) {
 
 Shape Box(float x, float y, float w, float h, float radius = 0) {
   return [=](float px, float py) { return RoundRectDistance(px, py, x, y, w, h, radius); };
-}
-
-float SegmentDistance(float px, float py, Point a, Point b) {
-  const float dx = b.x - a.x, dy = b.y - a.y;
-  const float len2 = dx * dx + dy * dy;
-  const float t = len2 > 0 ? std::clamp(((px - a.x) * dx + (py - a.y) * dy) / len2, 0.0f, 1.0f) : 0.0f;
-  return std::hypot(px - (a.x + t * dx), py - (a.y + t * dy));
 }
 
 Shape Capsule(Point a, Point b, float radius) {
