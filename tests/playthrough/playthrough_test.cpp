@@ -16,6 +16,7 @@
 #include "engine/core/text.h"
 #include "game/data/zantoro_top_score.h"
 #include "game/framework/profile.h"
+#include "game/minigames/rotation_solver.h"
 #include "game/play/campaign/minigames/mg_collect.h"
 #include "game/play/campaign/minigames/mg_common.h"
 #include "game/play/campaign/minigames/mg_lock.h"
@@ -373,33 +374,12 @@ class CampaignPlaythroughTest : public PlaythroughTest {
     }
     return collect->m_phase >= 3;
   }
-  // The shortest sequence of turns back to the solved grid, by a search of the turns.
+  // The shortest sequence of turns back to the solved grid.
   bool PlayRound(MGRound* round) {
     std::array<int, 9> from{};
     for (int k = 0; k < 9; ++k) from[k] = IndexOfWindow(round->m_chips, round->m_grid[k / 3][k % 3]);
-    const std::array<int, 9> goal = {8, 1, 2, 7, 0, 3, 6, 5, 4};
-    auto turn = [](std::array<int, 9> s, int button) {
-      const auto& t = MGRound::kTurns[static_cast<size_t>(button)];
-      const int a = t[0].row * 3 + t[0].column, b = t[1].row * 3 + t[1].column, c = t[2].row * 3 + t[2].column;
-      const int chip_a = s[a], chip_b = s[b], chip_c = s[c];
-      s[b] = chip_a;
-      s[c] = chip_b;
-      s[a] = chip_c;
-      return s;
-    };
-    std::map<std::array<int, 9>, std::pair<std::array<int, 9>, int>> came;
-    std::queue<std::array<int, 9>> open;
-    came[from] = {from, -1};
-    open.push(from);
-    while (!open.empty() && !came.count(goal)) {
-      const std::array<int, 9> at = open.front();
-      open.pop();
-      for (int b = 0; b < 8; ++b)
-        if (came.emplace(turn(at, b), std::pair{at, b}).second) open.push(turn(at, b));
-    }
-    if (!came.count(goal)) return false;
-    std::vector<int> path;
-    for (std::array<int, 9> at = goal; at != from; at = came[at].first) path.insert(path.begin(), came[at].second);
+    const std::vector<int> path = minigame_test::SolveRotation(from);
+    if (path.empty()) return round->m_complete;
     for (int button : path) {
       PressAt(Centre(round->m_turn_buttons[static_cast<size_t>(button)]));
       if (!RunUntil([&] { return !round->m_turning && !round->m_check_pending; }, 300)) return false;
