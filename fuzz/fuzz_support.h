@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/memory_stream.h"
@@ -32,8 +33,14 @@ __attribute__((no_sanitize("coverage"), noinline)) inline void Touch(const void*
     if (p[i] == 0x5A) g_touch_sink = g_touch_sink + 1;
 }
 inline void Touch(const std::string& s) { Touch(s.data(), s.size()); }
+// A list of strings by their characters: a string object's own bytes (its unused inline
+// buffer) are never written and would show as uninitialised.
+inline void Touch(const std::vector<std::string>& v) {
+  for (const std::string& s : v) Touch(s);
+}
 template <class T>
 inline void Touch(const std::vector<T>& v) {
+  static_assert(std::is_trivially_copyable_v<T>, "touch a list of objects by their members");
   Touch(v.data(), v.size() * sizeof(T));
 }
 
