@@ -52,12 +52,14 @@ GameMenuBase::~GameMenuBase() = default;
 
 void GameMenuBase::Open() {
   GameForm::Open();
-  // Opened again while it holds the capture: the holder from before stays remembered, so
-  // that closing still hands the input back to it.
+  TakeCapture();
+  SetColor(Color(1.0f, 1.0f, 1.0f, 1.0f), true);
+}
+
+void GameMenuBase::TakeCapture() {
   GUIWindow* holder = parent ? parent->captured_child : nullptr;
   if (holder != this) previous_capture = holder;
   SetCapture(this);
-  SetColor(Color(1.0f, 1.0f, 1.0f, 1.0f), true);
 }
 
 void GameMenuBase::Close() {

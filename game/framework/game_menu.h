@@ -12,6 +12,9 @@ class GameMenuBase : public GameForm {
   ~GameMenuBase() override;
   void Open() override;
   void Close() override;
+  // Takes the parent's input, remembering who held it so that closing hands it back; done
+  // again while holding it, the holder from before stays remembered.
+  void TakeCapture();
 
   GUIWindow* previous_capture;  // who held the parent's capture at Open; this menu before any
 };

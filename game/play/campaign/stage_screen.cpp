@@ -356,6 +356,9 @@ void StageScreen::ResumeTrophyScreen() {
   // goes on where it stopped.
   m_trophy_screen->form_state = m_trophy_state;
   m_trophy_suspended = false;
+  // The input was handed on while the room waited (the results it waited behind gave it
+  // back to the level when they closed): the room takes it again, or no click reaches it.
+  m_trophy_screen->TakeCapture();
 }
 
 void StageScreen::OnCard(GUIWindow* window) {

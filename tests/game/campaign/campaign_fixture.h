@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,7 +131,8 @@ class CampaignTest : public game_test::GameFixture {
            FramesUntil([&] { return logic->level_screen->phase == LevelPhase::Play; }, 600);
   }
   // The board's own moves, at most `moves` of them, until the level leaves play.
-  bool WinTheLevel(int moves = 80) {
+  // won, if given, runs once the level has left play, before its results open.
+  bool WinTheLevel(int moves = 80, const std::function<void()>& won = nullptr) {
     Selector* selector = Selector::Instance();
     for (int played = 0; played < moves && logic->level_screen->phase == LevelPhase::Play; ++played) {
       if (!FramesUntil(
@@ -148,6 +150,10 @@ class CampaignTest : public game_test::GameFixture {
       if (!move) return false;
       ClickChip(move->GetCell(0));
       ClickChip(move->GetCell(1));
+    }
+    if (won) {
+      if (!FramesUntil([&] { return logic->level_screen->phase != LevelPhase::Play; }, 600)) return false;
+      won();
     }
     return RunUntilState(GameLogicState::Results, 1500);
   }

@@ -7,7 +7,10 @@
 #include <algorithm>
 
 #include "engine/core/resource_handle.h"
+#include "engine/render/model_instance.h"
 #include "game/framework/game_form.h"
+#include "game/play/campaign/stage_screen.h"
+#include "game/play/campaign/trophy_screen.h"
 
 namespace campaign_test {
 namespace {
@@ -154,6 +157,47 @@ TEST_F(CampaignFlowsTest, ATrophyDuringTheResultsWaitsAndComesBackBeforeTheCampa
   EXPECT_EQ(Steps(), (Trail{S::ComputeResults, S::NewTrophy, S::Results, S::TrophySuspended, S::Results,
                             S::TrophyResumed, S::LevelWon, S::LevelOutro}));
   EXPECT_EQ(profile->trophies[kTrophyWins], 1);
+}
+
+// A trophy the results' own bonus wins opens over them and waits behind them; when they
+// close it comes back holding the input: its presentation takes a click, its button closes it.
+TEST_F(CampaignFlowsTest, ATrophyTheResultsWinComesBackTakingClicksOnceTheyClose) {
+  StandAt(0, 0);
+  SeenAllDialogues();
+  profile->trophies[kTrophyScores] = 0;
+  StartCampaign();
+  ASSERT_TRUE(PlayFromTheMap());
+  ForgetTrail();
+  // Just short of the first score grade: the results' bonus crosses it.
+  ASSERT_TRUE(WinTheLevel(80, [] { GamePanel::Instance()->score = 499999; }));
+  EXPECT_TRUE(logic->IsTrophySuspended());
+  ASSERT_TRUE(FramesUntil([&] { return logic->complete_screen->IsWorking(); }, 300));
+  // The results took the input from the level's screen (as from a hint over it) and hand
+  // it back there on closing.
+  logic->complete_screen->previous_capture = logic->level_screen;
+  logic->complete_screen->FindChild("back_to_game")->FireEvent("on_click");
+  ASSERT_TRUE(RunUntilState(S::TrophyResumed, 300));
+  EXPECT_EQ(Steps(),
+            (Trail{S::ComputeResults, S::Results, S::NewTrophy, S::TrophySuspended, S::Results, S::TrophyResumed}));
+  TrophyScreen* room = logic->stage_screen->m_trophy_screen;
+  // The room on top holds the input: a click elsewhere must not reach the level's panel
+  // under it (its menu button would open the in-game menu over the room).
+  EXPECT_EQ(User()->captured_child, room);
+  GUIWindow* back = room->FindChild("back_button");
+  ASSERT_NE(back, nullptr);
+  for (int click = 0; click < 10 && room->visible; ++click) {
+    Frames(60);
+    const ModelInstance* model = back->visual.GetModel();
+    if (back->visible && model) {
+      const BoundingBox& b = model->bounds.world;
+      Click(static_cast<int>((b.min.x + b.max.x) * 0.5f), static_cast<int>(768.0f - (b.min.y + b.max.y) * 0.5f));
+    } else {
+      Click(512, 384);
+    }
+  }
+  EXPECT_TRUE(FramesUntil([&] { return !room->visible; }, 100)) << "clicks reach the room";
+  ASSERT_TRUE(RunUntilState(S::LevelOutro, 300));
+  EXPECT_EQ(profile->trophies[kTrophyScores], 1);
 }
 
 TEST_F(CampaignFlowsTest, AHintOverTheMapKeepsTheMapAndReturnsToIt) {
