@@ -3,6 +3,8 @@
 // board's own moves, their results, the map, the dialogues and comics on the way; the
 // campaign's state trail, the files it writes and the log are checked.
 #include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -13,8 +15,13 @@
 #include <queue>
 #include <sstream>
 
+#include "engine/core/log.h"
+#include "engine/core/sound/sound_system.h"
 #include "engine/core/text.h"
+#include "engine/gui/gui_system.h"
+#include "engine/gui/gui_text_manager.h"
 #include "game/data/zantoro_top_score.h"
+#include "game/framework/help_records.h"
 #include "game/framework/profile.h"
 #include "game/minigames/rotation_solver.h"
 #include "game/play/campaign/minigames/mg_collect.h"
@@ -23,6 +30,7 @@
 #include "game/play/campaign/minigames/mg_puzzle.h"
 #include "game/play/campaign/minigames/mg_remember_pictures.h"
 #include "game/play/campaign/minigames/mg_round.h"
+#include "game/play/campaign/newspaper_screen.h"
 #include "game/play/campaign/shop/shop_goods.h"
 #include "game/play/campaign/shop/shop_slot.h"
 #include "game/play/level/board/spell.h"
@@ -39,6 +47,14 @@ constexpr int kMenuX = 512, kStartY = 264;
 constexpr int kMiddleX = 512, kMiddleY = 384;
 // No screen of the campaign stays this long (a level lasts a few minutes).
 constexpr long kStallFrames = 50 * 60 * 8;
+// A trial swap's score for each key in the runs it makes.
+constexpr int kKeyScore = 50;
+// Moves without a key taken before the player looks ahead.
+constexpr int kMovesBeforeLookingAhead = 3;
+// A looked-ahead board's score for each line where one swap would make a key's run.
+constexpr int kKeyWindowScore = 5;
+// The moves a look-ahead plays out: the one tried and the player's own choices after it.
+constexpr int kPlayOutMoves = 3;
 
 const char* StateName(int s) {
   static const std::map<int, const char*> names = {
@@ -153,9 +169,15 @@ class CampaignPlaythroughTest : public PlaythroughTest {
     }
     if (logic->IsTrophyScreenShown()) {
       TrophyScreen* room = logic->stage_screen->m_trophy_screen;
-      if (room->IsWorking()) {
+      GUIWindow* back = room->FindChild("back_button");
+      if (room->IsWorking() && back && back->visible) {
         ++trophies_seen;
-        Use(room->FindChild("back_button"));
+        Use(back);
+      } else if (room->IsWorking() && ++trophy_frames > 50) {
+        // A trophy's presentation waits for a click once it has been shown a while.
+        trophy_frames = 0;
+        Press(kMiddleX, kMiddleY);
+        return true;
       }
       Frame();
       return true;
@@ -239,6 +261,10 @@ class CampaignPlaythroughTest : public PlaythroughTest {
       }
       case S::StageMap:
         if (logic->stage_screen->IsWorking() && !logic->stage_screen->m_medal_animating) {
+          if (visit_diary && !diary_visited && logic->GetLocationIndex() >= 1 && logic->GetStageIndex() >= 2) {
+            VisitDiary();
+            return true;
+          }
           GUIWindow* play = logic->stage_screen->FindChild("play_button");
           if (!play) return false;
           Use(play);
@@ -287,6 +313,43 @@ class CampaignPlaythroughTest : public PlaythroughTest {
       }
       default: Frame(); return true;
     }
+  }
+
+  // ---- The diary ----
+  // On the map: the first page of the location, its stage shown; back to the page of the
+  // stage to play; the newspaper of the progress opened and closed.
+  void VisitDiary() {
+    diary_visited = true;
+    GameLogic* logic = Logic();
+    StageScreen* map = logic->stage_screen;
+    const int location = logic->GetLocationIndex();
+    const int current = logic->GetStageIndex();
+    const std::vector<StageInfo>& stages = GameLogicConfig::Instance()->locations[static_cast<size_t>(location)].stages;
+    auto shows_stage = [&](int page) {
+      GUIWindow* w = map->FindChild(stages[static_cast<size_t>(page)].name);
+      return w && w->visible;
+    };
+    Use(map->m_bookmark_in[0]);
+    Run(10);
+    EXPECT_EQ(map->m_selected_page, 0) << "the diary's first page";
+    EXPECT_EQ(logic->GetStageIndex(), 0);
+    EXPECT_TRUE(shows_stage(0));
+    EXPECT_FALSE(shows_stage(current));
+    Use(map->m_bookmark_in[static_cast<size_t>(current)]);
+    Run(10);
+    EXPECT_EQ(map->m_selected_page, current) << "back to the stage to play";
+    EXPECT_EQ(logic->GetStageIndex(), current);
+    EXPECT_TRUE(shows_stage(current));
+    Use(map->FindChild("whitepaper"));
+    NewspaperScreen* paper = nullptr;
+    for (NewspaperScreen* n : map->m_newspapers)
+      if (n && n->visible) paper = n;
+    ASSERT_NE(paper, nullptr) << "the newspaper opens";
+    EXPECT_EQ(paper, map->m_newspapers[static_cast<size_t>(std::min(location, 5))]);
+    ASSERT_TRUE(RunUntil([&] { return paper->IsWorking(); }, 200));
+    ++newspapers_read;
+    Use(paper->FindChild("exit_to_stage_screen"));
+    ASSERT_TRUE(RunUntil([&] { return !paper->visible && map->IsWorking(); }, 200)) << "the newspaper closes";
   }
 
   // A press on the window's model, or its click when it has none to press.
@@ -436,10 +499,7 @@ class CampaignPlaythroughTest : public PlaythroughTest {
       Frame();
       return true;
     }
-    ChipManager* chips = ChipManager::Instance();
-    chips->RefreshIdle();
-    if (!Selector::Instance()->IsIdle() || !chips->all_idle || !CellManager::Instance()->AllSettled() ||
-        CellManager::Instance()->HasEmpty()) {
+    if (!BoardAtRest()) {
       Frame();
       return true;
     }
@@ -453,12 +513,166 @@ class CampaignPlaythroughTest : public PlaythroughTest {
       Frame();
       return true;
     }
-    move = BestMove(move);
+    int score = 0;
+    move = BestMove(move, &score);
+    // Looking ahead costs a copy of the program a move: only when keys wait for a while.
+    const int taken = KeysTaken();
+    if (taken != keys_at_last_move) moves_without_a_key = 0;
+    keys_at_last_move = taken;
+    if (look_ahead && score < kKeyScore && ++moves_without_a_key > kMovesBeforeLookingAhead) move = LookAhead(move);
     ++moves;
     PressChip(move->GetCell(0));
     PressChip(move->GetCell(1));
     return true;
   }
+  // ---- Looking ahead ----
+  // When no move takes a key at once, every move is played out in a forked copy of the
+  // program, to the board's rest: the keys its cascade takes count most, then the best
+  // move the board it leaves offers (a key within reach next). The copy has only this
+  // thread: the program runs without a sound device (no mixer thread to die holding its
+  // lock), the sound system's lock is held across the fork and made anew in the copy, and
+  // nothing in the copy draws, logs or writes a file (it stops before a level's end).
+  Connection* LookAhead(Connection* fallback) {
+    std::vector<Connection*> candidates;
+    LinkManager* links = LinkManager::Instance();
+    FindKeyCells();
+    for (Connection* c : ConnectionManager::Instance()->Connections()) {
+      if (!Swappable(c)) continue;
+      Cell* a = c->GetCell(0);
+      Cell* b = c->GetCell(1);
+      a->SwapChips(*b);
+      const bool run = RunScore(links, a) + RunScore(links, b) > 0;
+      a->SwapChips(*b);
+      if (run) candidates.push_back(c);
+    }
+    if (candidates.size() < 2) return fallback;
+    ++look_aheads;
+    std::vector<int> scores(candidates.size(), -1);
+    const size_t batch = std::max<long>(1, sysconf(_SC_NPROCESSORS_ONLN));
+    CRITICAL_SECTION* sound_lock = cSoundSystem::Instance()->GetDevice().LockSection();
+    for (size_t first = 0; first < candidates.size(); first += batch) {
+      std::vector<std::pair<pid_t, int>> children;
+      for (size_t i = first; i < std::min(candidates.size(), first + batch); ++i) {
+        int ends[2];
+        if (pipe(ends) != 0) break;
+        std::fflush(nullptr);
+        EnterCriticalSection(sound_lock);
+        const pid_t pid = fork();
+        if (pid == 0) {
+          close(ends[0]);
+          InitializeCriticalSection(sound_lock);
+          cLog::Instance()->enabled = false;
+          alarm(60);
+          const int result = PlayOut(candidates[i]);
+          if (write(ends[1], &result, sizeof result) != sizeof result) _exit(1);
+          _exit(0);
+        }
+        LeaveCriticalSection(sound_lock);
+        close(ends[1]);
+        if (pid < 0) {
+          close(ends[0]);
+          break;
+        }
+        children.emplace_back(pid, ends[0]);
+      }
+      for (size_t k = 0; k < children.size(); ++k) {
+        int result = -1;
+        if (read(children[k].second, &result, sizeof result) != sizeof result) {
+          result = -1;
+          ++failed_look_aheads;
+        }
+        close(children[k].second);
+        int status = 0;
+        waitpid(children[k].first, &status, 0);
+        scores[first + k] = result;
+      }
+    }
+    Connection* best = fallback;
+    int best_score = -1;
+    for (size_t i = 0; i < candidates.size(); ++i)
+      if (scores[i] > best_score) {
+        best_score = scores[i];
+        best = candidates[i];
+      }
+    if (verbose) {
+      std::printf("look %d [%ld] %s: %zu candidates, best %d, keys %d:", look_aheads, frame_count, StageName().c_str(),
+                  candidates.size(), best_score, GamePanel::instance->keys);
+      std::printf(" spell %d tutorial %d phase %d state %s", Selector::Instance()->HasActiveSpell(),
+                  Selector::Instance()->tutorial_target != nullptr, Logic()->level_screen->phase, StateName(State()));
+      for (int v : scores) std::printf(" %d", v);
+      std::printf("\n");
+      std::fflush(stdout);
+    }
+    return best;
+  }
+  // In the copy: the move played to the board's rest, then the player's own first choices
+  // after it (a key a few moves away is found too). A key taken sooner scores more.
+  int PlayOut(Connection* move) {
+    const int keys = KeysTaken();
+    for (int depth = 0; depth < kPlayOutMoves; ++depth) {
+      if (depth > 0) {
+        move = BestMove(nullptr);
+        if (!move) break;
+      }
+      PressChip(move->GetCell(0));
+      PressChip(move->GetCell(1));
+      for (int i = 0; i < 50 * 20; ++i) {
+        if (KeysTaken() != keys || State() != S::Level || Logic()->level_screen->phase != LevelPhase::Play) break;
+        if (BoardAtRest()) break;
+        Frame();
+      }
+      if (KeysTaken() != keys) return 1000 * (kPlayOutMoves - depth) + 100 * (KeysTaken() - keys);
+      if (!BoardAtRest()) return 0;
+    }
+    int next = 0;
+    BestMove(nullptr, &next);
+    return std::max(next, 0) + kKeyWindowScore * KeyWindows();
+  }
+  // The windows of three cells along a line that hold a key chip and one more chip of its
+  // colour, the third free to take one: a swap into the third makes the key's run.
+  static int KeyWindows() {
+    int windows = 0;
+    for (Link* l : LinkManager::Instance()->Links()) {
+      const int n = static_cast<int>(l->cells.size());
+      for (int i = 0; i < n; ++i) {
+        const Cell* key = l->cells[static_cast<size_t>(i)];
+        if (!key->chip || key->chip->GetAttribute(kAttrKey) == 0) continue;
+        const int colour = key->chip->GetColour();
+        for (int first = std::max(0, i - 2); first <= i && first + 2 < n; ++first) {
+          int same = 0;
+          bool blocked = false;
+          for (int j = first; j < first + 3; ++j) {
+            const BoardChip* chip = j == i ? nullptr : l->cells[static_cast<size_t>(j)]->chip;
+            if (j == i) continue;
+            if (!chip || chip->GetColour() == kColourStone || chip->GetAttribute(kAttrIce) != 0) blocked = true;
+            else if (chip->GetColour() == colour) ++same;
+          }
+          if (!blocked && same == 1) ++windows;
+        }
+      }
+    }
+    return windows;
+  }
+  // The key chips that have left the board (a taken key flies to the panel before it counts).
+  static int KeysTaken() {
+    const auto& key = ChipManager::Instance()->key;
+    return key.total - key.count;
+  }
+  static bool BoardAtRest() {
+    ChipManager* chips = ChipManager::Instance();
+    chips->RefreshIdle();
+    // A spell in flight strikes the board when it lands.
+    return Selector::Instance()->IsIdle() && !Selector::Instance()->HasActiveSpell() && chips->all_idle &&
+           CellManager::Instance()->AllSettled() && !CellManager::Instance()->HasEmpty();
+  }
+  static bool Swappable(Connection* c) {
+    Cell* a = c->GetCell(0);
+    Cell* b = c->GetCell(1);
+    if (c->GetFlag() != 0 || !a || !b || !a->chip || !b->chip) return false;
+    if (a->chip->GetAttribute(kAttrIce) != 0 || b->chip->GetAttribute(kAttrIce) != 0) return false;
+    return a->chip->GetColour() != kColourStone && b->chip->GetColour() != kColourStone;
+  }
+
   // The moves the any-move search tries, each scored by a trial swap: keys in the runs it
   // makes count far more than their length.
   static Connection* BestMove(Connection* fallback, int* score_out = nullptr) {
@@ -468,15 +682,13 @@ class CampaignPlaythroughTest : public PlaythroughTest {
     FindKeyConnections();
     LinkManager* links = LinkManager::Instance();
     for (Connection* c : ConnectionManager::Instance()->Connections()) {
+      if (!Swappable(c)) continue;
       Cell* a = c->GetCell(0);
       Cell* b = c->GetCell(1);
-      if (c->GetFlag() != 0 || !a || !b || !a->chip || !b->chip) continue;
-      if (a->chip->GetAttribute(kAttrIce) != 0 || b->chip->GetAttribute(kAttrIce) != 0) continue;
-      if (a->chip->GetColour() == kColourStone || b->chip->GetColour() == kColourStone) continue;
       a->SwapChips(*b);
       int score = RunScore(links, a) + RunScore(links, b);
       // A move that takes no key but sets up a swap that would: worth half a key.
-      if (score > 0 && score < 50) score += SetsUpAKey(links, c) ? 25 : 0;
+      if (score > 0 && score < kKeyScore) score += SetsUpAKey(links, c) ? 25 : 0;
       a->SwapChips(*b);
       if (score > best_score && score > 0) {
         best_score = score;
@@ -496,7 +708,7 @@ class CampaignPlaythroughTest : public PlaythroughTest {
           a->chip->GetColour() == kColourStone || b->chip->GetColour() == kColourStone)
         continue;
       a->SwapChips(*b);
-      const bool key = RunScore(links, a) >= 50 || RunScore(links, b) >= 50;
+      const bool key = RunScore(links, a) >= kKeyScore || RunScore(links, b) >= kKeyScore;
       a->SwapChips(*b);
       if (key) return true;
     }
@@ -548,7 +760,7 @@ class CampaignPlaythroughTest : public PlaythroughTest {
       for (int i = first; i <= last; ++i) {
         const Cell* cell = l->cells[i];
         score += 1;
-        if (cell->chip->GetAttribute(kAttrKey) != 0) score += 50;
+        if (cell->chip->GetAttribute(kAttrKey) != 0) score += kKeyScore;
         // A run under a key chip lets it fall towards new neighbours.
         for (const Cell* key : KeyCells())
           if (std::abs(key->x - cell->x) < 30.0f && cell->y < key->y) score += 8;
@@ -598,7 +810,7 @@ class CampaignPlaythroughTest : public PlaythroughTest {
     if (!charged) return false;
     int best_score = 0;
     BestMove(nullptr, &best_score);
-    if (best_score >= 50) return false;
+    if (best_score >= kKeyScore) return false;
     FindKeyCells();
     LinkManager* links = LinkManager::Instance();
     for (const Cell* key_cell : KeyCells()) {
@@ -712,6 +924,14 @@ class CampaignPlaythroughTest : public PlaythroughTest {
                << Logic()->GetLocationIndex() << " stage " << Logic()->GetStageIndex() << "; trail "
                << TrailText(Steps());
       }
+      if (Profile::current && Profile::current->won_levels.size() != stages_won) {
+        stages_won = Profile::current->won_levels.size();
+        if (look_ahead)
+          std::printf("playthrough: won %s at frame %ld, %d look-aheads, %.0f s\n", StageName().c_str(), frame_count,
+                      look_aheads,
+                      std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count());
+        std::fflush(stdout);
+      }
       if (state != last_state) {
         if (verbose)
           std::printf("  [%ld] %s (location %d stage %d)\n", frame_count, StateName(state), Logic()->GetLocationIndex(),
@@ -737,6 +957,18 @@ class CampaignPlaythroughTest : public PlaythroughTest {
         << logic->IsHintShown() << ", dialogue " << logic->IsDialogShown() << ", trophy room "
         << logic->IsTrophyScreenShown() << ", trophy held back " << logic->IsTrophySuspended() << ", box "
         << IsMessageBoxOpen();
+    if (logic->stage_screen && logic->stage_screen->m_trophy_screen) {
+      TrophyScreen* room = logic->stage_screen->m_trophy_screen;
+      GUIWindow* back = room->FindChild("back_button");
+      out << ", trophy room state " << room->GetFormState() << " back " << (back ? back->visible : -1)
+          << (back ? back->enabled : -1) << ", map " << logic->stage_screen->visible
+          << logic->stage_screen->GetFormState() << ", room locked " << room->input_locked << " pending "
+          << room->m_pending.size() << " presented " << room->m_presented.size() << " step " << room->m_present_step;
+    }
+    if (logic->complete_screen) out << ", results " << logic->complete_screen->visible;
+    for (GUIWindow* w = User(); w; w = w->captured_child == w ? nullptr : w->captured_child)
+      out << " > " << w->name << (w->visible ? "" : " (hidden)") << " "
+          << (dynamic_cast<GameForm*>(w) ? dynamic_cast<GameForm*>(w)->GetFormState() : -1);
     if (GamePanel* p = GamePanel::instance)
       out << ", panel popup " << (p->current_popup ? p->current_popup->GetFormState() : -1);
     return out.str();
@@ -807,12 +1039,19 @@ class CampaignPlaythroughTest : public PlaythroughTest {
   int spells_cast = 0;
   int questions = 0;
   int shop_hint_frames = 0;
+  int trophy_frames = 0;
   int purchases = 0, totem_type_placed = -1;
   bool totem_seen_checked = false, totem_on_panel = false;
   int coins_spent = 0;
   std::pair<int, int> totem_stage{-1, -1};
   std::map<std::string, bool> minigame_solved;
   int last_phase = -1;
+  bool look_ahead = false;
+  int look_aheads = 0, failed_look_aheads = 0;
+  int keys_at_last_move = -1, moves_without_a_key = 0;
+  bool visit_diary = false, diary_visited = false;
+  int newspapers_read = 0;
+  size_t stages_won = 0;
 };
 
 TEST_F(CampaignPlaythroughTest, TheFirstLocationFromTheLogoToTheMapAfterItsLastStage) {
@@ -849,6 +1088,73 @@ TEST_F(CampaignPlaythroughTest, TheFirstLocationFromTheLogoToTheMapAfterItsLastS
   // level's start.
   ExpectStoredProfile(0, static_cast<int>(stages) - 1);
   EXPECT_EQ(LoggedErrors(), std::vector<std::string>());
+  // For the packs' test: what this run went through and the profile it wrote.
+  if (const char* record = std::getenv("PLAYTHROUGH_RECORD")) {
+    std::ofstream out(record, std::ios::binary);
+    out << TrailText(steps) << "\n" << frame_count << "\n" << FileBytes(player->GetFilePath());
+  }
+}
+
+// Runs this executable's test of that name in a child process with the environment given;
+// true when it passed.
+bool RunTestInChild(const char* test, const std::vector<std::pair<const char*, std::string>>& environment) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    // An empty value takes the variable away.
+    for (const auto& [name, value] : environment) {
+      if (value.empty()) unsetenv(name);
+      else setenv(name, value.c_str(), 1);
+    }
+    setenv("BRINDLEMARCH_TEST_ONE_PROCESS", "1", 1);
+    const std::string filter = std::string("--gtest_filter=") + test;
+    execl("/proc/self/exe", "test_playthrough", "--gtest_also_run_disabled_tests", filter.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The packed content plays the same game: the packs "-pack" writes of the build's content
+// folders, alone beside the program, give the first location the same trail, frames and
+// profile bytes as the folders do.
+TEST_F(CampaignPlaythroughTest, TheFirstLocationPlaysTheSameFromThePacks) {
+  // "-pack" writes the groups beside the program: a copy of it, beside links to the folders.
+  const fs::path packing = Home() / "packing";
+  const fs::path packed = Home() / "packed";
+  fs::create_directories(packing);
+  fs::create_directories(packed);
+  fs::copy_file(BRINDLEMARCH_EXE, packing / "brindlemarch");
+  for (const char* group : {"data", "localization"})
+    fs::create_directory_symlink(BuiltContent() / group, packing / group);
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setenv("XDG_DATA_HOME", (Home() / "packing_data").c_str(), 1);
+    execl((packing / "brindlemarch").c_str(), "brindlemarch", "-pack", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "brindlemarch -pack failed";
+  fs::rename(packing / "my_data", packed / "data");
+  fs::rename(packing / "my_localization", packed / "localization");
+
+  std::string records[2];
+  for (int from_packs = 0; from_packs < 2; ++from_packs) {
+    const fs::path record = Home() / ("first_location_" + std::to_string(from_packs));
+    ASSERT_TRUE(RunTestInChild("CampaignPlaythroughTest.TheFirstLocationFromTheLogoToTheMapAfterItsLastStage",
+                               {{"BRINDLEMARCH_TEST_CONTENT", (from_packs ? packed : BuiltContent()).string()},
+                                {"PLAYTHROUGH_RECORD", record.string()}}))
+        << "the first location from the " << (from_packs ? "packs" : "folders");
+    records[from_packs] = FileBytes(record);
+    ASSERT_FALSE(records[from_packs].empty());
+  }
+  EXPECT_EQ(records[0].substr(0, records[0].find('\n')), records[1].substr(0, records[1].find('\n'))) << "the trails";
+  EXPECT_TRUE(records[0] == records[1]) << "the frame counts or the profiles written differ";
 }
 
 // The stretch from the logo to the second level in play, drawn every frame or only at its
@@ -875,20 +1181,9 @@ TEST_F(CampaignPlaythroughTest, AStretchDrawnEveryFrameEndsAsTheSameStretchDrawn
   std::string results[2];
   for (int drawn = 0; drawn < 2; ++drawn) {
     const fs::path out = fs::path(Home()) / ("stretch_" + std::to_string(drawn));
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      setenv("PLAYTHROUGH_STRETCH_OUT", out.c_str(), 1);
-      if (drawn) setenv("PLAYTHROUGH_DRAW", "1", 1);
-      else unsetenv("PLAYTHROUGH_DRAW");
-      setenv("BRINDLEMARCH_TEST_ONE_PROCESS", "1", 1);
-      execl("/proc/self/exe", "test_playthrough", "--gtest_also_run_disabled_tests",
-            "--gtest_filter=CampaignPlaythroughTest.DISABLED_Stretch", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << (drawn ? "drawn" : "undrawn") << " stretch failed";
+    ASSERT_TRUE(RunTestInChild("CampaignPlaythroughTest.DISABLED_Stretch",
+                               {{"PLAYTHROUGH_STRETCH_OUT", out.string()}, {"PLAYTHROUGH_DRAW", drawn ? "1" : ""}}))
+        << (drawn ? "drawn" : "undrawn") << " stretch failed";
     results[drawn] = FileBytes(out);
     ASSERT_FALSE(results[drawn].empty());
   }
@@ -897,10 +1192,79 @@ TEST_F(CampaignPlaythroughTest, AStretchDrawnEveryFrameEndsAsTheSameStretchDrawn
   EXPECT_TRUE(results[0] == results[1]) << "the frame counts or the last pictures differ";
 }
 
-// Off until the scripted player wins every stage at its first try: it loses level_4_05 on
-// its last key, a tough, iced key chip in the bottom corner beside a stone, which none of
-// its moves or spells reaches before the time runs out.
-TEST_F(CampaignPlaythroughTest, DISABLED_TheWholeCampaignFromTheLogoToTheExitQuestion) {
+// The whole campaign: every stage won at its first try (the player looks ahead when keys
+// wait), the shop, the totems and spells, the minigames, the diary, the trophies, the final
+// pages and credits, the score table, and the program left through its exit question.
+class WholeCampaignTest : public CampaignPlaythroughTest {
+ protected:
+  // No sound device: the player's look-ahead forks the program, and a copy must not
+  // inherit the audio thread's mixer lock (the first location's test plays with sound).
+  static void SetUpTestSuite() {
+    setenv("SDL_AUDIODRIVER", "none", 1);
+    CampaignPlaythroughTest::SetUpTestSuite();
+  }
+  void SetUp() override {
+    CampaignPlaythroughTest::SetUp();
+    look_ahead = true;
+    visit_diary = true;
+  }
+
+  // Back on the main menu: the trophy the record place wins, the box of the new record and
+  // the records it opens, then the exit question answered yes.
+  void LeaveThroughTheExitQuestion() {
+    GameOkBox* record = OkBoxInstance();
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return record->visible && record->IsWorking(); }, 600)) << "the new record's box";
+    EXPECT_EQ(TextOf(record->FindChild("title_text_0")), UiText("new_record_title"));
+    GameWindowState* menu_state = theGame::instance->menu_state.Get();
+    auto* menu = dynamic_cast<MainMenu*>(menu_state->window);
+    ASSERT_NE(menu, nullptr);
+    bool records_seen = false;
+    for (long start = frame_count; !(menu->IsWorking() && !record->visible && !Logic()->IsTrophyScreenShown() &&
+                                     !menu->records_window->visible);) {
+      ASSERT_LT(frame_count - start, 3000) << "the menu after the campaign: " << Situation();
+      // The trophy room opens over the box and holds the input until it closes.
+      if (Logic()->IsTrophyScreenShown()) {
+        Act();
+      } else if (record->visible && record->IsWorking()) {
+        Use(record->FindChild("ok"));
+      } else if (menu->records_window->IsWorking()) {
+        records_seen = true;
+        Use(menu->records_window->FindChild("ok"));
+      } else {
+        Frame();
+      }
+    }
+    EXPECT_TRUE(records_seen) << "the records after the new record's box";
+    Use(menu->FindChild("exit_btn"));
+    GameYesNoBox* question = YesNoBoxInstance();
+    ASSERT_TRUE(RunUntil([&] { return question->visible && question->IsWorking(); }, 300)) << "the exit question";
+    EXPECT_EQ(TextOf(question->FindChild("title_text_0")), UiText("EXIT_TITLE"));
+    Use(question->FindChild("yes"));
+    ASSERT_TRUE(RunUntil([&] { return Quitting(); }, 300)) << "yes ends the program";
+    // What the program does once its loop has ended: the players' files and the settings.
+    program::RunAndShutDown();
+  }
+
+  static std::string UiText(const char* id) { return ToUtf8(GUISystem::Instance()->text_manager->GetText(id)); }
+  static std::string TextOf(GUIWindow* w) {
+    const std::string* text = w ? w->GetProperty("text") : nullptr;
+    return text ? *text : std::string("<none>");
+  }
+
+  // The score table's file holds the player's campaign score among the records.
+  static void ExpectStoredRecord(const std::u16string& name, int score) {
+    TopScoreList stored(ProfileManager::instance->creator);
+    ASSERT_FALSE(stored.tables.empty());
+    auto* table = dynamic_cast<ZantoroTopScore*>(stored.tables.front());
+    ASSERT_NE(table, nullptr);
+    bool found = false;
+    for (const auto& [points, holder] : table->records) found = found || (holder == name && points == score);
+    EXPECT_TRUE(found) << "the record of " << ToUtf8(name) << " with " << score;
+  }
+};
+
+TEST_F(WholeCampaignTest, TheWholeCampaignFromTheLogoToTheExitQuestion) {
   ASSERT_NO_FATAL_FAILURE(NewPlayerToTheCampaign());
   const GameLogicConfig* config = GameLogicConfig::Instance();
   size_t all_stages = 0;
@@ -911,7 +1275,7 @@ TEST_F(CampaignPlaythroughTest, DISABLED_TheWholeCampaignFromTheLogoToTheExitQue
   if (verbose) std::printf("trail: %s\n", TrailText(steps).c_str());
   Profile* player = Profile::current;
   EXPECT_EQ(player->won_levels.size(), all_stages);
-  EXPECT_EQ(player->reached_location, static_cast<int>(config->locations.size()));
+  EXPECT_EQ(player->reached_location, static_cast<int>(config->locations.size()) - 1);
   EXPECT_EQ(std::count(steps.begin(), steps.end(), S::LevelWon), static_cast<long>(all_stages));
   EXPECT_EQ(std::count(steps.begin(), steps.end(), S::LevelFailed), 0);
   EXPECT_EQ(minigames_played, 5);
@@ -924,6 +1288,13 @@ TEST_F(CampaignPlaythroughTest, DISABLED_TheWholeCampaignFromTheLogoToTheExitQue
   const Trail ending{S::FinalStage, S::FinalDialog, S::FinalComics, S::ComicsQueue, S::ExitToMenu, S::ReturnToMenu};
   EXPECT_NE(std::search(steps.begin(), steps.end(), ending.begin(), ending.end()), steps.end()) << TrailText(steps);
   EXPECT_GT(spells_cast, 0);
+  EXPECT_EQ(newspapers_read, 1) << "the diary visited";
+  const int score = player->total_score;
+  EXPECT_GT(score, 0);
+  ASSERT_NO_FATAL_FAILURE(LeaveThroughTheExitQuestion());
+  ExpectStoredRecord(player->name, score);
+  ExpectStoredProfile(player->reached_location, player->reached_stage);
+  std::printf("playthrough: %d look-aheads (%d copies failed)\n", look_aheads, failed_look_aheads);
   std::printf("playthrough: %d moves, %d spells, %d dialogue lines, %d comics pages, %d trophies, %d coins spent\n",
               moves, spells_cast, dialog_lines, comics_pages, trophies_seen, coins_spent);
   EXPECT_EQ(LoggedErrors(), std::vector<std::string>());

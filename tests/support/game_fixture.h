@@ -168,7 +168,9 @@ class GameFixture : public ::testing::Test {
       char name[] = "brindlemarch";
       char* argv[] = {name, nullptr};
       program::StartOptions options;
-      options.content_directory = BuiltContent().string();
+      // A test may start its child processes on other content (the packs of the build's).
+      const char* content = std::getenv("BRINDLEMARCH_TEST_CONTENT");
+      options.content_directory = content && *content ? std::string(content) : BuiltContent().string();
       started = program::StartUp(1, argv, options).run;
       if (started) Frames();
     }
