@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/core/stream.h"
@@ -85,19 +86,30 @@ bool TgaCodec::Load(Image* out, cStream& in) {
   const uint64_t pixel_count = static_cast<uint64_t>(width) * height;
   const uint64_t raw_size = pixel_count * bpp;
   const uint32_t available = BytesLeft(in);
+  // Bottom-up files of 24 or 32 bits, the usual kind, are read straight into the image and
+  // turned from B, G, R into R, G, B where they lie; the others go through a copy.
+  const bool in_place = !top_down && (depth == 24 || depth == 32);
   std::vector<uint8_t> raw;
+  std::vector<uint8_t>& target = in_place ? out->pixels : raw;
   if (image_type & kTypeRleBit) {
     // Each packet yields at most 128 pixels, which bounds what the header may claim.
     const uint64_t packets = (pixel_count + kRlePacketPixels - 1) / kRlePacketPixels;
     if (packets * (1 + bpp) > available) return Fail(out);
     std::vector<uint8_t> data(available);
     data.resize(in.Read(data.data(), available));
-    raw.resize(raw_size);
-    if (!DecodeRle(data, bpp, raw)) return Fail(out);
+    if (in_place) out->Allocate(width, height, depth);
+    else raw.resize(raw_size);
+    if (!DecodeRle(data, bpp, target)) return Fail(out);
   } else {
     if (raw_size > available) return Fail(out);
-    raw.resize(raw_size);
-    if (in.Read(raw.data(), static_cast<uint32_t>(raw_size)) != raw_size) return Fail(out);
+    if (in_place) out->Allocate(width, height, depth);
+    else raw.resize(raw_size);
+    if (in.Read(target.data(), static_cast<uint32_t>(raw_size)) != raw_size) return Fail(out);
+  }
+  if (in_place) {
+    uint8_t* p = out->pixels.data();
+    for (uint8_t* end = p + raw_size; p != end; p += bpp) std::swap(p[0], p[2]);
+    return true;
   }
 
   const unsigned image_bits = depth == 16 ? 32 : depth;
