@@ -43,8 +43,9 @@ void SwapRedAndBlue(const uint8_t* __restrict s, uint8_t* __restrict d, unsigned
   }
 }
 
-void WidenToFourBytes(const uint8_t* __restrict s, uint8_t* __restrict d, unsigned columns, unsigned bpp, uint8_t a) {
-  for (unsigned x = 0; x < columns; ++x, s += bpp, d += 4) {
+template <unsigned kBpp>
+void WidenToFourBytes(const uint8_t* __restrict s, uint8_t* __restrict d, unsigned columns, uint8_t a) {
+  for (unsigned x = 0; x < columns; ++x, s += kBpp, d += 4) {
     d[0] = s[2];
     d[1] = s[1];
     d[2] = s[0];
@@ -72,7 +73,9 @@ void WriteLevel(const Image& image, const DDSURFACEDESC2& locked, const DDPIXELF
       if (bpp == 4 && alpha) {
         SwapRedAndBlue(s, d, columns);
       } else {
-        WidenToFourBytes(s, d, columns, bpp, alpha ? 255 : 0);
+        const uint8_t a = alpha ? 255 : 0;
+        if (bpp == 3) WidenToFourBytes<3>(s, d, columns, a);
+        else WidenToFourBytes<4>(s, d, columns, a);
       }
     }
     return;
