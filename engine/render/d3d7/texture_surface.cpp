@@ -53,6 +53,13 @@ void WidenToFourBytes(const uint8_t* __restrict s, uint8_t* __restrict d, unsign
   }
 }
 
+void WidenGrey(const uint8_t* __restrict s, uint8_t* __restrict d, unsigned columns, uint8_t a) {
+  for (unsigned x = 0; x < columns; ++x, ++s, d += 4) {
+    d[0] = d[1] = d[2] = s[0];
+    d[3] = a;
+  }
+}
+
 // Writes one level: every pixel of the image that the locked surface has room for.
 void WriteLevel(const Image& image, const DDSURFACEDESC2& locked, const DDPIXELFORMAT& format) {
   const PixelPacker packer(format);
@@ -64,7 +71,8 @@ void WriteLevel(const Image& image, const DDSURFACEDESC2& locked, const DDPIXELF
   // The usual surface, 8 bits a channel laid out B, G, R, A in memory: a byte shuffle per
   // pixel, which is most of the start-up's texture work.
   const bool bgra = wide && format.dwRBitMask == 0xFF0000 && format.dwGBitMask == 0xFF00 && format.dwBBitMask == 0xFF &&
-                    (format.dwRGBAlphaBitMask == 0xFF000000 || format.dwRGBAlphaBitMask == 0) && (bpp == 3 || bpp == 4);
+                    (format.dwRGBAlphaBitMask == 0xFF000000 || format.dwRGBAlphaBitMask == 0) &&
+                    (bpp == 1 || bpp == 3 || bpp == 4);
   if (bgra) {
     const bool alpha = format.dwRGBAlphaBitMask != 0;
     for (unsigned y = 0; y < rows; ++y) {
@@ -74,7 +82,8 @@ void WriteLevel(const Image& image, const DDSURFACEDESC2& locked, const DDPIXELF
         SwapRedAndBlue(s, d, columns);
       } else {
         const uint8_t a = alpha ? 255 : 0;
-        if (bpp == 3) WidenToFourBytes<3>(s, d, columns, a);
+        if (bpp == 1) WidenGrey(s, d, columns, a);
+        else if (bpp == 3) WidenToFourBytes<3>(s, d, columns, a);
         else WidenToFourBytes<4>(s, d, columns, a);
       }
     }
@@ -84,7 +93,8 @@ void WriteLevel(const Image& image, const DDSURFACEDESC2& locked, const DDPIXELF
     const uint8_t* s = image.pixels.data() + static_cast<size_t>(y) * image.RowBytes();
     uint8_t* row = base + static_cast<ptrdiff_t>(y) * locked.lPitch;
     for (unsigned x = 0; x < columns; ++x, s += bpp) {
-      const uint32_t v = packer.Pack(s[0], s[1], s[2], bpp == 4 ? s[3] : 255);
+      const uint32_t v = bpp == 1 ? packer.Pack(s[0], s[0], s[0], 255)
+                                  : packer.Pack(s[0], s[1], s[2], bpp == 4 ? s[3] : 255);
       if (wide) {
         std::memcpy(row + 4 * x, &v, 4);
       } else {
@@ -95,10 +105,10 @@ void WriteLevel(const Image& image, const DDSURFACEDESC2& locked, const DDPIXELF
   }
 }
 
-// Level 0 as the surface takes it: 24 or 32 bits, at the surface's size. That is the image
-// itself when it already fits; else a converted copy made in `store`.
+// Level 0 at the surface's size: the image itself when it already fits (grey images are
+// widened as they are written), else a copy resampled in `store`, grey made 24-bit first.
 const Image& LevelZero(const Image& image, unsigned width, unsigned height, Image& store) {
-  if (image.bits != 8 && image.width == width && image.height == height) return image;
+  if (image.width == width && image.height == height) return image;
   store.Assign(image);
   if (store.bits == 8) store.Convert(24);  // grey, R = G = B
   if (store.width != width || store.height != height) store.ResizeInPlace(width, height, 1);
@@ -202,6 +212,7 @@ TextureSurface CreateTextureSurface(const TextureDevice& d, const Image& image, 
           store.Assign(*level);
           level = &store;
         }
+        if (store.bits == 8) store.Convert(24);  // red, not its grey
         const Color red(1, 0, 0, 1);
         store.Fill(&red);
       }
