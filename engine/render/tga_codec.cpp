@@ -86,9 +86,9 @@ bool TgaCodec::Load(Image* out, cStream& in) {
   const uint64_t pixel_count = static_cast<uint64_t>(width) * height;
   const uint64_t raw_size = pixel_count * bpp;
   const uint32_t available = BytesLeft(in);
-  // Bottom-up files of 24 or 32 bits, the usual kind, are read straight into the image and
-  // turned from B, G, R into R, G, B where they lie; the others go through a copy.
-  const bool in_place = !top_down && (depth == 24 || depth == 32);
+  // Bottom-up files of 8, 24 or 32 bits, the usual kind, are read straight into the image
+  // (colours turned from B, G, R into R, G, B where they lie); the others go through a copy.
+  const bool in_place = !top_down && (depth == 8 || depth == 24 || depth == 32);
   std::vector<uint8_t> raw;
   std::vector<uint8_t>& target = in_place ? out->pixels : raw;
   if (image_type & kTypeRleBit) {
@@ -107,6 +107,7 @@ bool TgaCodec::Load(Image* out, cStream& in) {
     if (in.Read(target.data(), static_cast<uint32_t>(raw_size)) != raw_size) return Fail(out);
   }
   if (in_place) {
+    if (depth == 8) return true;
     uint8_t* p = out->pixels.data();
     for (uint8_t* end = p + raw_size; p != end; p += bpp) std::swap(p[0], p[2]);
     return true;
