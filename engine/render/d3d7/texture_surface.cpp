@@ -54,9 +54,10 @@ void WidenToFourBytes(const uint8_t* __restrict s, uint8_t* __restrict d, unsign
 }
 
 void WidenGrey(const uint8_t* __restrict s, uint8_t* __restrict d, unsigned columns, uint8_t a) {
-  for (unsigned x = 0; x < columns; ++x, ++s, d += 4) {
-    d[0] = d[1] = d[2] = s[0];
-    d[3] = a;
+  const uint32_t alpha = uint32_t(a) << 24;
+  for (unsigned x = 0; x < columns; ++x) {
+    const uint32_t v = s[x] * 0x010101u | alpha;  // the grey in blue, green and red
+    std::memcpy(d + 4 * size_t(x), &v, 4);
   }
 }
 
