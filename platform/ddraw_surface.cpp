@@ -1,7 +1,9 @@
 // Surfaces: pixel formats, surface creation, chains and attachments, locks, blits and flips.
 // The OpenGL stores behind render targets, Z buffers and textures are in gl_surfaces.cpp.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include <SDL2/SDL.h>
 
@@ -151,6 +153,30 @@ constexpr DWORD kMaxSide = 16384;
 constexpr size_t kMaxBytes = size_t(512) << 20;
 }  // namespace
 
+// ---- Pixel memory ----------------------------------------------------------------------
+void PixelMemory::Free::operator()(uint8_t* p) const { std::free(p); }
+
+void PixelMemory::Reset(size_t size) {
+  bytes_.reset();
+  size_ = size;
+}
+
+uint8_t* PixelMemory::data() const {
+  if (!bytes_ && size_) {
+    bytes_.reset(static_cast<uint8_t*>(std::calloc(size_, 1)));
+    if (!bytes_) throw std::bad_alloc();
+  }
+  return bytes_.get();
+}
+
+uint8_t* PixelMemory::ForOverwrite() {
+  if (!bytes_ && size_) {
+    bytes_.reset(static_cast<uint8_t*>(std::malloc(size_)));
+    if (!bytes_) throw std::bad_alloc();
+  }
+  return bytes_.get();
+}
+
 // ---- Groups ----------------------------------------------------------------------------
 SurfaceGroup::SurfaceGroup(DirectDraw* o) : owner(o) {
   owner->AddRef();
@@ -181,7 +207,7 @@ Surface::Surface(SurfaceGroup* g, SurfaceRole r, const DDSURFACEDESC2& d, Format
   pitch = width * BytesPerPixel(format);
   desc.lPitch = pitch;
   bool memory_copy = role == SurfaceRole::Plain || role == SurfaceRole::Texture;
-  if (memory_copy) pixels.assign(size_t(pitch) * height, 0);
+  if (memory_copy) pixels.Reset(size_t(pitch) * height);
 }
 
 Surface::~Surface() {
@@ -332,12 +358,15 @@ HRESULT Surface::Lock(LPRECT rect, LPDDSURFACEDESC2 out, DWORD flags, HANDLE) {
   if (!ValidRect(r, width, height)) return DDERR_INVALIDRECT;
   if (IsRenderTarget()) ReadBackPixels();
   if (pixels.empty()) return DDERR_CANTLOCKSURFACE;
+  // A surface locked whole to be written only need not be zeroed first.
+  const bool whole = r.left == 0 && r.top == 0 && r.right == width && r.bottom == height;
+  uint8_t* memory = (flags & DDLOCK_WRITEONLY) && whole ? pixels.ForOverwrite() : pixels.data();
   locked = true;
   lock_flags = flags;
   *out = desc;
   out->dwFlags |= DDSD_LPSURFACE | DDSD_PITCH;
   out->lPitch = pitch;
-  out->lpSurface = &pixels[size_t(r.top) * pitch + size_t(r.left) * BytesPerPixel(format)];
+  out->lpSurface = memory + size_t(r.top) * pitch + size_t(r.left) * BytesPerPixel(format);
   return DD_OK;
 }
 
@@ -422,10 +451,14 @@ HRESULT Surface::Blt(LPRECT dest_rect, LPDIRECTDRAWSURFACE7 source_surface, LPRE
   int sw = src.right - src.left, sh = src.bottom - src.top;
   int dw = dst.right - dst.left, dh = dst.bottom - dst.top;
   int sb = BytesPerPixel(source->format), db = BytesPerPixel(format);
+  // The source first: it may be this surface. A blit over the whole surface writes every
+  // byte, so its memory need not be zeroed first.
+  const uint8_t* from = source->pixels.data();
+  uint8_t* to = dw == width && dh == height ? pixels.ForOverwrite() : pixels.data();
   for (int y = 0; y < dh; ++y) {
     int sy = src.top + int(int64_t(y) * sh / dh);
-    uint8_t* drow = &pixels[size_t(dst.top + y) * pitch + size_t(dst.left) * db];
-    const uint8_t* srow = &source->pixels[size_t(sy) * source->pitch];
+    uint8_t* drow = to + size_t(dst.top + y) * pitch + size_t(dst.left) * db;
+    const uint8_t* srow = from + size_t(sy) * source->pitch;
     if (sw == dw && source->format == format) {
       std::memcpy(drow, srow + size_t(src.left) * sb, size_t(dw) * db);
       continue;

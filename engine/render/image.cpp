@@ -241,8 +241,26 @@ void Image::ApplyOpacity(const Image* opacity, Image* out) {
     source = &resampled;
   }
   Image d;
+  const bool fits = source->Consistent() && source->width == width && source->height == height;
+  if (fits && bits == 24 && (source->bits == 8 || source->bits == 24 || source->bits == 32)) {
+    // The usual case in one pass: colour bytes and the alpha from the opacity image.
+    d.Allocate(width, height, 32);
+    const size_t n = static_cast<size_t>(width) * height;
+    const unsigned step = source->BytesPerPixel();
+    const unsigned at = source->bits == 8 ? 0 : source->bits == 24 ? 2 : 3;
+    const uint8_t* s = pixels.data();
+    const uint8_t* o = source->pixels.data() + at;
+    uint8_t* p = d.pixels.data();
+    for (size_t i = 0; i < n; ++i, s += 3, o += step, p += 4) {
+      p[0] = s[0];
+      p[1] = s[1];
+      p[2] = s[2];
+      p[3] = *o;
+    }
+    return Deliver(d, out);
+  }
   Convert(32, &d);
-  if (source->Consistent() && source->width == width && source->height == height) {
+  if (fits) {
     const size_t n = static_cast<size_t>(width) * height;
     const uint8_t* o = source->pixels.data();
     uint8_t* p = d.pixels.data();

@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/core/stream.h"
@@ -19,8 +20,28 @@ void PutU16(uint8_t* p, unsigned v) {
   p[1] = static_cast<uint8_t>((v >> 8) & 0xFF);
 }
 
+// Copies pixels of 3 or 4 bytes with the first and third bytes exchanged.
+void CopySwapped(uint8_t* __restrict d, const uint8_t* __restrict s, size_t pixels, unsigned bpp) {
+  if (bpp == 3) {
+    for (size_t i = 0; i < pixels; ++i, d += 3, s += 3) {
+      d[0] = s[2];
+      d[1] = s[1];
+      d[2] = s[0];
+    }
+  } else {
+    for (size_t i = 0; i < pixels; ++i, d += 4, s += 4) {
+      d[0] = s[2];
+      d[1] = s[1];
+      d[2] = s[0];
+      d[3] = s[3];
+    }
+  }
+}
+
 // Expands RLE packets into exactly target.size() bytes; false when the data runs out first.
-bool DecodeRle(const std::vector<uint8_t>& data, unsigned bpp, std::vector<uint8_t>& target) {
+// With swap (3 or 4 bytes a pixel) each pixel's first and third bytes change places: a run
+// needs that once, not for every pixel it fills.
+bool DecodeRle(const std::vector<uint8_t>& data, unsigned bpp, std::vector<uint8_t>& target, bool swap) {
   size_t in = 0;
   size_t out = 0;
   while (out < target.size()) {
@@ -35,6 +56,7 @@ bool DecodeRle(const std::vector<uint8_t>& data, unsigned bpp, std::vector<uint8
       uint8_t* run = &target[out];
       const size_t bytes = n * bpp;
       std::memcpy(run, &data[in], bpp);
+      if (swap) std::swap(run[0], run[2]);
       for (size_t done = bpp; done < bytes;) {
         const size_t step = done < bytes - done ? done : bytes - done;
         std::memcpy(run + done, run, step);
@@ -43,7 +65,8 @@ bool DecodeRle(const std::vector<uint8_t>& data, unsigned bpp, std::vector<uint8
       in += bpp;
     } else {
       if ((data.size() - in) / bpp < count) return false;
-      std::memcpy(&target[out], &data[in], n * bpp);
+      if (swap) CopySwapped(&target[out], &data[in], n, bpp);
+      else std::memcpy(&target[out], &data[in], n * bpp);
       in += count * bpp;
     }
     out += n * bpp;
@@ -85,19 +108,34 @@ bool TgaCodec::Load(Image* out, cStream& in) {
   const uint64_t pixel_count = static_cast<uint64_t>(width) * height;
   const uint64_t raw_size = pixel_count * bpp;
   const uint32_t available = BytesLeft(in);
+  // Bottom-up files of 8, 24 or 32 bits, the usual kind, are read straight into the image
+  // (colours turned from B, G, R into R, G, B as they are decoded, or where they lie); the
+  // others go through a copy.
+  const bool in_place = !top_down && (depth == 8 || depth == 24 || depth == 32);
   std::vector<uint8_t> raw;
+  std::vector<uint8_t>& target = in_place ? out->pixels : raw;
   if (image_type & kTypeRleBit) {
     // Each packet yields at most 128 pixels, which bounds what the header may claim.
     const uint64_t packets = (pixel_count + kRlePacketPixels - 1) / kRlePacketPixels;
     if (packets * (1 + bpp) > available) return Fail(out);
     std::vector<uint8_t> data(available);
     data.resize(in.Read(data.data(), available));
-    raw.resize(raw_size);
-    if (!DecodeRle(data, bpp, raw)) return Fail(out);
+    if (in_place) out->Allocate(width, height, depth);
+    else raw.resize(raw_size);
+    // Colours come out of the packets as the image has them.
+    if (!DecodeRle(data, bpp, target, in_place && depth != 8)) return Fail(out);
+    if (in_place) return true;
   } else {
     if (raw_size > available) return Fail(out);
-    raw.resize(raw_size);
-    if (in.Read(raw.data(), static_cast<uint32_t>(raw_size)) != raw_size) return Fail(out);
+    if (in_place) out->Allocate(width, height, depth);
+    else raw.resize(raw_size);
+    if (in.Read(target.data(), static_cast<uint32_t>(raw_size)) != raw_size) return Fail(out);
+  }
+  if (in_place) {
+    if (depth == 8) return true;
+    uint8_t* p = out->pixels.data();
+    for (uint8_t* end = p + raw_size; p != end; p += bpp) std::swap(p[0], p[2]);
+    return true;
   }
 
   const unsigned image_bits = depth == 16 ? 32 : depth;

@@ -26,6 +26,28 @@ D3DDEVICEDESC7 DeviceDesc(const GUID& guid, bool hardware, DWORD render_depths);
 // The SDL window behind hwnd; null when hwnd is no window of the window family.
 SDL_Window* WindowFor(HWND hwnd);
 
+// A surface's memory copy. Its bytes read as zero until written, but the memory is made
+// only at its first use, and a write that covers every byte (a whole-surface blit) takes
+// it unzeroed: most texture levels are filled once, right after they are made.
+class PixelMemory {
+ public:
+  // Sets the size; the bytes are zero again. 0 means no memory copy.
+  void Reset(size_t size);
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  uint8_t* data() const;  // zeroed at the first use
+  uint8_t& operator[](size_t at) const { return data()[at]; }
+  // For a caller about to write every byte: what the bytes hold before does not matter.
+  uint8_t* ForOverwrite();
+
+ private:
+  struct Free {
+    void operator()(uint8_t* p) const;
+  };
+  mutable std::unique_ptr<uint8_t, Free> bytes_;
+  size_t size_ = 0;
+};
+
 // ---- Test hooks the objects consult ----------------------------------------------------
 // A call on an object, for the record a test may keep; builds nothing when none is kept.
 inline void Record(const char* method, std::initializer_list<DWORD> args, const float* values, size_t value_count) {
@@ -135,7 +157,7 @@ class Surface final : public IDirectDrawSurface7 {
   bool lost = false;
   bool locked = false;
   DWORD lock_flags = 0;
-  std::vector<uint8_t> pixels;            // memory copy (planes without a GL store, texture levels)
+  PixelMemory pixels;                     // memory copy (planes without a GL store, texture levels)
   bool level_dirty = false;               // texture level not yet uploaded
   bool level_defined = false;             // texture level uploaded at least once
   Surface* attached_z = nullptr;          // reference held

@@ -206,7 +206,7 @@ void Surface::KeepApart() {
 }
 
 void Surface::ReadBackPixels() {
-  if (pixels.size() != size_t(pitch) * height) pixels.assign(size_t(pitch) * height, 0);
+  if (pixels.size() != size_t(pitch) * height) pixels.Reset(size_t(pitch) * height);
   // Read after its present, the picture is what the window system left in the window's
   // framebuffer; from then on the target keeps a store of its own.
   bool keep_apart = in_window && presented_since_clear;

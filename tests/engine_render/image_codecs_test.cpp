@@ -101,11 +101,17 @@ INSTANTIATE_TEST_SUITE_P(EveryDepth, TgaDecode,
                          });
 
 TEST(TgaDecodeBytes, RepeatAndLiteralPackets) {
-  std::string file = Header(10, 5, 1, 24, 32);
-  file += std::string("\x82\x01\x02\x03", 4);              // one pixel, three times
-  file += std::string("\x01\x04\x05\x06\x07\x08\x09", 7);  // two pixels as they are
-  Image img = Decode(file);
-  EXPECT_EQ(img.pixels, (Bytes{3, 2, 1, 3, 2, 1, 3, 2, 1, 6, 5, 4, 9, 8, 7}));
+  for (int descriptor : {0, 32}) {
+    SCOPED_TRACE(descriptor ? "top down" : "bottom up");
+    std::string file = Header(10, 5, 1, 24, descriptor);
+    file += std::string("\x82\x01\x02\x03", 4);              // one pixel, three times
+    file += std::string("\x01\x04\x05\x06\x07\x08\x09", 7);  // two pixels as they are
+    EXPECT_EQ(Decode(file).pixels, (Bytes{3, 2, 1, 3, 2, 1, 3, 2, 1, 6, 5, 4, 9, 8, 7}));
+    file = Header(10, 3, 1, 32, descriptor);
+    file += std::string("\x81\x01\x02\x03\x04", 5);
+    file += std::string("\x00\x05\x06\x07\x08", 5);
+    EXPECT_EQ(Decode(file).pixels, (Bytes{3, 2, 1, 4, 3, 2, 1, 4, 7, 6, 5, 8}));
+  }
 }
 
 TEST(TgaDecodeBytes, RepeatPacketIsCutAtTheImageEnd) {

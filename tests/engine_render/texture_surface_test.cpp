@@ -181,6 +181,36 @@ TEST_F(TextureSurfaceTest, EightBitImageIsGrey) {
   EXPECT_EQ(t.bytes, 2 * 2 * 3);
 }
 
+// A grey image makes the surfaces its 24-bit copy (R = G = B) makes, at every level, with
+// the mip levels shown in red as well, and when resampled to the surface.
+TEST_F(TextureSurfaceTest, EightBitImageMakesTheSurfacesOfItsTwentyFourBitCopy) {
+  struct Case {
+    unsigned width, height;
+    bool mipmapped, show_mip_maps;
+  };
+  for (const Case c :
+       {Case{16, 8, false, false}, Case{16, 8, true, false}, Case{16, 8, true, true}, Case{12, 6, true, false}}) {
+    SCOPED_TRACE(std::to_string(c.width) + (c.mipmapped ? " mipmapped" : "") + (c.show_mip_maps ? " shown" : ""));
+    texture_device.show_mip_maps = c.show_mip_maps;
+    Image grey = Gradient(c.width, c.height, 8);
+    for (unsigned i = 0; i < grey.pixels.size(); ++i) grey.pixels[i] = static_cast<uint8_t>(i * 7);
+    Image wide;
+    grey.Convert(24, &wide);
+    std::vector<platform_testing::Picture> expected;
+    Make(wide, c.mipmapped);
+    for (IDirectDrawSurface7* level : Levels()) expected.push_back(platform_testing::ReadSurface(level));
+    const int bytes = made.bytes;
+    Make(grey, c.mipmapped);
+    EXPECT_EQ(made.bytes, bytes);
+    std::vector<IDirectDrawSurface7*> levels = Levels();
+    ASSERT_EQ(levels.size(), expected.size());
+    for (size_t i = 0; i < levels.size(); ++i) {
+      platform_testing::Picture p = platform_testing::ReadSurface(levels[i]);
+      EXPECT_EQ(p.rgba, expected[i].rgba) << "level " << i;
+    }
+  }
+}
+
 TEST_F(TextureSurfaceTest, OtherSizesAreResampledToTheSurface) {
   TextureSurface t = Make(test_support::SolidImage(300, 200, 24, {10, 20, 30}), false);
   ASSERT_NE(t.surface, nullptr);

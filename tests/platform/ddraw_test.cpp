@@ -187,6 +187,91 @@ TEST_F(WindowedDeviceTest, LockedStagingBlitsIntoATexture) {
   texture->Release();
 }
 
+// A new surface's memory reads as zero whatever touches it first; only a write that covers
+// every byte may skip the zeroing. (Under the sanitisers fresh heap memory is not zero, so
+// a missed zeroing shows.)
+struct FirstWrite {
+  const char* what;
+  // Writes into the fresh surface (source holds 0x11223344 everywhere); the pixel expected.
+  void (*write)(IDirectDrawSurface7* fresh, IDirectDrawSurface7* source);
+  uint32_t (*expected)(int x, int y);
+};
+
+constexpr int kFreshW = 64, kFreshH = 32;
+
+void FillLocked(IDirectDrawSurface7* s, RECT* rect, DWORD flags, uint32_t (*value)(int x, int y)) {
+  DDSURFACEDESC2 lock = Desc(0, 0);
+  ASSERT_EQ(s->Lock(rect, &lock, flags, nullptr), DD_OK);
+  const int x0 = rect ? rect->left : 0, y0 = rect ? rect->top : 0;
+  const int x1 = rect ? rect->right : kFreshW, y1 = rect ? rect->bottom : kFreshH;
+  for (int y = y0; y < y1 && value; ++y)
+    for (int x = x0; x < x1; ++x)
+      reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lock.lpSurface) + (y - y0) * lock.lPitch)[x - x0] = value(x, y);
+  ASSERT_EQ(s->Unlock(nullptr), DD_OK);
+}
+
+uint32_t Pattern(int x, int y) { return 0x80000000u | uint32_t(y << 8 | x); }
+bool InPart(int x, int y) { return x >= 8 && x < 40 && y >= 4 && y < 20; }
+RECT kPart{8, 4, 40, 20};
+
+const FirstWrite kFirstWrites[] = {
+    {"a read lock",
+     [](IDirectDrawSurface7* f, IDirectDrawSurface7*) { FillLocked(f, &kPart, DDLOCK_READONLY, nullptr); },
+     [](int, int) { return 0u; }},
+    {"a write-only lock of a part",
+     [](IDirectDrawSurface7* f, IDirectDrawSurface7*) { FillLocked(f, &kPart, DDLOCK_WRITEONLY, Pattern); },
+     [](int x, int y) { return InPart(x, y) ? Pattern(x, y) : 0u; }},
+    {"a write-only lock of all",
+     [](IDirectDrawSurface7* f, IDirectDrawSurface7*) { FillLocked(f, nullptr, DDLOCK_WRITEONLY, Pattern); },
+     [](int x, int y) { return Pattern(x, y); }},
+    {"a blit onto a part",
+     [](IDirectDrawSurface7* f, IDirectDrawSurface7* s) {
+       RECT r = kPart;
+       ASSERT_EQ(f->Blt(&r, s, &r, DDBLT_WAIT, nullptr), DD_OK);
+     },
+     [](int x, int y) { return InPart(x, y) ? 0x11223344u : 0u; }},
+    {"a blit over all",
+     [](IDirectDrawSurface7* f, IDirectDrawSurface7* s) {
+       ASSERT_EQ(f->Blt(nullptr, s, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+     },
+     [](int, int) { return 0x11223344u; }},
+    {"a stretching blit over all",
+     [](IDirectDrawSurface7* f, IDirectDrawSurface7* s) {
+       RECT r{0, 0, 2, 1};
+       ASSERT_EQ(f->Blt(nullptr, s, &r, DDBLT_WAIT, nullptr), DD_OK);
+     },
+     [](int, int) { return 0x11223344u; }},
+};
+
+TEST_F(WindowedDeviceTest, NewSurfaceMemoryReadsZeroUntilWritten) {
+  DDSURFACEDESC2 sd = Desc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT,
+                           DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY, kFreshW, kFreshH);
+  sd.ddpfPixelFormat.dwSize = sizeof sd.ddpfPixelFormat;
+  sd.ddpfPixelFormat.dwFlags = DDPF_RGB | DDPF_ALPHAPIXELS;
+  sd.ddpfPixelFormat.dwRGBBitCount = 32;
+  sd.ddpfPixelFormat.dwRBitMask = 0xFF0000;
+  sd.ddpfPixelFormat.dwGBitMask = 0xFF00;
+  sd.ddpfPixelFormat.dwBBitMask = 0xFF;
+  sd.ddpfPixelFormat.dwRGBAlphaBitMask = 0xFF000000;
+  for (const FirstWrite& c : kFirstWrites) {
+    SCOPED_TRACE(c.what);
+    IDirectDrawSurface7* source = nullptr;
+    IDirectDrawSurface7* fresh = nullptr;
+    ASSERT_EQ(dd->CreateSurface(&sd, &source, nullptr), DD_OK);
+    FillLocked(source, nullptr, 0, [](int, int) { return 0x11223344u; });
+    ASSERT_EQ(dd->CreateSurface(&sd, &fresh, nullptr), DD_OK);
+    c.write(fresh, source);
+    Picture p = platform_testing::ReadSurface(fresh);
+    ASSERT_EQ(p.width, kFreshW);
+    int wrong = 0;
+    for (int y = 0; y < kFreshH; ++y)
+      for (int x = 0; x < kFreshW; ++x) wrong += p.Argb(x, y) != c.expected(x, y);
+    EXPECT_EQ(wrong, 0) << "pixels other than expected";
+    fresh->Release();
+    source->Release();
+  }
+}
+
 TEST_F(WindowedDeviceTest, LostSurfacesComeBackOnceTheCooperativeLevelReturns) {
   DDSURFACEDESC2 td = Desc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, DDSCAPS_TEXTURE, 8, 8);
   td.ddsCaps.dwCaps2 = DDSCAPS2_TEXTUREMANAGE;

@@ -26,25 +26,27 @@ const Image* TextureImageOf(const ResourceHandle& texture) {
 
 Image* BuildTextureImage(const TextureHandle& colour, const std::string& texture_name, const TextureHandle& opacity) {
   auto* result = new Image();
-  if (const Image* c = TextureImageOf(colour)) {
-    result->Assign(*c);
-    if (!PowerOfTwoSides(*c)) {
-      LOG_WARNING("Texture Manager: \"%s\" image size should be power of two", colour->GetName());
-    }
+  const Image* c = TextureImageOf(colour);
+  if (c && !PowerOfTwoSides(*c)) {
+    LOG_WARNING("Texture Manager: \"%s\" image size should be power of two", colour->GetName());
   }
+  bool apply = false;
   if (const Image* o = TextureImageOf(opacity)) {
-    if (result->bits != 24) {
+    if (!c || c->bits != 24) {
       LOG_WARNING("Texture Manager: \"%s\" image color depth should be 24 bit", texture_name.c_str());
     } else if (PowerOfTwoSides(*o)) {
-      if (o->width == result->width && o->height == result->height) {
-        result->ApplyOpacity(o);
+      if (o->width == c->width && o->height == c->height) {
+        apply = c->Consistent();
       } else {
         LOG_WARNING("Texture Manager: \"\" image size should be the same as \"\"");
       }
     } else {
       LOG_WARNING("Texture Manager: \"%s\" image size should be power of two", texture_name.c_str());
     }
+    // With an out image the colour picture is only read: no copy of it is made first.
+    if (apply) const_cast<Image*>(c)->ApplyOpacity(o, result);
   }
+  if (c && !apply) result->Assign(*c);
   return result;
 }
 

@@ -32,6 +32,35 @@ bool FindFormat(IDirect3DDevice7* device, DWORD bits, bool alpha, DDPIXELFORMAT&
   return search.found;
 }
 
+// Rows of the 8-bit-a-channel surfaces. The image and the surface never share memory,
+// which lets the compiler work on many pixels at once.
+void SwapRedAndBlue(const uint8_t* __restrict s, uint8_t* __restrict d, unsigned columns) {
+  for (unsigned x = 0; x < columns; ++x, s += 4, d += 4) {
+    d[0] = s[2];
+    d[1] = s[1];
+    d[2] = s[0];
+    d[3] = s[3];
+  }
+}
+
+template <unsigned kBpp>
+void WidenToFourBytes(const uint8_t* __restrict s, uint8_t* __restrict d, unsigned columns, uint8_t a) {
+  for (unsigned x = 0; x < columns; ++x, s += kBpp, d += 4) {
+    d[0] = s[2];
+    d[1] = s[1];
+    d[2] = s[0];
+    d[3] = a;
+  }
+}
+
+void WidenGrey(const uint8_t* __restrict s, uint8_t* __restrict d, unsigned columns, uint8_t a) {
+  const uint32_t alpha = uint32_t(a) << 24;
+  for (unsigned x = 0; x < columns; ++x) {
+    const uint32_t v = s[x] * 0x010101u | alpha;  // the grey in blue, green and red
+    std::memcpy(d + 4 * size_t(x), &v, 4);
+  }
+}
+
 // Writes one level: every pixel of the image that the locked surface has room for.
 void WriteLevel(const Image& image, const DDSURFACEDESC2& locked, const DDPIXELFORMAT& format) {
   const PixelPacker packer(format);
@@ -43,27 +72,20 @@ void WriteLevel(const Image& image, const DDSURFACEDESC2& locked, const DDPIXELF
   // The usual surface, 8 bits a channel laid out B, G, R, A in memory: a byte shuffle per
   // pixel, which is most of the start-up's texture work.
   const bool bgra = wide && format.dwRBitMask == 0xFF0000 && format.dwGBitMask == 0xFF00 && format.dwBBitMask == 0xFF &&
-                    (format.dwRGBAlphaBitMask == 0xFF000000 || format.dwRGBAlphaBitMask == 0) && (bpp == 3 || bpp == 4);
+                    (format.dwRGBAlphaBitMask == 0xFF000000 || format.dwRGBAlphaBitMask == 0) &&
+                    (bpp == 1 || bpp == 3 || bpp == 4);
   if (bgra) {
     const bool alpha = format.dwRGBAlphaBitMask != 0;
     for (unsigned y = 0; y < rows; ++y) {
       const uint8_t* s = image.pixels.data() + static_cast<size_t>(y) * image.RowBytes();
       uint8_t* d = base + static_cast<ptrdiff_t>(y) * locked.lPitch;
       if (bpp == 4 && alpha) {
-        for (unsigned x = 0; x < columns; ++x, s += 4, d += 4) {
-          d[0] = s[2];
-          d[1] = s[1];
-          d[2] = s[0];
-          d[3] = s[3];
-        }
+        SwapRedAndBlue(s, d, columns);
       } else {
         const uint8_t a = alpha ? 255 : 0;
-        for (unsigned x = 0; x < columns; ++x, s += bpp, d += 4) {
-          d[0] = s[2];
-          d[1] = s[1];
-          d[2] = s[0];
-          d[3] = a;
-        }
+        if (bpp == 1) WidenGrey(s, d, columns, a);
+        else if (bpp == 3) WidenToFourBytes<3>(s, d, columns, a);
+        else WidenToFourBytes<4>(s, d, columns, a);
       }
     }
     return;
@@ -72,7 +94,8 @@ void WriteLevel(const Image& image, const DDSURFACEDESC2& locked, const DDPIXELF
     const uint8_t* s = image.pixels.data() + static_cast<size_t>(y) * image.RowBytes();
     uint8_t* row = base + static_cast<ptrdiff_t>(y) * locked.lPitch;
     for (unsigned x = 0; x < columns; ++x, s += bpp) {
-      const uint32_t v = packer.Pack(s[0], s[1], s[2], bpp == 4 ? s[3] : 255);
+      const uint32_t v = bpp == 1 ? packer.Pack(s[0], s[0], s[0], 255)
+                                  : packer.Pack(s[0], s[1], s[2], bpp == 4 ? s[3] : 255);
       if (wide) {
         std::memcpy(row + 4 * x, &v, 4);
       } else {
@@ -83,13 +106,14 @@ void WriteLevel(const Image& image, const DDSURFACEDESC2& locked, const DDPIXELF
   }
 }
 
-// Level 0 as the surface takes it: 24 or 32 bits, at the surface's size.
-Image LevelZero(const Image& image, unsigned width, unsigned height) {
-  Image level;
-  level.Assign(image);
-  if (level.bits == 8) level.Convert(24);  // grey, R = G = B
-  if (level.width != width || level.height != height) level.ResizeInPlace(width, height, 1);
-  return level;
+// Level 0 at the surface's size: the image itself when it already fits (grey images are
+// widened as they are written), else a copy resampled in `store`, grey made 24-bit first.
+const Image& LevelZero(const Image& image, unsigned width, unsigned height, Image& store) {
+  if (image.width == width && image.height == height) return image;
+  store.Assign(image);
+  if (store.bits == 8) store.Convert(24);  // grey, R = G = B
+  if (store.width != width || store.height != height) store.ResizeInPlace(width, height, 1);
+  return store;
 }
 }  // namespace
 
@@ -172,15 +196,26 @@ TextureSurface CreateTextureSurface(const TextureDevice& d, const Image& image, 
         "m_directdraw->CreateSurface(&surface_description, &m_pSurface, NULL)", __LINE__);
   if (!result.surface || image.Empty()) return result;
 
-  Image level = LevelZero(image, width, height);
+  // Each level is made from the one before; only the levels that differ from the image
+  // are held apart from it.
+  Image store;
+  const Image* level = &LevelZero(image, width, height, store);
   IDirectDrawSurface7* destination = result.surface;
   unsigned w = width, h = height;
   for (int index = 0;; ++index) {
     if (index > 0) {
-      level.ResizeInPlace(w, h, 3);
+      if (level->Consistent()) {
+        level->Resize(w, h, 3, &store);
+        level = &store;
+      }
       if (index == 1 && d.show_mip_maps) {
+        if (level != &store) {
+          store.Assign(*level);
+          level = &store;
+        }
+        if (store.bits == 8) store.Convert(24);  // red, not its grey
         const Color red(1, 0, 0, 1);
-        level.Fill(&red);
+        store.Fill(&red);
       }
     }
 
@@ -198,10 +233,11 @@ TextureSurface CreateTextureSurface(const TextureDevice& d, const Image& image, 
       DDSURFACEDESC2 locked = EmptyDesc();
       HRESULT hr;
       do {
-        hr = temp->Lock(nullptr, &locked, 0, nullptr);
+        // Every pixel of the level is written.
+        hr = temp->Lock(nullptr, &locked, DDLOCK_WRITEONLY, nullptr);
       } while (hr == DDERR_WASSTILLDRAWING);
       if (SUCCEEDED(hr)) {
-        WriteLevel(level, locked, desc.ddpfPixelFormat);
+        WriteLevel(*level, locked, desc.ddpfPixelFormat);
         Check(d, temp->Unlock(nullptr), "temp_surface->Unlock(0)", __LINE__);
         Check(d, destination->Blt(nullptr, temp, nullptr, DDBLT_WAIT, nullptr),
               "destination_surface->Blt(NULL, temp_surface, NULL, DDBLT_WAIT, NULL)", __LINE__);
