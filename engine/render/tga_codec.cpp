@@ -106,6 +106,11 @@ bool TgaCodec::Load(Image* out, cStream& in) {
   if (width > limit || height > limit) return Fail(out);
 
   const uint64_t pixel_count = static_cast<uint64_t>(width) * height;
+  // A picture without pixels has nothing to read or convert (and no memory to point into).
+  if (pixel_count == 0) {
+    out->Allocate(width, height, depth == 16 ? 32 : depth);
+    return true;
+  }
   const uint64_t raw_size = pixel_count * bpp;
   const uint32_t available = BytesLeft(in);
   // Bottom-up files of 8, 24 or 32 bits, the usual kind, are read straight into the image

@@ -1,5 +1,6 @@
 #include "game/data/game_logic_config.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -192,10 +193,10 @@ void GameConfigData::ReadStages(XmlNode* root, const std::string& file) {
 
       // The level's clock and mana bar divide by these.
       auto positive = [&](float& value, const char* name, float safe) {
-        if (given.count(name) && value > 0.0f) return;
+        if (given.count(name) && value > 0.0f && std::isfinite(value)) return;
         if (given.count(name))
-          LOG_ERROR("%s: location %d, stage %d: \"%s\" is %g, not above 0; %g is used instead", file.c_str(),
-                    location_index, stage_index, name, value, safe);
+          LOG_ERROR("%s: location %d, stage %d: \"%s\" is %g, not a finite number above 0; %g is used instead",
+                    file.c_str(), location_index, stage_index, name, value, safe);
         else
           LOG_ERROR("%s: location %d, stage %d: no \"%s\"; %g is used", file.c_str(), location_index, stage_index, name,
                     safe);

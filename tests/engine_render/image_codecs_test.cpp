@@ -151,6 +151,21 @@ TEST(TgaDecodeBytes, UnsupportedDepthGivesAnEmptyImage) {
   EXPECT_TRUE(img.pixels.empty());
 }
 
+// A file of no pixels (0 wide, rows given) loads as an empty picture, plain or packed, of
+// every depth: nothing is read, converted or pointed into.
+TEST(TgaDecodeBytes, NoPixelsGiveAnEmptyImage) {
+  for (unsigned type : {2u, 10u})
+    for (unsigned depth : {8u, 16u, 24u, 32u}) {
+      SCOPED_TRACE(testing::Message() << "type " << type << " depth " << depth);
+      for (int top_down : {0, 1}) {
+        test_support::BytesStream m(Header(type, 0, 11, depth, top_down ? 0x20 : 0));
+        Image img;
+        EXPECT_TRUE(TgaCodec().Load(&img, m));
+        EXPECT_TRUE(img.pixels.empty());
+      }
+    }
+}
+
 struct BadTga {
   const char* what;
   std::string bytes;

@@ -154,6 +154,9 @@ TEST_F(ConfigTest, BadValuesAreLoggedAndMadeSafe) {
        [](const GameConfigData& c) { EXPECT_EQ(c.locations[0].stages[0].time, GameConfigData::kSafeStageTime); }},
       {"mana -1", Stage(without("mana") + " mana=\"-1\""), kGoodFactors, kGoodColors, "\"mana\" is -1",
        [](const GameConfigData& c) { EXPECT_EQ(c.locations[0].stages[0].mana, GameConfigData::kSafeStageMana); }},
+      // A clock of no end would never run down (and divides every share to 0).
+      {"time inf", Stage(without("time") + " time=\"1e40\""), kGoodFactors, kGoodColors, "\"time\" is inf",
+       [](const GameConfigData& c) { EXPECT_EQ(c.locations[0].stages[0].time, GameConfigData::kSafeStageTime); }},
       {"time missing", Stage(without("time")), kGoodFactors, kGoodColors, "stage 0: no \"time\"",
        [](const GameConfigData& c) { EXPECT_EQ(c.locations[0].stages[0].time, GameConfigData::kSafeStageTime); }},
       {"ice missing", Stage(without("ice")), kGoodFactors, kGoodColors, "no \"ice\"; 0 is used",
