@@ -49,16 +49,7 @@ Shape Capsule(Point a, Point b, float radius) {
 }
 
 Shape Polygon(std::vector<Point> p) {
-  return [p = std::move(p)](float px, float py) {
-    float d = 1e9f;
-    bool inside = false;
-    for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
-      d = std::min(d, SegmentDistance(px, py, p[j], p[i]));
-      if ((p[i].y > py) != (p[j].y > py) && px < (p[j].x - p[i].x) * (py - p[i].y) / (p[j].y - p[i].y) + p[i].x)
-        inside = !inside;
-    }
-    return inside ? -d : d;
-  };
+  return [p = std::move(p)](float px, float py) { return kit::PolygonDistance(px, py, p); };
 }
 
 Shape Union(Shape a, Shape b) {
