@@ -665,6 +665,11 @@ class CampaignPlaythroughTest : public PlaythroughTest {
     return Selector::Instance()->IsIdle() && !Selector::Instance()->HasActiveSpell() && chips->all_idle &&
            CellManager::Instance()->AllSettled() && !CellManager::Instance()->HasEmpty();
   }
+  // A gem of one of the five colours with nothing on it: no key, shell or ice.
+  static bool PlainGem(const BoardChip* chip) {
+    return chip->GetAttribute(kAttrKey) == 0 && chip->GetAttribute(kAttrTough) == 0 &&
+           chip->GetAttribute(kAttrIce) == 0 && chip->GetColour() < 5;
+  }
   static bool Swappable(Connection* c) {
     Cell* a = c->GetCell(0);
     Cell* b = c->GetCell(1);
@@ -702,11 +707,9 @@ class CampaignPlaythroughTest : public PlaythroughTest {
   static bool SetsUpAKey(LinkManager* links, Connection* made) {
     for (Connection* c : KeyConnections()) {
       if (c == made) continue;
+      if (!Swappable(c)) continue;
       Cell* a = c->GetCell(0);
       Cell* b = c->GetCell(1);
-      if (!a->chip || !b->chip || a->chip->GetAttribute(kAttrIce) != 0 || b->chip->GetAttribute(kAttrIce) != 0 ||
-          a->chip->GetColour() == kColourStone || b->chip->GetColour() == kColourStone)
-        continue;
       a->SwapChips(*b);
       const bool key = RunScore(links, a) >= kKeyScore || RunScore(links, b) >= kKeyScore;
       a->SwapChips(*b);
@@ -819,9 +822,7 @@ class CampaignPlaythroughTest : public PlaythroughTest {
       for (Cell* other : CellManager::Instance()->cells) {
         if (other == key || !other->IsPlayed() || !other->HasIdleChip()) continue;
         const BoardChip* chip = other->GetChip();
-        if (chip->GetAttribute(kAttrKey) != 0 || chip->GetAttribute(kAttrTough) != 0 ||
-            chip->GetAttribute(kAttrIce) != 0 || chip->GetColour() >= 5)
-          continue;
+        if (!PlainGem(chip)) continue;
         key->SwapChips(*other);
         bool run = false;
         for (Link* l : links->Links()) run = run || l->FindMatchAt(other, false) != 0;
@@ -878,9 +879,7 @@ class CampaignPlaythroughTest : public PlaythroughTest {
     for (const Cell* cell : CellManager::Instance()->cells) {
       if (!cell->IsPlayed() || !cell->HasIdleChip()) continue;
       const BoardChip* chip = cell->GetChip();
-      if (chip->GetAttribute(kAttrKey) != 0 || chip->GetAttribute(kAttrTough) != 0 ||
-          chip->GetAttribute(kAttrIce) != 0 || chip->GetColour() >= 5)
-        continue;
+      if (!PlainGem(chip)) continue;
       plain.push_back(cell);
       for (const Cell* key : KeyCells()) {
         const float dx = cell->x - key->x, dy = cell->y - key->y;
