@@ -29,6 +29,7 @@
 #include "bench/bench_pairs.h"
 #include "bench/level_driver.h"
 #include "bench/process_util.h"
+#include "engine/render/render_settings.h"
 #include "game/play/level/board/board_chip.h"
 #include "game/play/level/board/cell.h"
 #include "game/play/level/board/connection.h"
@@ -86,8 +87,15 @@ std::string BoardAtRest() {
   return "";
 }
 
-// The frames from each swap until the board rests again, timed one by one.
+// The frames from each swap until the board rests again, timed one by one. They present
+// without the vertical blank: a paced present waits out the rest of the display frame, and
+// the row is the share of that frame the work takes.
 Measurement CascadeFrames() {
+  struct NoVsync {
+    bool was = g_video_vsync;
+    NoVsync() { g_video_vsync = false; }
+    ~NoVsync() { g_video_vsync = was; }
+  } no_vsync;
   Measurement m;
   double real = 0, cpu = 0, worst = 0;
   int frames = 0, swaps = 0;

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -41,6 +42,7 @@
 namespace bench_game {
 namespace {
 constexpr float kFrameSeconds = 0.02f;
+constexpr double kStageSeconds = 60;  // for a stage to come up, and for its board to settle
 
 GameLogic* g_logic = nullptr;
 std::unique_ptr<Profile> g_profile;
@@ -93,13 +95,17 @@ GameLogic* IdleCampaign() {
 
 int Phase() { return g_logic && g_logic->level_screen ? g_logic->level_screen->phase : -1; }
 
+// The screens take their frame time from the engine's clock, which runs in real time: a
+// frame without a present lasts a couple of milliseconds, so the level's intro needs
+// about a thousand of them. The limit is wall time, not a count of frames.
 template <class Condition>
-bool FramesUntil(Condition condition, int limit, bool present) {
-  for (int i = 0; i < limit; ++i) {
-    if (condition()) return true;
+bool FramesUntil(Condition condition, double seconds, bool present) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
     Frame(present);
   }
-  return condition();
+  return true;
 }
 
 }  // namespace
@@ -164,11 +170,11 @@ bool LoadStage(int location, int stage, uint32_t seed, std::string* error) {
     *error = "stage " + std::to_string(location) + "." + std::to_string(stage) + " did not start";
     return false;
   }
-  if (!FramesUntil([] { return Phase() == LevelPhase::Play; }, 1000, false)) {
-    *error = "the level did not reach its play phase";
+  if (!FramesUntil([] { return Phase() == LevelPhase::Play; }, kStageSeconds, false)) {
+    *error = "the level did not reach its play phase (it stands at phase " + std::to_string(Phase()) + ")";
     return false;
   }
-  if (!FramesUntil(Settled, 1000, false)) {
+  if (!FramesUntil(Settled, kStageSeconds, false)) {
     *error = "the board did not come to rest";
     return false;
   }
