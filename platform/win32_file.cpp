@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "platform/internal/errno_errors.h"
@@ -83,6 +85,9 @@ DWORD AttributesOf(const struct stat& st) {
 
 struct FileObject : platform::KernelObject {
   int fd = -1;
+  // The file pointer is kept here and every read and write says where it goes: a seek is
+  // then no system call, and reading an entry of a pack costs one call, not two.
+  int64_t position = 0;
   bool can_read = false;
   bool can_write = false;
   ~FileObject() override {
@@ -310,16 +315,18 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytes_to_read, LPDWORD bytes_rea
   DWORD total = 0;
   char* out = static_cast<char*>(buffer);
   while (total < bytes_to_read) {
-    ssize_t n = read(f->fd, out + total, bytes_to_read - total);
+    ssize_t n = pread(f->fd, out + total, bytes_to_read - total, static_cast<off_t>(f->position + total));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       SetErrorFromErrno(errno, std::string());
+      f->position += total;
       if (bytes_read) *bytes_read = total;
       return FALSE;
     }
     if (n == 0) break;  // end of file: success with what was read
     total += static_cast<DWORD>(n);
   }
+  f->position += total;
   if (bytes_read) *bytes_read = total;
   return TRUE;
 }
@@ -339,15 +346,17 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytes_to_write, LPDWORD bytes_
   DWORD total = 0;
   const char* in = static_cast<const char*>(buffer);
   while (total < bytes_to_write) {
-    ssize_t n = write(f->fd, in + total, bytes_to_write - total);
+    ssize_t n = pwrite(f->fd, in + total, bytes_to_write - total, static_cast<off_t>(f->position + total));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       SetErrorFromErrno(n < 0 ? errno : ENOSPC, std::string());
+      f->position += total;
       if (bytes_written) *bytes_written = total;
       return FALSE;
     }
     total += static_cast<DWORD>(n);
   }
+  f->position += total;
   if (bytes_written) *bytes_written = total;
   return TRUE;
 }
@@ -362,7 +371,7 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LPLONG distance_high, DWORD mov
   int64_t base;
   switch (move_method) {
     case FILE_BEGIN: base = 0; break;
-    case FILE_CURRENT: base = lseek(f->fd, 0, SEEK_CUR); break;
+    case FILE_CURRENT: base = f->position; break;
     case FILE_END: {
       struct stat st;
       base = fstat(f->fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
@@ -379,10 +388,11 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LPLONG distance_high, DWORD mov
     SetLastError(ERROR_NEGATIVE_SEEK);
     return INVALID_SET_FILE_POINTER;
   }
-  if (lseek(f->fd, static_cast<off_t>(target), SEEK_SET) < 0) {
-    SetErrorFromErrno(errno, std::string());
+  if (target > std::numeric_limits<off_t>::max()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_SET_FILE_POINTER;
   }
+  f->position = target;
   if (distance_high) *distance_high = static_cast<LONG>(static_cast<uint64_t>(target) >> 32);
   SetLastError(ERROR_SUCCESS);
   return static_cast<DWORD>(target);
@@ -395,8 +405,7 @@ BOOL SetEndOfFile(HANDLE file) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  off_t pos = lseek(f->fd, 0, SEEK_CUR);
-  if (pos < 0 || ftruncate(f->fd, pos) != 0) {
+  if (ftruncate(f->fd, static_cast<off_t>(f->position)) != 0) {
     SetErrorFromErrno(errno, std::string());
     return FALSE;
   }

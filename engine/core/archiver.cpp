@@ -23,6 +23,20 @@ std::vector<uint8_t> ReadAll(cStream& in) {
 }
 
 void AppendAll(cStream& out, cStream& in) { out.CopyFrom(in, kCopyAll); }
+
+// Packed entries up to this size are read into a buffer of the thread that keeps its
+// capacity, so that reading many small entries of a pack allocates nothing for them.
+constexpr uint32_t kReusedSourceBytes = 1u << 20;
+
+const std::vector<uint8_t>& ReadPacked(cStream& in, std::vector<uint8_t>& large) {
+  thread_local std::vector<uint8_t> reused;
+  in.Seek(0, 0);
+  const uint32_t size = in.GetSize();
+  std::vector<uint8_t>& bytes = size <= kReusedSourceBytes ? reused : large;
+  bytes.resize(size);
+  bytes.resize(size ? in.Read(bytes.data(), size) : 0);
+  return bytes;
+}
 }  // namespace
 
 bool cZlibArchiver::Compress(cStream& in, cStream& out) {
@@ -42,7 +56,8 @@ bool cZlibArchiver::Compress(cStream& in, cStream& out) {
 }
 
 bool cZlibArchiver::Decompress(cStream& in, cStream& out) {
-  std::vector<uint8_t> source = ReadAll(in);
+  std::vector<uint8_t> large;
+  const std::vector<uint8_t>& source = ReadPacked(in, large);
   auto fail = [] {
     LOG_ERROR_AT("source\\Archiver\\cZlibArchiver", 31, "zlib uncompression failed");
     return false;

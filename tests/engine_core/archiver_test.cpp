@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <vector>
 
 #include "engine/core/archiver.h"
 #include "engine/core/memory_stream.h"
@@ -105,6 +107,28 @@ TEST(ArchiverTest, DecompressRoundTripsAndAppends) {
   cMemoryStream copy;
   EXPECT_TRUE(Archiver()->Decompress(stored, copy, ""));
   EXPECT_EQ(BytesOf(copy), "as is");
+}
+
+// Small blobs are read into a buffer that is kept between calls: blobs of every size in
+// a row, larger and smaller than the one before and than what is kept, each unpack to
+// their own bytes, and a damaged short blob after a long one still fails.
+TEST(ArchiverTest, BlobsOfEverySizeInARowUnpackToTheirOwnBytes) {
+  const std::string noise = RandomBytes(3 << 20);
+  std::string repeated;
+  for (int i = 0; i < 2000; ++i) repeated += "ember " + std::to_string(i);
+  const std::vector<std::string> inputs = {repeated, "k", noise, repeated.substr(0, 700), "", noise.substr(0, 5000),
+                                           "keys"};
+  for (const std::string& input : inputs) {
+    BytesStream blob(ZlibBlob(input));
+    cMemoryStream out;
+    ASSERT_TRUE(Archiver()->Decompress(blob, out, "Zlib")) << input.size();
+    EXPECT_EQ(BytesOf(out), input) << input.size();
+  }
+  LogCapture log;
+  BytesStream damaged(ZlibBlob(repeated).substr(0, 3));
+  cMemoryStream out;
+  EXPECT_FALSE(Archiver()->Decompress(damaged, out, "Zlib"));
+  EXPECT_TRUE(log.Contains("zlib uncompression failed"));
 }
 
 TEST(ArchiverTest, DamagedBlobsFailWithTheirLogLine) {

@@ -170,6 +170,41 @@ TEST_F(FileTest, ReadWriteSeekAndSize) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
+// Reads and writes move the handle's own pointer; a write past the end leaves zeros
+// between, and a second handle on the file keeps a pointer of its own.
+TEST_F(FileTest, PointerFollowsReadsAndWritesPerHandle) {
+  HANDLE h = CreateFileA("ptr.bin", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD n = 0;
+  ASSERT_TRUE(WriteFile(h, "abcdef", 6, &n, nullptr));
+  EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_CURRENT), 6u);
+  SetFilePointer(h, 1, nullptr, FILE_BEGIN);
+  char buf[8] = {};
+  ASSERT_TRUE(ReadFile(h, buf, 3, &n, nullptr));
+  EXPECT_EQ(std::string(buf, n), "bcd");
+  EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_CURRENT), 4u);
+  ASSERT_TRUE(ReadFile(h, buf, 8, &n, nullptr));  // a short read at the end moves to the end
+  EXPECT_EQ(std::string(buf, n), "ef");
+  EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_CURRENT), 6u);
+  EXPECT_EQ(SetFilePointer(h, 2, nullptr, FILE_CURRENT), 8u);  // past the end
+  ASSERT_TRUE(WriteFile(h, "Z", 1, &n, nullptr));
+  EXPECT_EQ(GetFileSize(h, nullptr), 9u);
+
+  HANDLE other = CreateFileA("ptr.bin", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                             nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(ReadAll(other), std::string("abcdef\0\0Z", 9));
+  EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_CURRENT), 9u);  // untouched by the other handle's reads
+  SetFilePointer(h, 0, nullptr, FILE_BEGIN);
+  ASSERT_TRUE(WriteFile(h, "A", 1, &n, nullptr));
+  SetFilePointer(other, 0, nullptr, FILE_BEGIN);
+  ASSERT_TRUE(ReadFile(other, buf, 2, &n, nullptr));
+  EXPECT_EQ(std::string(buf, n), "Ab");
+  CloseHandle(other);
+  CloseHandle(h);
+}
+
 TEST_F(FileTest, BackslashPathsAndCaseInsensitiveLookup) {
   WriteText(temp / "Data" / "Gui" / "Main.XML", "content");
   HANDLE h = CreateFileA("data\\gui\\main.xml", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
