@@ -172,7 +172,7 @@ TEST_F(RepeatedFrameOwnStoreTest, IdenticalFramesArePresentedUntilTheyRepeat) {
 // After two alike frames, one that differs is presented with its own picture.
 struct ChangeCase {
   const char* name;
-  std::function<void(RepeatedFrameTest&)> change;  // before the frame's drawing
+  std::function<void(RepeatedFrameTest&)> change;  // before the frame
   std::function<void(RepeatedFrameTest&)> draw;    // the frame's drawing, when not the usual
   uint32_t left;                                   // expected at the left half
 };
@@ -196,7 +196,10 @@ class RepeatedFrameChangeTest : public RepeatedFrameTest, public ::testing::With
 TEST_P(RepeatedFrameChangeTest, AChangedFrameIsPresentedWithItsPicture) {
   const ChangeCase& c = GetParam();
   ASSERT_EQ(Frames(4), 2);
+  // Made after a frame's drawing, the change shows from the next frame on.
+  Draw();
   if (c.change) c.change(*this);
+  Present();
   int before = platform_testing::PresentCount();
   if (c.draw) c.draw(*this);
   else Draw();
