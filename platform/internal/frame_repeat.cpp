@@ -43,6 +43,16 @@ namespace {
 uint64_t FoldBytes(uint64_t h, const void* bytes, size_t size) {
   const auto* p = static_cast<const uint8_t*>(bytes);
   h = Mix(h, size);
+  if (size >= 64) {
+    // Four independent lanes: vertex arrays are hashed every frame, at memory speed.
+    uint64_t lane[4] = {h, h ^ 1, h ^ 2, h ^ 3};
+    for (; size >= 32; size -= 32, p += 32) {
+      uint64_t v[4];
+      std::memcpy(v, p, 32);
+      for (int i = 0; i < 4; ++i) lane[i] = Mix(lane[i], v[i]);
+    }
+    h = Mix(Mix(Mix(lane[0], lane[1]), lane[2]), lane[3]);
+  }
   for (; size >= 8; size -= 8, p += 8) {
     uint64_t v;
     std::memcpy(&v, p, 8);
