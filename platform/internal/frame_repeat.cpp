@@ -114,8 +114,8 @@ void FrameRepeat::FoldDraw(const DeviceState& state, uint64_t state_hash, D3DPRI
 }
 
 uint32_t FrameRepeat::Snapshot(const DeviceState& state) {
-  if (m_states.empty() || std::memcmp(&m_states.back(), &state, sizeof state) != 0) m_states.push_back(state);
-  return uint32_t(m_states.size() - 1);
+  if (m_record.states.empty() || std::memcmp(&m_record.states.back(), &state, sizeof state) != 0) m_record.states.push_back(state);
+  return uint32_t(m_record.states.size() - 1);
 }
 
 void FrameRepeat::RecordClear(const DeviceState& state, DWORD count, const D3DRECT* rects, DWORD flags,
@@ -128,9 +128,9 @@ void FrameRepeat::RecordClear(const DeviceState& state, DWORD count, const D3DRE
   op.color = color;
   op.z = z;
   op.stencil = stencil;
-  op.rects_at = m_rects.size();
-  m_rects.insert(m_rects.end(), rects, rects + count);
-  m_ops.push_back(op);
+  op.rects_at = m_record.rects.size();
+  m_record.rects.insert(m_record.rects.end(), rects, rects + count);
+  m_record.ops.push_back(op);
 }
 
 void FrameRepeat::RecordDraw(const DeviceState& state, D3DPRIMITIVETYPE type, const VertexLayout& layout,
@@ -140,33 +140,47 @@ void FrameRepeat::RecordDraw(const DeviceState& state, D3DPRIMITIVETYPE type, co
   op.state = Snapshot(state);
   op.type = type;
   op.layout = layout;
-  op.vertices_at = m_vertices.size();
+  op.vertices_at = m_record.vertices.size();
   op.vertex_count = vertex_count;
-  op.indices_at = m_indices.size();
+  op.indices_at = m_record.indices.size();
   op.index_count = index_count;
-  m_vertices.insert(m_vertices.end(), vertices, vertices + size_t(vertex_count) * layout.stride);
-  m_indices.insert(m_indices.end(), indices, indices + index_count);
-  m_ops.push_back(op);
+  m_record.vertices.insert(m_record.vertices.end(), vertices, vertices + size_t(vertex_count) * layout.stride);
+  m_record.indices.insert(m_record.indices.end(), indices, indices + index_count);
+  m_record.ops.push_back(op);
 }
 
-void FrameRepeat::Replay() {
+void FrameRepeat::Record::Clear() {
+  ops.clear();
+  states.clear();
+  vertices.clear();
+  indices.clear();
+  rects.clear();
+}
+
+void FrameRepeat::Replay(const Record& r) {
   // Drawn through the device's own path, with the state each call had.
-  for (const Op& op : m_ops) {
-    const DeviceState& s = m_states[op.state];
+  for (const Op& op : r.ops) {
+    const DeviceState& s = r.states[op.state];
     if (!gl::Activate(s.target->group->owner->Window()) || !s.target->BindAsTarget()) continue;
     if (op.clear) {
-      ClearTarget(s, op.count, op.count ? &m_rects[op.rects_at] : nullptr, op.flags, op.color, op.z, op.stencil);
+      ClearTarget(s, op.count, op.count ? &r.rects[op.rects_at] : nullptr, op.flags, op.color, op.z, op.stencil);
     } else {
-      DrawIndexed(s, op.type, op.layout, &m_vertices[op.vertices_at], op.vertex_count, &m_indices[op.indices_at],
+      DrawIndexed(s, op.type, op.layout, &r.vertices[op.vertices_at], op.vertex_count, &r.indices[op.indices_at],
                   op.index_count, m_colour_scratch);
     }
   }
 }
 
 void FrameRepeat::Flush() {
+  // What the replays set off is drawn at once.
+  if (m_holding) {
+    m_holding = false;
+    Replay(m_held);
+    m_held.Clear();
+  }
   if (!m_recording) return;
-  m_recording = false;  // what the replay sets off is drawn at once
-  Replay();
+  m_recording = false;
+  Replay(m_record);
 }
 
 void FrameRepeat::Disturb() {
@@ -194,12 +208,25 @@ bool FrameRepeat::Repeats(Surface& source, const RECT* source_rect, const RECT* 
   const bool same = qualifies && m_repeats > 0 && m_hash == m_last_hash;
   if (recorded && same) {
     // The picture on screen is this frame's: as after a present, the target's picture is
-    // where the present left it.
-    if (source.in_window) source.presented_since_clear = true;
+    // where the present left it, which is this picture only after two swaps of it.
+    if (source.in_window) {
+      source.presented_since_clear = true;
+      if (m_repeats < 2 && !m_holding) {
+        std::swap(m_record, m_held);
+        m_holding = true;
+      }
+    }
     StartFrame(paced);
     return true;
   }
-  if (recorded) Replay();
+  if (m_holding) {
+    // Unless this frame cleared the back buffer whole, it draws over the held picture.
+    const Surface* held = m_held.states.empty() ? nullptr : m_held.states[0].target;
+    if (held && held->in_window && held->presented_since_clear) Replay(m_held);
+    m_holding = false;
+    m_held.Clear();
+  }
+  if (recorded) Replay(m_record);
   if (!qualifies) {
     m_repeats = 0;
   } else if (same) {
@@ -217,14 +244,10 @@ void FrameRepeat::Presented(bool ok, bool paced) {
 }
 
 void FrameRepeat::StartFrame(bool paced) {
-  m_ops.clear();
-  m_states.clear();
-  m_vertices.clear();
-  m_indices.clear();
-  m_rects.clear();
+  m_record.Clear();
   m_hashing = paced;
   if (!paced) m_repeats = 0;
-  m_recording = paced && m_repeats >= 2;
+  m_recording = paced && m_repeats >= 1;
   m_hash = kSeed;
   m_clean = true;
   m_target = nullptr;

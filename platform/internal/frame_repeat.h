@@ -1,12 +1,17 @@
 // Frames that repeat the picture already on screen, as a driver with damage tracking sees
 // them: an idle program redraws the same still picture at the display's rate, and under a
 // software rasteriser every such frame costs whole cores. While presents are paced, each
-// frame's clears and draws are folded into a hash with everything that decides their pixels;
-// once two presented frames in a row hashed alike, the next frame's clears and draws are
-// recorded instead of drawn. At its present the record is dropped, and nothing swapped, when
-// the frame hashed alike again (the pacer still waits for the refresh); otherwise it is drawn
-// then, and presented as usual. Whatever needs the GL state or a target's pixels while a
-// frame is recorded draws the record at once, and the frame goes on drawn as usual.
+// frame's clears and draws are folded into a hash with everything that decides their pixels,
+// and after a presented frame the next frame's clears and draws are recorded instead of
+// drawn. At its present nothing is drawn or swapped when the frame hashed as the last
+// presented one (the pacer still waits for the refresh); otherwise the record is drawn then,
+// and presented as usual. Whatever needs the GL state or a target's pixels while a frame is
+// recorded draws the record at once, and the frame goes on drawn as usual.
+//
+// After a swap the window's back buffer may hold an older picture (swaps that exchange the
+// buffers). Two swaps of one picture leave it there in either buffer; until then the record
+// of a frame left out is held, and drawn before anything reads the back buffer or changes
+// what the record uses.
 #pragma once
 
 #include <cstddef>
@@ -65,6 +70,16 @@ class FrameRepeat {
   void Presented(bool ok, bool paced);
 
  private:
+  struct Op;
+  // A frame's calls; the vectors keep their capacity from frame to frame.
+  struct Record {
+    std::vector<Op> ops;
+    std::vector<DeviceState> states;
+    std::vector<uint8_t> vertices;
+    std::vector<WORD> indices;
+    std::vector<D3DRECT> rects;
+    void Clear();
+  };
   struct Op {
     bool clear;
     uint32_t state;  // index into m_states
@@ -86,7 +101,7 @@ class FrameRepeat {
   void Fold(uint64_t value);
   void NoteTarget(const Surface* target);
   uint32_t Snapshot(const DeviceState& state);
-  void Replay();
+  void Replay(const Record& record);
   void StartFrame(bool paced);
 
   bool m_hashing = false;
@@ -98,12 +113,9 @@ class FrameRepeat {
   int m_repeats = 0;                   // qualifying presented frames in a row that hashed alike
   unsigned m_damage = 0;               // WindowDamage() at the last present
 
-  // The record; the vectors keep their capacity from frame to frame.
-  std::vector<Op> m_ops;
-  std::vector<DeviceState> m_states;
-  std::vector<uint8_t> m_vertices;
-  std::vector<WORD> m_indices;
-  std::vector<D3DRECT> m_rects;
+  Record m_record;               // the frame's, while recording
+  Record m_held;                 // a frame left out whose picture the back buffer may lack
+  bool m_holding = false;
   std::vector<uint8_t> m_colour_scratch;
 };
 

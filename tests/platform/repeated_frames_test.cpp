@@ -154,16 +154,16 @@ class RepeatedFrameOwnStoreTest : public RepeatedFrameTest {
   }
 };
 
-TEST_F(RepeatedFrameTest, IdenticalFramesArePresentedUntilTheyRepeat) {
-  EXPECT_EQ(Frames(2), 2);  // the second shows that the picture stands still
+TEST_F(RepeatedFrameTest, AFrameLikeTheLastPresentedIsLeftOut) {
+  EXPECT_EQ(Frames(1), 1);
   EXPECT_TRUE(platform_testing::DrawnInWindow(back));
   EXPECT_EQ(Frames(6), 0);
   EXPECT_TRUE(NearArgb(Shown(10, 20), 0xFF00FF00u));
   EXPECT_TRUE(NearArgb(Shown(50, 20), 0xFF000080u));
 }
 
-TEST_F(RepeatedFrameOwnStoreTest, IdenticalFramesArePresentedUntilTheyRepeat) {
-  EXPECT_EQ(Frames(2), 2);
+TEST_F(RepeatedFrameOwnStoreTest, AFrameLikeTheLastPresentedIsLeftOut) {
+  EXPECT_EQ(Frames(1), 1);
   EXPECT_FALSE(platform_testing::DrawnInWindow(back));
   EXPECT_EQ(Frames(6), 0);
   EXPECT_EQ(Frames(1, false), 1);  // presented without the wait: shown at once
@@ -195,7 +195,7 @@ class RepeatedFrameChangeTest : public RepeatedFrameTest, public ::testing::With
 
 TEST_P(RepeatedFrameChangeTest, AChangedFrameIsPresentedWithItsPicture) {
   const ChangeCase& c = GetParam();
-  ASSERT_EQ(Frames(4), 2);
+  ASSERT_EQ(Frames(4), 1);
   // Made after a frame's drawing, the change shows from the next frame on.
   Draw();
   if (c.change) c.change(*this);
@@ -242,11 +242,11 @@ void PrintTo(const DisturbCase& c, std::ostream* os) { *os << c.name; }
 class RepeatedFrameDisturbTest : public RepeatedFrameTest, public ::testing::WithParamInterface<DisturbCase> {};
 
 TEST_P(RepeatedFrameDisturbTest, TheNextFrameIsPresentedAgain) {
-  ASSERT_EQ(Frames(4), 2);
+  ASSERT_EQ(Frames(4), 1);
   GetParam().disturb(*this);
   EXPECT_EQ(Frames(1), 1);
   EXPECT_TRUE(NearArgb(Shown(10, 20), 0xFF00FF00u));
-  EXPECT_EQ(Frames(2), 2);  // and it takes two alike frames again before one is left out
+  EXPECT_EQ(Frames(1), 1);  // and a frame is presented once more before one like it is left out
   EXPECT_EQ(Frames(1), 0);
 }
 
@@ -271,13 +271,20 @@ INSTANTIATE_TEST_SUITE_P(Disturbances, RepeatedFrameDisturbTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RepeatedFrameTest, ALockAfterALeftOutFrameReadsItsPicture) {
-  ASSERT_EQ(Frames(4), 2);
+  ASSERT_EQ(Frames(4), 1);
   EXPECT_TRUE(NearArgb(LockedPixel(10, 20), 0xFF00FF00u));
   EXPECT_TRUE(NearArgb(LockedPixel(50, 20), 0xFF000080u));
 }
 
+// The picture left out is drawn with the texture as it was then.
+TEST_F(RepeatedFrameTest, ALockAfterALeftOutFrameAndATextureWriteReadsThePictureShown) {
+  ASSERT_EQ(Frames(4), 1);
+  Fill(texture, 0xFFFF0000);
+  EXPECT_TRUE(NearArgb(LockedPixel(10, 20), 0xFF00FF00u));
+}
+
 TEST_F(RepeatedFrameOwnStoreTest, ALockAfterALeftOutFrameReadsItsPicture) {
-  ASSERT_EQ(Frames(4), 2);
+  ASSERT_EQ(Frames(4), 1);
   EXPECT_TRUE(NearArgb(LockedPixel(10, 20), 0xFF00FF00u));
   EXPECT_TRUE(NearArgb(LockedPixel(50, 20), 0xFF000080u));
 }
@@ -285,7 +292,7 @@ TEST_F(RepeatedFrameOwnStoreTest, ALockAfterALeftOutFrameReadsItsPicture) {
 // Within a frame that is being held back, what needs the pixels or changes a texture sees
 // the frame's drawing so far, drawn with the texture as it was.
 TEST_F(RepeatedFrameTest, ALockWithinAHeldBackFrameReadsWhatWasDrawnSoFar) {
-  ASSERT_EQ(Frames(4), 2);
+  ASSERT_EQ(Frames(4), 1);
   ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF800000, 1.0f, 0), D3D_OK);
   EXPECT_TRUE(NearArgb(LockedPixel(50, 20), 0xFF800000u));
   Quad();
@@ -295,7 +302,7 @@ TEST_F(RepeatedFrameTest, ALockWithinAHeldBackFrameReadsWhatWasDrawnSoFar) {
 }
 
 TEST_F(RepeatedFrameTest, ATextureWrittenWithinAHeldBackFrameKeepsItsOldContentsForTheEarlierDraws) {
-  ASSERT_EQ(Frames(4), 2);
+  ASSERT_EQ(Frames(4), 1);
   ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000080, 1.0f, 0), D3D_OK);
   Quad(0xFFFFFFFF, 16);
   Fill(texture, 0xFFFF0000);
