@@ -392,8 +392,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, LPVOID ve
       return D3D_OK;
     }
   }
-  DrawIndexed(m_state, type, layout, bytes, vertex_count, indices, index_count,
-              m_colour_scratch);
+  DrawIndexed(m_state, type, layout, bytes, vertex_count, indices, index_count, m_colour_scratch);
   return D3D_OK;
 }
 

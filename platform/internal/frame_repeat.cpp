@@ -87,8 +87,8 @@ void FrameRepeat::NoteTarget(const Surface* target) {
   else if (m_target != target) m_clean = false;
 }
 
-void FrameRepeat::FoldClear(const DeviceState& state, DWORD count, const D3DRECT* rects, DWORD flags,
-                            D3DCOLOR color, float z, DWORD stencil) {
+void FrameRepeat::FoldClear(const DeviceState& state, DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color,
+                            float z, DWORD stencil) {
   NoteTarget(state.target);
   Fold(1);
   Fold(SurfaceKey(state.target));
@@ -114,12 +114,13 @@ void FrameRepeat::FoldDraw(const DeviceState& state, uint64_t state_hash, D3DPRI
 }
 
 uint32_t FrameRepeat::Snapshot(const DeviceState& state) {
-  if (m_record.states.empty() || std::memcmp(&m_record.states.back(), &state, sizeof state) != 0) m_record.states.push_back(state);
+  if (m_record.states.empty() || std::memcmp(&m_record.states.back(), &state, sizeof state) != 0)
+    m_record.states.push_back(state);
   return uint32_t(m_record.states.size() - 1);
 }
 
-void FrameRepeat::RecordClear(const DeviceState& state, DWORD count, const D3DRECT* rects, DWORD flags,
-                              D3DCOLOR color, float z, DWORD stencil) {
+void FrameRepeat::RecordClear(const DeviceState& state, DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color,
+                              float z, DWORD stencil) {
   Op op{};
   op.clear = true;
   op.state = Snapshot(state);

@@ -50,8 +50,8 @@ class FrameRepeat {
   // Recording, in place of drawing (the target is prepared: bound and placed).
   void RecordClear(const DeviceState& state, DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
                    DWORD stencil);
-  void RecordDraw(const DeviceState& state, D3DPRIMITIVETYPE type, const VertexLayout& layout,
-                  const uint8_t* vertices, DWORD vertex_count, const WORD* indices, DWORD index_count);
+  void RecordDraw(const DeviceState& state, D3DPRIMITIVETYPE type, const VertexLayout& layout, const uint8_t* vertices,
+                  DWORD vertex_count, const WORD* indices, DWORD index_count);
 
   // Something needs what was drawn so far (a texture is about to change or go, a device
   // ends): the record is drawn now and the frame goes on drawn as usual.
@@ -107,14 +107,14 @@ class FrameRepeat {
   bool m_hashing = false;
   bool m_recording = false;
   uint64_t m_hash = 0;
-  bool m_clean = true;                 // nothing disqualified the frame
-  const Surface* m_target = nullptr;   // the one target the frame drew into
-  uint64_t m_last_hash = 0;            // of the last qualifying presented frame
-  int m_repeats = 0;                   // qualifying presented frames in a row that hashed alike
-  unsigned m_damage = 0;               // WindowDamage() at the last present
+  bool m_clean = true;                // nothing disqualified the frame
+  const Surface* m_target = nullptr;  // the one target the frame drew into
+  uint64_t m_last_hash = 0;           // of the last qualifying presented frame
+  int m_repeats = 0;                  // qualifying presented frames in a row that hashed alike
+  unsigned m_damage = 0;              // WindowDamage() at the last present
 
-  Record m_record;               // the frame's, while recording
-  Record m_held;                 // a frame left out whose picture the back buffer may lack
+  Record m_record;  // the frame's, while recording
+  Record m_held;    // a frame left out whose picture the back buffer may lack
   bool m_holding = false;
   std::vector<uint8_t> m_colour_scratch;
 };

@@ -223,9 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
                                                                                      TRUE);
                    },
                    nullptr, 0xFF000080u},
-        ChangeCase{"TextureContents",
-                   [](RepeatedFrameTest& t) { RepeatedFrameTest::Fill(t.texture, 0xFFFF0000); }, nullptr,
-                   0xFFFF0000u},
+        ChangeCase{"TextureContents", [](RepeatedFrameTest& t) { RepeatedFrameTest::Fill(t.texture, 0xFFFF0000); },
+                   nullptr, 0xFFFF0000u},
         ChangeCase{"NewTexture",
                    [](RepeatedFrameTest& t) { static_cast<RepeatedFrameChangeTest&>(t).ReplaceTexture(0xFFFFFF00); },
                    nullptr, 0xFFFFFF00u}),
