@@ -21,6 +21,15 @@ inline uint64_t Mix(uint64_t h, uint64_t v) {
   return h * 0xBF58476D1CE4E5B9ull;
 }
 
+constexpr uint64_t kLane[4] = {0xA0761D6478BD642Full, 0xE7037ED1A0B428DBull, 0x8EBC6AF09C88C6E3ull,
+                               0x589965CC75374CC3ull};
+
+// The two halves of the 128-bit product, folded: every bit of either word reaches the result.
+inline uint64_t WideMix(uint64_t a, uint64_t b) {
+  const unsigned __int128 r = (unsigned __int128)a * b;
+  return uint64_t(r) ^ uint64_t(r >> 64);
+}
+
 // Stands for a surface in a hash: its group's identity (never reused, unlike an address),
 // its level and, for textures, the version of the group's contents.
 uint64_t SurfaceKey(const Surface* s) {
@@ -44,14 +53,15 @@ uint64_t FoldBytes(uint64_t h, const void* bytes, size_t size) {
   const auto* p = static_cast<const uint8_t*>(bytes);
   h = Mix(h, size);
   if (size >= 64) {
-    // Four independent lanes: vertex arrays are hashed every frame, at memory speed.
-    uint64_t lane[4] = {h, h ^ 1, h ^ 2, h ^ 3};
-    for (; size >= 32; size -= 32, p += 32) {
-      uint64_t v[4];
-      std::memcpy(v, p, 32);
-      for (int i = 0; i < 4; ++i) lane[i] = Mix(lane[i], v[i]);
+    // Vertex arrays and states are hashed every frame: four independent lanes, each taking
+    // 16 bytes with one wide multiply.
+    uint64_t lane[4] = {h, h ^ kLane[0], h ^ kLane[1], h ^ kLane[2]};
+    for (; size >= 64; size -= 64, p += 64) {
+      uint64_t v[8];
+      std::memcpy(v, p, 64);
+      for (int i = 0; i < 4; ++i) lane[i] = WideMix(v[2 * i] ^ kLane[i], v[2 * i + 1] ^ lane[i]);
     }
-    h = Mix(Mix(Mix(lane[0], lane[1]), lane[2]), lane[3]);
+    h = Mix(Mix(Mix(Mix(h, lane[0]), lane[1]), lane[2]), lane[3]);
   }
   for (; size >= 8; size -= 8, p += 8) {
     uint64_t v;
@@ -217,6 +227,7 @@ bool FrameRepeat::Repeats(Surface& source, const RECT* source_rect, const RECT* 
         m_holding = true;
       }
     }
+    m_changes = 0;
     StartFrame(paced);
     return true;
   }
@@ -232,9 +243,11 @@ bool FrameRepeat::Repeats(Surface& source, const RECT* source_rect, const RECT* 
     m_repeats = 0;
   } else if (same) {
     if (m_repeats < 2) ++m_repeats;
+    m_changes = 0;
   } else {
     m_last_hash = m_hash;
     m_repeats = 1;
+    if (m_changes < 2) ++m_changes;
   }
   return false;
 }
@@ -248,7 +261,9 @@ void FrameRepeat::StartFrame(bool paced) {
   m_record.Clear();
   m_hashing = paced;
   if (!paced) m_repeats = 0;
-  m_recording = paced && m_repeats >= 1;
+  // A frame is recorded after one like the last presented, or after the first change from
+  // a still picture (a blink); not while every frame changes, which would only pay for it.
+  m_recording = paced && (m_repeats >= 2 || (m_repeats == 1 && m_changes <= 1));
   m_hash = kSeed;
   m_clean = true;
   m_target = nullptr;

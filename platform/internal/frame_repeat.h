@@ -3,10 +3,10 @@
 // software rasteriser every such frame costs whole cores. While presents are paced, each
 // frame's clears and draws are folded into a hash with everything that decides their pixels,
 // and after a presented frame the next frame's clears and draws are recorded instead of
-// drawn. At its present nothing is drawn or swapped when the frame hashed as the last
-// presented one (the pacer still waits for the refresh); otherwise the record is drawn then,
-// and presented as usual. Whatever needs the GL state or a target's pixels while a frame is
-// recorded draws the record at once, and the frame goes on drawn as usual.
+// drawn (unless the picture keeps changing). At its present nothing is drawn or swapped when the frame hashed as the
+// last presented one (the pacer still waits for the refresh); otherwise the record is drawn then, and presented as
+// usual. Whatever needs the GL state or a target's pixels while a frame is recorded draws the record at once, and the
+// frame goes on drawn as usual.
 //
 // After a swap the window's back buffer may hold an older picture (swaps that exchange the
 // buffers). Two swaps of one picture leave it there in either buffer; until then the record
@@ -111,6 +111,7 @@ class FrameRepeat {
   const Surface* m_target = nullptr;  // the one target the frame drew into
   uint64_t m_last_hash = 0;           // of the last qualifying presented frame
   int m_repeats = 0;                  // qualifying presented frames in a row that hashed alike
+  int m_changes = 0;                  // qualifying presented frames in a row that changed
   unsigned m_damage = 0;              // WindowDamage() at the last present
 
   Record m_record;  // the frame's, while recording

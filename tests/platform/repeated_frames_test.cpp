@@ -169,6 +169,18 @@ TEST_F(RepeatedFrameOwnStoreTest, AFrameLikeTheLastPresentedIsLeftOut) {
   EXPECT_EQ(Frames(1, false), 1);  // presented without the wait: shown at once
 }
 
+// A picture that changes every frame, back and forth, is presented every frame.
+TEST_F(RepeatedFrameTest, FramesThatKeepChangingAreAllPresented) {
+  int before = platform_testing::PresentCount();
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000080, 1.0f, 0), D3D_OK);
+    Quad(i % 2 ? 0xFFFFFFFF : 0xFF000000);
+    Present();
+    EXPECT_TRUE(NearArgb(Shown(10, 20), i % 2 ? 0xFF00FF00u : 0xFF000000u));
+  }
+  EXPECT_EQ(platform_testing::PresentCount() - before, 6);
+}
+
 // After two alike frames, one that differs is presented with its own picture.
 struct ChangeCase {
   const char* name;
