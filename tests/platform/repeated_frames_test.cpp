@@ -195,8 +195,16 @@ class RepeatedFrameChangeTest : public RepeatedFrameTest, public ::testing::With
  public:
   void ReplaceTexture(uint32_t argb) {
     device->SetTexture(0, nullptr);
+    const void* old = texture;
     texture->Release();
-    texture = MakeTexture(argb);  // very likely where the old one was
+    // Where the old one was, where the allocator gives that place again (not under the
+    // address sanitizer, which holds freed memory back).
+    std::vector<IDirectDrawSurface7*> made;
+    for (int i = 0; i < 64 && (made.empty() || static_cast<const void*>(made.back()) != old); ++i)
+      made.push_back(MakeTexture(argb));
+    texture = static_cast<const void*>(made.back()) == old ? made.back() : made.front();
+    for (IDirectDrawSurface7* t : made)
+      if (t != texture) t->Release();
     device->SetTexture(0, texture);
   }
   void DrawWithVertexColour(DWORD colour) {
