@@ -2,11 +2,12 @@
 // them: an idle program redraws the same still picture at the display's rate, and under a
 // software rasteriser every such frame costs whole cores. While presents are paced, each
 // frame's clears and draws are folded into a hash with everything that decides their pixels,
-// and after a presented frame the next frame's clears and draws are recorded instead of
-// drawn (unless the picture keeps changing). At its present nothing is drawn or swapped when the frame hashed as the
-// last presented one (the pacer still waits for the refresh); otherwise the record is drawn then, and presented as
-// usual. Whatever needs the GL state or a target's pixels while a frame is recorded draws the record at once, and the
-// frame goes on drawn as usual.
+// and after a presented frame the next frame's clears and draws are recorded instead of drawn
+// (unless the picture keeps changing). At its present nothing is drawn or swapped when the
+// frame hashed as the last presented one (the pacer still waits for the refresh); otherwise
+// the record is drawn then, and presented as usual. Whatever needs the GL state or a target's
+// pixels while a frame is recorded draws the record at once, and the frame goes on drawn as
+// usual.
 //
 // After a swap the window's back buffer may hold an older picture (swaps that exchange the
 // buffers). Two swaps of one picture leave it there in either buffer; until then the record
