@@ -75,6 +75,9 @@ class Device final : public IDirect3DDevice7 {
   DeviceState m_state;
   bool m_in_scene = false;
   std::vector<uint8_t> m_colour_scratch;
+  // The hash of the state's values, for the frame's hash; made again after a change.
+  bool m_state_hashed = false;
+  uint64_t m_state_hash = 0;
 };
 
 Device::Device(Direct3D* d3d, const RenderDeviceInfo& info, Surface* target) : m_d3d(d3d), m_info(info) {
@@ -130,6 +133,7 @@ Device::Device(Direct3D* d3d, const RenderDeviceInfo& info, Surface* target) : m
 }
 
 Device::~Device() {
+  m_state.target->group->owner->repeat.Flush();  // recorded draws use this device's target
   for (Surface*& t : m_state.textures)
     if (t) t->Release();
   m_state.target->Release();
@@ -199,6 +203,8 @@ HRESULT Device::SetRenderTarget(LPDIRECTDRAWSURFACE7 surface, DWORD flags) {
   if (HRESULT hr = Injected("IDirect3DDevice7::SetRenderTarget")) return hr;
   Surface* s = AsSurface(surface);
   if (!s || !s->IsRenderTarget() || s->group->owner != m_state.target->group->owner) return DDERR_INVALIDPARAMS;
+  if (s != m_state.target) s->group->owner->repeat.Disturb();
+  m_state_hashed = false;
   s->AddRef();
   m_state.target->Release();
   m_state.target = s;
@@ -228,6 +234,14 @@ HRESULT Device::Clear(DWORD count, LPD3DRECT rects, DWORD flags, D3DCOLOR color,
   if (m_state.target->lost) return DDERR_SURFACELOST;
   m_state.target->ConsiderWindow(count, rects, flags, m_state.viewport);
   if (!PrepareTarget()) return DDERR_GENERIC;
+  FrameRepeat& repeat = m_state.target->group->owner->repeat;
+  if (repeat.hashing()) {
+    repeat.FoldClear(m_state, count, rects, flags, color, z, stencil);
+    if (repeat.recording()) {
+      repeat.RecordClear(m_state, count, rects, flags, color, z, stencil);
+      return D3D_OK;
+    }
+  }
   ClearTarget(m_state, count, rects, flags, color, z, stencil);
   return D3D_OK;
 }
@@ -250,6 +264,7 @@ HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, LPD3DMATRIX matrix) {
   D3DMATRIX* slot = TransformSlot(state);
   if (!slot || !matrix) return DDERR_INVALIDPARAMS;
   *slot = *matrix;
+  m_state_hashed = false;
   return D3D_OK;
 }
 
@@ -267,6 +282,7 @@ HRESULT Device::SetViewport(LPD3DVIEWPORT7 viewport) {
   if (HRESULT hr = Injected("IDirect3DDevice7::SetViewport")) return hr;
   if (viewport->dwWidth == 0 || viewport->dwHeight == 0) return DDERR_INVALIDPARAMS;
   m_state.viewport = *viewport;
+  m_state_hashed = false;
   return D3D_OK;
 }
 
@@ -285,6 +301,7 @@ HRESULT Device::SetMaterial(LPD3DMATERIAL7 material) {
           m.emissive.a, m.power});
   if (HRESULT hr = Injected("IDirect3DDevice7::SetMaterial")) return hr;
   m_state.material = m;
+  m_state_hashed = false;
   return D3D_OK;
 }
 
@@ -299,6 +316,7 @@ HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   if (HRESULT hr = Injected("IDirect3DDevice7::SetRenderState")) return hr;
   if (DWORD(state) == 0 || DWORD(state) >= kRenderStates) return DDERR_INVALIDPARAMS;
   m_state.render_states[state] = value;
+  m_state_hashed = false;
   return D3D_OK;
 }
 
@@ -339,6 +357,7 @@ HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state
   if (HRESULT hr = Injected("IDirect3DDevice7::SetTextureStageState")) return hr;
   if (stage >= kStages || DWORD(state) == 0 || DWORD(state) >= kStageStates) return DDERR_INVALIDPARAMS;
   m_state.stage_states[stage][state] = value;
+  m_state_hashed = false;
   if (state == D3DTSS_ADDRESS) {
     m_state.stage_states[stage][D3DTSS_ADDRESSU] = value;
     m_state.stage_states[stage][D3DTSS_ADDRESSV] = value;
@@ -359,8 +378,21 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, LPVOID ve
     if (indices[i] >= vertex_count) return DDERR_INVALIDPARAMS;
   if (m_state.target->lost) return DDERR_SURFACELOST;
   if (!PrepareTarget()) return DDERR_GENERIC;
-  DrawIndexed(m_state, type, layout, static_cast<const uint8_t*>(vertices), vertex_count, indices, index_count,
-              m_colour_scratch);
+  const auto* bytes = static_cast<const uint8_t*>(vertices);
+  FrameRepeat& repeat = m_state.target->group->owner->repeat;
+  if (repeat.hashing()) {
+    if (!m_state_hashed) {
+      m_state_hash = FrameRepeat::StateHash(m_state);
+      m_state_hashed = true;
+    }
+    repeat.FoldDraw(m_state, m_state_hash, type, fvf, bytes, size_t(vertex_count) * layout.stride, indices,
+                    index_count);
+    if (repeat.recording()) {
+      repeat.RecordDraw(m_state, type, layout, bytes, vertex_count, indices, index_count);
+      return D3D_OK;
+    }
+  }
+  DrawIndexed(m_state, type, layout, bytes, vertex_count, indices, index_count, m_colour_scratch);
   return D3D_OK;
 }
 

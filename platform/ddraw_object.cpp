@@ -348,6 +348,7 @@ HRESULT DirectDraw::GetAvailableVidMem(LPDDSCAPS2, LPDWORD total, LPDWORD free) 
 HRESULT DirectDraw::RestoreDisplayMode() {
   Record("IDirectDraw7::RestoreDisplayMode", {});
   mode_set = false;
+  repeat.Disturb();
   return DD_OK;
 }
 
@@ -364,6 +365,7 @@ HRESULT DirectDraw::SetCooperativeLevel(HWND window, DWORD flags) {
     for (DirectDraw* other : LiveDirectDraws())
       if (other != this && other->exclusive) return DDERR_EXCLUSIVEMODEALREADYSET;
   }
+  repeat.Disturb();
   SDL_Window* previous = Window();
   bool was_exclusive = exclusive;
   if (window) hwnd = window;
@@ -386,6 +388,7 @@ HRESULT DirectDraw::SetDisplayMode(DWORD width, DWORD height, DWORD bpp, DWORD r
   if (!exclusive) return DDERR_NOEXCLUSIVEMODE;
   for (const DisplayMode& m : Driver().modes) {
     if (m.width == width && m.height == height && m.bits == bpp && (refresh_rate == 0 || m.refresh == refresh_rate)) {
+      repeat.Disturb();
       mode = m;
       mode_set = true;
       return DD_OK;
@@ -406,8 +409,11 @@ HRESULT DirectDraw::RestoreAllSurfaces() {
   Record("IDirectDraw7::RestoreAllSurfaces", {});
   if (HRESULT hr = Injected("IDirectDraw7::RestoreAllSurfaces")) return hr;
   if (WrongMode()) return DDERR_WRONGMODE;
-  for (SurfaceGroup* group : groups)
+  repeat.Disturb();
+  for (SurfaceGroup* group : groups) {
+    ++group->content_version;
     for (auto& member : group->members) member->lost = false;
+  }
   gl::InvalidateDrawState();
   return DD_OK;
 }
@@ -424,7 +430,15 @@ HRESULT DirectDraw::PresentToWindow(Surface* source, const RECT* source_rect, co
   SDL_Window* window = Window();
   if (!window) return DDERR_NOHWND;
   if (!source->IsRenderTarget()) return DDERR_UNSUPPORTED;
+  // A frame that shows the picture already on screen is neither drawn nor swapped; the
+  // pacer waits for the refresh all the same.
+  const bool paced = vsync && PacingAllowed();
+  if (repeat.Repeats(*source, source_rect, dest_client, window, paced)) {
+    pacer.AfterPresent(vsync, RefreshRate(window));
+    return DD_OK;
+  }
   HRESULT hr = PresentSurface(window, *source, source_rect, dest_client, vsync);
+  repeat.Presented(hr == DD_OK, paced);
   if (hr == DD_OK) pacer.AfterPresent(vsync, RefreshRate(window));
   return hr;
 }

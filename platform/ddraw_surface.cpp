@@ -178,13 +178,14 @@ uint8_t* PixelMemory::ForOverwrite() {
 }
 
 // ---- Groups ----------------------------------------------------------------------------
-SurfaceGroup::SurfaceGroup(DirectDraw* o) : owner(o) {
+SurfaceGroup::SurfaceGroup(DirectDraw* o) : owner(o), identity(NewSurfaceIdentity()) {
   owner->AddRef();
   owner->groups.push_back(this);
   ++LiveCounts().surface_groups;
 }
 
 SurfaceGroup::~SurfaceGroup() {
+  owner->repeat.Flush();  // a recorded draw may use these surfaces
   auto& list = owner->groups;
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
   for (auto& member : members)
@@ -239,6 +240,11 @@ ULONG Surface::Release() {
   int left = --refs;
   group->Release();  // may delete this surface with its group
   return ULONG(left);
+}
+
+void Surface::WillWriteTexture() {
+  group->owner->repeat.Flush();
+  ++group->content_version;
 }
 
 bool Surface::CanBeLost() const {
@@ -327,6 +333,8 @@ HRESULT Surface::Restore() {
   Record("IDirectDrawSurface7::Restore", {});
   if (HRESULT hr = Injected("IDirectDrawSurface7::Restore")) return hr;
   if (group->owner->WrongMode()) return DDERR_WRONGMODE;
+  group->owner->repeat.Disturb();
+  ++group->content_version;
   lost = false;
   gl::InvalidateDrawState();
   return DD_OK;
@@ -358,6 +366,7 @@ HRESULT Surface::Lock(LPRECT rect, LPDDSURFACEDESC2 out, DWORD flags, HANDLE) {
   if (!ValidRect(r, width, height)) return DDERR_INVALIDRECT;
   if (IsRenderTarget()) ReadBackPixels();
   if (pixels.empty()) return DDERR_CANTLOCKSURFACE;
+  if (role == SurfaceRole::Texture && !(flags & DDLOCK_READONLY)) WillWriteTexture();
   // A surface locked whole to be written only need not be zeroed first.
   const bool whole = r.left == 0 && r.top == 0 && r.right == width && r.bottom == height;
   uint8_t* memory = (flags & DDLOCK_WRITEONLY) && whole ? pixels.ForOverwrite() : pixels.data();
@@ -376,7 +385,10 @@ HRESULT Surface::Unlock(LPRECT) {
   if (!locked) return DDERR_NOTLOCKED;
   locked = false;
   if (!(lock_flags & DDLOCK_READONLY)) {
-    if (role == SurfaceRole::Texture) level_dirty = true;
+    if (role == SurfaceRole::Texture) {
+      level_dirty = true;
+      ++group->content_version;
+    }
     if (IsRenderTarget()) WriteBackPixels();
   }
   return DD_OK;
@@ -421,6 +433,7 @@ HRESULT Surface::Blt(LPRECT dest_rect, LPDIRECTDRAWSURFACE7 source_surface, LPRE
 
   RECT dst = dest_rect ? *dest_rect : RECT{0, 0, width, height};
   if (!ValidRect(dst, width, height)) return DDERR_INVALIDRECT;
+  if (role == SurfaceRole::Texture) WillWriteTexture();
 
   if (flags & DDBLT_COLORFILL) {
     if (!fx) return DDERR_INVALIDPARAMS;

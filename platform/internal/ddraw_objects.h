@@ -12,6 +12,7 @@
 #include "platform/d3d.h"
 #include "platform/ddraw.h"
 #include "platform/internal/ddraw_display.h"
+#include "platform/internal/frame_repeat.h"
 #include "platform/internal/hooks.h"
 #include "platform/internal/present_pacing.h"
 
@@ -113,6 +114,10 @@ class SurfaceGroup {
   // to a stage), valid while sampler_epoch is the GL draw-state epoch.
   unsigned sampler_epoch = 0;
   int sampler[7] = {};
+  // What a frame's hash knows the group by: an identity no other group gets, and a version
+  // of its contents that every write into them moves on.
+  uint64_t identity;
+  uint64_t content_version = 0;
 
   void AddRef() { ++total_refs; }
   void Release();
@@ -206,6 +211,9 @@ class Surface final : public IDirectDrawSurface7 {
   void ConsiderWindow(DWORD count, const D3DRECT* rects, DWORD flags, const D3DVIEWPORT7& viewport);
   // Copies a target that lives in its window into its own framebuffer, for good.
   void KeepApart();
+  // Before a write into a texture level: draws recorded with the old contents are drawn
+  // first, and the contents get a new version.
+  void WillWriteTexture();
 };
 
 Surface* AsSurface(IDirectDrawSurface7* surface);
@@ -247,6 +255,7 @@ class DirectDraw final : public IDirectDraw7 {
   // may be drawn in the window itself.
   Surface* window_candidate = nullptr;
   PresentPacer pacer;
+  FrameRepeat repeat;
   std::vector<SurfaceGroup*> groups;
 
   DriverInfo Driver() const;

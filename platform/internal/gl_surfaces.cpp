@@ -66,6 +66,7 @@ GLuint CaptureFramebuffer(int width, int height) {
 }  // namespace
 
 void SurfaceGroup::ReleaseGl() {
+  if (texture) owner->repeat.Flush();
   if (texture && gl::Current()) gl::F().DeleteTextures(1, &texture);
   // A new texture may get the same name: nothing the draws remember of this one holds.
   if (texture) gl::InvalidateDrawState();
@@ -76,6 +77,7 @@ void SurfaceGroup::ReleaseGl() {
 void Surface::ReleaseGl() {
   in_window = false;
   if (!framebuffer && !color_texture && !depth_renderbuffer) return;
+  group->owner->repeat.Disturb();
   if (!gl::Current()) return;
   const gl::Functions& f = gl::F();
   if (framebuffer) {
@@ -192,6 +194,7 @@ void Surface::KeepApart() {
   kept_apart = true;
   if (group->owner->window_candidate == this) group->owner->window_candidate = nullptr;
   if (!in_window) return;
+  group->owner->repeat.Disturb();  // what was recorded goes into the window first
   in_window = false;
   if (!gl::Activate(group->owner->Window()) || !BindAsTarget()) return;
   const gl::Functions& f = gl::F();
@@ -206,6 +209,7 @@ void Surface::KeepApart() {
 }
 
 void Surface::ReadBackPixels() {
+  group->owner->repeat.Disturb();
   if (pixels.size() != size_t(pitch) * height) pixels.Reset(size_t(pitch) * height);
   // Read after its present, the picture is what the window system left in the window's
   // framebuffer; from then on the target keeps a store of its own.
@@ -229,6 +233,7 @@ void Surface::ReadBackPixels() {
 }
 
 void Surface::WriteBackPixels() {
+  group->owner->repeat.Disturb();
   KeepApart();
   if (pixels.empty() || !gl::Activate(group->owner->Window()) || !BindAsTarget()) return;
   const gl::Functions& f = gl::F();
@@ -290,6 +295,7 @@ bool Surface::BindTexture() {
 }
 
 bool BlitTargets(Surface& target, const RECT& dst, Surface& source, const RECT& src) {
+  target.group->owner->repeat.Disturb();
   target.KeepApart();
   source.KeepApart();
   if (!gl::Activate(target.group->owner->Window()) || !target.BindAsTarget() || !source.BindAsTarget()) return false;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/internal/frame_repeat.h"
 #include "platform/internal/window_objects.h"
 #include "platform/win32_string.h"
 #include "platform/win32_window.h"
@@ -167,6 +168,16 @@ void TranslateWindowEvent(const SDL_WindowEvent& e) {
   HWND hwnd = WindowFromSdlId(e.windowID);
   HWND__* w = FindWindowObject(hwnd);
   if (!w) return;
+  switch (e.event) {
+    // What the window shows is spoilt or moved: the next frame is presented whatever it holds.
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED: ddraw::NoteWindowDamage(); break;
+    default: break;
+  }
   switch (e.event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED: SetAppActive(hwnd, true); break;
     case SDL_WINDOWEVENT_FOCUS_LOST: SetAppActive(hwnd, false); break;

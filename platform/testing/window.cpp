@@ -192,6 +192,7 @@ void PushFocus(HWND hwnd, bool gained) {
   PushWindowEvent(hwnd, gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST, 0, 0);
 }
 void PushCloseButton(HWND hwnd) { PushWindowEvent(hwnd, SDL_WINDOWEVENT_CLOSE, 0, 0); }
+void PushExposed(HWND hwnd) { PushWindowEvent(hwnd, SDL_WINDOWEVENT_EXPOSED, 0, 0); }
 void PushUserMove(HWND hwnd, int x, int y) { PushWindowEvent(hwnd, SDL_WINDOWEVENT_MOVED, x, y); }
 void PushUserResize(HWND hwnd, int width, int height) {
   PushWindowEvent(hwnd, SDL_WINDOWEVENT_SIZE_CHANGED, width, height);

@@ -71,6 +71,8 @@ void PushMouseButton(HWND hwnd, int vk_button, bool down, int x, int y);
 void PushMouseWheel(HWND hwnd, int notches);
 void PushFocus(HWND hwnd, bool gained);
 void PushCloseButton(HWND hwnd);
+// The window system asks for the window's picture again (part of it was covered).
+void PushExposed(HWND hwnd);
 // What the window manager reports after the user dragged or resized the window.
 void PushUserMove(HWND hwnd, int x, int y);
 void PushUserResize(HWND hwnd, int width, int height);

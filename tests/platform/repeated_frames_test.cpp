@@ -1,0 +1,361 @@
+// Paced frames that show the picture already on screen are neither drawn again nor
+// presented again; anything that changes the picture, or what the window shows, presents
+// again. Presents are counted through the render hooks, which see every swap.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "platform/testing/mmsystem.h"
+#include "platform/testing/window.h"
+#include "platform/win32_window.h"
+#include "tests/support/device_fixture.h"
+
+using namespace test_support;
+using platform_testing::Picture;
+
+namespace {
+
+struct Vertex {
+  float x, y, z;
+  DWORD diffuse;
+  float u, v;
+};
+constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+D3DMATRIX Identity() {
+  D3DMATRIX m{};
+  m._11 = m._22 = m._33 = m._44 = 1;
+  return m;
+}
+
+class RepeatedFrameTest : public WindowedDeviceTest {
+ public:
+  // The cases' lambdas reach in.
+  using WindowedDeviceTest::dd;
+  using WindowedDeviceTest::device;
+  using WindowedDeviceTest::window;
+
+  void SetUp() override {
+    platform_testing::FakeDisplay display = platform_testing::CurrentDisplay();
+    display.desktop.refresh = 500;  // 2 ms a refresh: paced, but quick
+    platform_testing::SetFakeDisplay(display);
+    WindowedDeviceTest::SetUp();
+    // Without the Z buffer the back buffer is drawn in the window itself, as the game's is.
+    if (!with_z_buffer) {
+      ASSERT_EQ(back->DeleteAttachedSurface(0, zbuffer), DD_OK);
+      device->Release();
+      ASSERT_EQ(d3d->CreateDevice(IID_IDirect3DTnLHalDevice, back, &device), DD_OK);
+    }
+    platform_testing::PacePresents(true);
+    platform_testing::CapturePresents(true);
+    D3DMATRIX id = Identity(), proj = Identity();
+    proj._11 = 2.0f / float(width);
+    proj._22 = 2.0f / float(height);
+    proj._41 = proj._42 = -1;
+    device->SetTransform(D3DTRANSFORMSTATE_WORLD, &id);
+    device->SetTransform(D3DTRANSFORMSTATE_VIEW, &id);
+    device->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &proj);
+    device->SetRenderState(D3DRENDERSTATE_LIGHTING, FALSE);
+    device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRENDERSTATE_ZENABLE, FALSE);
+    // Enabled, this blend keeps what is under the quad.
+    device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ZERO);
+    device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
+    texture = MakeTexture(0xFF00FF00);
+    device->SetTexture(0, texture);
+    // Frames are compared from the first paced present on.
+    Present();
+  }
+  void TearDown() override {
+    if (device) device->SetTexture(0, nullptr);
+    if (texture) texture->Release();
+    platform_testing::RestoreMultimediaTime();
+    WindowedDeviceTest::TearDown();
+  }
+
+  IDirectDrawSurface7* MakeTexture(uint32_t argb) {
+    DDSURFACEDESC2 d = Desc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT, DDSCAPS_TEXTURE, 1, 1);
+    d.ddpfPixelFormat.dwSize = sizeof d.ddpfPixelFormat;
+    d.ddpfPixelFormat.dwFlags = DDPF_RGB | DDPF_ALPHAPIXELS;
+    d.ddpfPixelFormat.dwRGBBitCount = 32;
+    d.ddpfPixelFormat.dwRBitMask = 0xFF0000;
+    d.ddpfPixelFormat.dwGBitMask = 0xFF00;
+    d.ddpfPixelFormat.dwBBitMask = 0xFF;
+    d.ddpfPixelFormat.dwRGBAlphaBitMask = 0xFF000000u;
+    IDirectDrawSurface7* t = nullptr;
+    EXPECT_EQ(dd->CreateSurface(&d, &t, nullptr), DD_OK);
+    if (t) Fill(t, argb);
+    return t;
+  }
+  static void Fill(IDirectDrawSurface7* t, uint32_t argb) {
+    DDSURFACEDESC2 lock = Desc(0, 0);
+    ASSERT_EQ(t->Lock(nullptr, &lock, DDLOCK_WRITEONLY, nullptr), DD_OK);
+    std::memcpy(lock.lpSurface, &argb, 4);
+    ASSERT_EQ(t->Unlock(nullptr), DD_OK);
+  }
+
+  // The left half of the target, textured (white vertices take the texture's colour).
+  void Quad(DWORD colour = 0xFFFFFFFF, float x1 = 32) {
+    Vertex v[4] = {{0, 0, 0.5f, colour, 0, 1},
+                   {0, 48, 0.5f, colour, 0, 0},
+                   {x1, 0, 0.5f, colour, 1, 1},
+                   {x1, 48, 0.5f, colour, 1, 0}};
+    WORD strip[4] = {0, 1, 2, 3};
+    ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, kFvf, v, 4, strip, 4, 0), D3D_OK);
+  }
+  void Draw() {
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000080, 1.0f, 0), D3D_OK);
+    Quad();
+  }
+  // A frame as the engine makes it: drawn, then presented after the wait for the blank.
+  void Present(bool vsync = true) {
+    if (vsync) {
+      ASSERT_EQ(dd->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr), DD_OK);
+    }
+    RECT screen{};
+    ASSERT_TRUE(GetWindowRect(window, &screen));
+    ASSERT_EQ(primary->Blt(&screen, back, nullptr, 0, nullptr), DD_OK);
+  }
+  // Draws and presents frames; how many of them were presented.
+  int Frames(int count, bool vsync = true) {
+    int before = platform_testing::PresentCount();
+    for (int i = 0; i < count; ++i) {
+      Draw();
+      Present(vsync);
+    }
+    return platform_testing::PresentCount() - before;
+  }
+  static void PumpMessages() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  }
+  uint32_t Shown(int x, int y) { return platform_testing::LastPresentedPicture().Argb(x, y); }
+  uint32_t LockedPixel(int x, int y) {
+    DDSURFACEDESC2 lock = Desc(0, 0);
+    EXPECT_EQ(back->Lock(nullptr, &lock, DDLOCK_READONLY, nullptr), DD_OK);
+    uint32_t argb = 0;
+    std::memcpy(&argb, static_cast<const uint8_t*>(lock.lpSurface) + y * lock.lPitch + x * 4, 4);
+    EXPECT_EQ(back->Unlock(nullptr), DD_OK);
+    return argb | 0xFF000000u;
+  }
+
+  IDirectDrawSurface7* texture = nullptr;
+  bool with_z_buffer = false;
+};
+
+// The back buffer with a Z buffer the window's framebuffer does not have: drawn in a store
+// of its own and copied into the window at each present.
+class RepeatedFrameOwnStoreTest : public RepeatedFrameTest {
+ protected:
+  void SetUp() override {
+    with_z_buffer = true;
+    RepeatedFrameTest::SetUp();
+  }
+};
+
+TEST_F(RepeatedFrameTest, AFrameLikeTheLastPresentedIsLeftOut) {
+  EXPECT_EQ(Frames(1), 1);
+  EXPECT_TRUE(platform_testing::DrawnInWindow(back));
+  EXPECT_EQ(Frames(6), 0);
+  EXPECT_TRUE(NearArgb(Shown(10, 20), 0xFF00FF00u));
+  EXPECT_TRUE(NearArgb(Shown(50, 20), 0xFF000080u));
+}
+
+TEST_F(RepeatedFrameOwnStoreTest, AFrameLikeTheLastPresentedIsLeftOut) {
+  EXPECT_EQ(Frames(1), 1);
+  EXPECT_FALSE(platform_testing::DrawnInWindow(back));
+  EXPECT_EQ(Frames(6), 0);
+  EXPECT_EQ(Frames(1, false), 1);  // presented without the wait: shown at once
+}
+
+// A picture that changes every frame, back and forth, is presented every frame.
+TEST_F(RepeatedFrameTest, FramesThatKeepChangingAreAllPresented) {
+  int before = platform_testing::PresentCount();
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000080, 1.0f, 0), D3D_OK);
+    Quad(i % 2 ? 0xFFFFFFFF : 0xFF000000);
+    Present();
+    EXPECT_TRUE(NearArgb(Shown(10, 20), i % 2 ? 0xFF00FF00u : 0xFF000000u));
+  }
+  EXPECT_EQ(platform_testing::PresentCount() - before, 6);
+}
+
+// After two alike frames, one that differs is presented with its own picture.
+struct ChangeCase {
+  const char* name;
+  std::function<void(RepeatedFrameTest&)> change;  // before the frame
+  std::function<void(RepeatedFrameTest&)> draw;    // the frame's drawing, when not the usual
+  uint32_t left;                                   // expected at the left half
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+
+class RepeatedFrameChangeTest : public RepeatedFrameTest, public ::testing::WithParamInterface<ChangeCase> {
+ public:
+  void ReplaceTexture(uint32_t argb) {
+    device->SetTexture(0, nullptr);
+    const void* old = texture;
+    texture->Release();
+    // Where the old one was, where the allocator gives that place again (not under the
+    // address sanitizer, which holds freed memory back).
+    std::vector<IDirectDrawSurface7*> made;
+    for (int i = 0; i < 64 && (made.empty() || static_cast<const void*>(made.back()) != old); ++i)
+      made.push_back(MakeTexture(argb));
+    texture = static_cast<const void*>(made.back()) == old ? made.back() : made.front();
+    for (IDirectDrawSurface7* t : made)
+      if (t != texture) t->Release();
+    device->SetTexture(0, texture);
+  }
+  void DrawWithVertexColour(DWORD colour) {
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000080, 1.0f, 0), D3D_OK);
+    Quad(colour);
+  }
+};
+
+TEST_P(RepeatedFrameChangeTest, AChangedFrameIsPresentedWithItsPicture) {
+  const ChangeCase& c = GetParam();
+  ASSERT_EQ(Frames(4), 1);
+  // Made after a frame's drawing, the change shows from the next frame on.
+  Draw();
+  if (c.change) c.change(*this);
+  Present();
+  int before = platform_testing::PresentCount();
+  if (c.draw) c.draw(*this);
+  else Draw();
+  Present();
+  EXPECT_EQ(platform_testing::PresentCount() - before, 1);
+  EXPECT_TRUE(NearArgb(Shown(10, 20), c.left));
+  EXPECT_TRUE(NearArgb(Shown(50, 20), 0xFF000080u));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, RepeatedFrameChangeTest,
+    ::testing::Values(
+        ChangeCase{"Vertex", nullptr,
+                   [](RepeatedFrameTest& t) {
+                     static_cast<RepeatedFrameChangeTest&>(t).DrawWithVertexColour(0xFFFF00FF);  // green x magenta
+                   },
+                   0xFF000000u},
+        ChangeCase{"RenderState",
+                   [](RepeatedFrameTest& t) {
+                     static_cast<RepeatedFrameChangeTest&>(t).device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE,
+                                                                                     TRUE);
+                   },
+                   nullptr, 0xFF000080u},
+        ChangeCase{"TextureContents", [](RepeatedFrameTest& t) { RepeatedFrameTest::Fill(t.texture, 0xFFFF0000); },
+                   nullptr, 0xFFFF0000u},
+        ChangeCase{"NewTexture",
+                   [](RepeatedFrameTest& t) { static_cast<RepeatedFrameChangeTest&>(t).ReplaceTexture(0xFFFFFF00); },
+                   nullptr, 0xFFFFFF00u}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What spoils the window's picture, or the surfaces, presents the next frame again.
+struct DisturbCase {
+  const char* name;
+  std::function<void(RepeatedFrameTest&)> disturb;
+};
+
+void PrintTo(const DisturbCase& c, std::ostream* os) { *os << c.name; }
+
+class RepeatedFrameDisturbTest : public RepeatedFrameTest, public ::testing::WithParamInterface<DisturbCase> {};
+
+TEST_P(RepeatedFrameDisturbTest, TheNextFrameIsPresentedAgain) {
+  ASSERT_EQ(Frames(4), 1);
+  GetParam().disturb(*this);
+  EXPECT_EQ(Frames(1), 1);
+  EXPECT_TRUE(NearArgb(Shown(10, 20), 0xFF00FF00u));
+  EXPECT_EQ(Frames(1), 1);  // and a frame is presented once more before one like it is left out
+  EXPECT_EQ(Frames(1), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Disturbances, RepeatedFrameDisturbTest,
+                         ::testing::Values(DisturbCase{"Expose",
+                                                       [](RepeatedFrameTest& t) {
+                                                         platform_testing::PushExposed(t.window);
+                                                         RepeatedFrameTest::PumpMessages();
+                                                       }},
+                                           DisturbCase{"Resize",
+                                                       [](RepeatedFrameTest& t) {
+                                                         platform_testing::PushUserResize(t.window, 80, 60);
+                                                         RepeatedFrameTest::PumpMessages();
+                                                       }},
+                                           DisturbCase{"DeviceLoss",
+                                                       [](RepeatedFrameTest& t) {
+                                                         platform_testing::LoseDevice();
+                                                         EXPECT_NE(t.dd->TestCooperativeLevel(), DD_OK);
+                                                         ASSERT_EQ(t.dd->TestCooperativeLevel(), DD_OK);
+                                                         ASSERT_EQ(t.dd->RestoreAllSurfaces(), DD_OK);
+                                                       }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RepeatedFrameTest, ALockAfterALeftOutFrameReadsItsPicture) {
+  ASSERT_EQ(Frames(4), 1);
+  EXPECT_TRUE(NearArgb(LockedPixel(10, 20), 0xFF00FF00u));
+  EXPECT_TRUE(NearArgb(LockedPixel(50, 20), 0xFF000080u));
+}
+
+// The picture left out is drawn with the texture as it was then.
+TEST_F(RepeatedFrameTest, ALockAfterALeftOutFrameAndATextureWriteReadsThePictureShown) {
+  ASSERT_EQ(Frames(4), 1);
+  Fill(texture, 0xFFFF0000);
+  EXPECT_TRUE(NearArgb(LockedPixel(10, 20), 0xFF00FF00u));
+}
+
+TEST_F(RepeatedFrameOwnStoreTest, ALockAfterALeftOutFrameReadsItsPicture) {
+  ASSERT_EQ(Frames(4), 1);
+  EXPECT_TRUE(NearArgb(LockedPixel(10, 20), 0xFF00FF00u));
+  EXPECT_TRUE(NearArgb(LockedPixel(50, 20), 0xFF000080u));
+}
+
+// Within a frame that is being held back, what needs the pixels or changes a texture sees
+// the frame's drawing so far, drawn with the texture as it was.
+TEST_F(RepeatedFrameTest, ALockWithinAHeldBackFrameReadsWhatWasDrawnSoFar) {
+  ASSERT_EQ(Frames(4), 1);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF800000, 1.0f, 0), D3D_OK);
+  EXPECT_TRUE(NearArgb(LockedPixel(50, 20), 0xFF800000u));
+  Quad();
+  Present();
+  EXPECT_TRUE(NearArgb(Shown(10, 20), 0xFF00FF00u));
+  EXPECT_TRUE(NearArgb(Shown(50, 20), 0xFF800000u));
+}
+
+TEST_F(RepeatedFrameTest, ATextureWrittenWithinAHeldBackFrameKeepsItsOldContentsForTheEarlierDraws) {
+  ASSERT_EQ(Frames(4), 1);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000080, 1.0f, 0), D3D_OK);
+  Quad(0xFFFFFFFF, 16);
+  Fill(texture, 0xFFFF0000);
+  Vertex v[4] = {{16, 0, 0.5f, 0xFFFFFFFF, 0, 1},
+                 {16, 48, 0.5f, 0xFFFFFFFF, 0, 0},
+                 {32, 0, 0.5f, 0xFFFFFFFF, 1, 1},
+                 {32, 48, 0.5f, 0xFFFFFFFF, 1, 0}};
+  WORD strip[4] = {0, 1, 2, 3};
+  ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, kFvf, v, 4, strip, 4, 0), D3D_OK);
+  Present();
+  EXPECT_TRUE(NearArgb(Shown(8, 20), 0xFF00FF00u));
+  EXPECT_TRUE(NearArgb(Shown(24, 20), 0xFFFF0000u));
+}
+
+// Frames stepped with a held clock, and frames presented without waiting for the blank, are
+// all presented.
+struct UnpacedCase {
+  const char* name;
+  bool held_clock;
+  bool vsync;
+};
+
+void PrintTo(const UnpacedCase& c, std::ostream* os) { *os << c.name; }
+
+class UnpacedFrameTest : public RepeatedFrameTest, public ::testing::WithParamInterface<UnpacedCase> {};
+
+TEST_P(UnpacedFrameTest, EveryFrameIsPresented) {
+  const UnpacedCase& c = GetParam();
+  if (c.held_clock) platform_testing::OverrideMultimediaTime(1000000);
+  EXPECT_EQ(Frames(6, c.vsync), 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnpacedFrameTest,
+                         ::testing::Values(UnpacedCase{"HeldClock", true, true}, UnpacedCase{"NoVsync", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
