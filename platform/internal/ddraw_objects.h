@@ -28,9 +28,15 @@ SDL_Window* WindowFor(HWND hwnd);
 
 // A surface's memory copy. Its bytes read as zero until written, but the memory is made
 // only at its first use, and a write that covers every byte (a whole-surface blit) takes
-// it unzeroed: most texture levels are filled once, right after they are made.
+// it unzeroed: most texture levels are filled once, right after they are made. Large
+// copies are bulk memory (platform/bulk_memory.h).
 class PixelMemory {
  public:
+  PixelMemory() = default;
+  PixelMemory(const PixelMemory&) = delete;
+  PixelMemory& operator=(const PixelMemory&) = delete;
+  ~PixelMemory() { Release(); }
+
   // Sets the size; the bytes are zero again. 0 means no memory copy.
   void Reset(size_t size);
   size_t size() const { return size_; }
@@ -41,10 +47,8 @@ class PixelMemory {
   uint8_t* ForOverwrite();
 
  private:
-  struct Free {
-    void operator()(uint8_t* p) const;
-  };
-  mutable std::unique_ptr<uint8_t, Free> bytes_;
+  void Release() const;
+  mutable uint8_t* bytes_ = nullptr;
   size_t size_ = 0;
 };
 
