@@ -7,7 +7,6 @@
 
 #include <SDL2/SDL.h>
 
-#include "platform/bulk_memory.h"
 #include "platform/internal/ddraw_objects.h"
 #include "platform/internal/gl_context.h"
 #include "platform/internal/gl_surfaces.h"
@@ -155,24 +154,27 @@ constexpr size_t kMaxBytes = size_t(512) << 20;
 }  // namespace
 
 // ---- Pixel memory ----------------------------------------------------------------------
-void PixelMemory::Release() const {
-  FreeBulk(bytes_, size_);
-  bytes_ = nullptr;
-}
+void PixelMemory::Free::operator()(uint8_t* p) const { std::free(p); }
 
 void PixelMemory::Reset(size_t size) {
-  Release();
+  bytes_.reset();
   size_ = size;
 }
 
 uint8_t* PixelMemory::data() const {
-  if (!bytes_ && size_) bytes_ = static_cast<uint8_t*>(AllocateBulk(size_, true));
-  return bytes_;
+  if (!bytes_ && size_) {
+    bytes_.reset(static_cast<uint8_t*>(std::calloc(size_, 1)));
+    if (!bytes_) throw std::bad_alloc();
+  }
+  return bytes_.get();
 }
 
 uint8_t* PixelMemory::ForOverwrite() {
-  if (!bytes_ && size_) bytes_ = static_cast<uint8_t*>(AllocateBulk(size_, false));
-  return bytes_;
+  if (!bytes_ && size_) {
+    bytes_.reset(static_cast<uint8_t*>(std::malloc(size_)));
+    if (!bytes_) throw std::bad_alloc();
+  }
+  return bytes_.get();
 }
 
 // ---- Groups ----------------------------------------------------------------------------

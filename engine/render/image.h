@@ -10,25 +10,22 @@
 #include <utility>
 #include <vector>
 
-#include "platform/bulk_memory.h"
-
 class cStream;
 struct Color;
 
-// The allocator of image bytes: large pictures in bulk memory, whose first touch costs
-// few page faults. A resize() without a value leaves the new bytes unset, so that a
-// decoder about to write every byte does not fill them first; Image::Allocate zeroes.
+// The allocator of image bytes: the heap's, except that a resize() without a value leaves
+// the new bytes unset, so that a decoder about to write every byte does not fill them
+// first. Image::Allocate zeroes them.
 template <class T>
-struct PixelAllocator {
+struct PixelAllocator : std::allocator<T> {
   using value_type = T;
+  template <class U>
+  struct rebind {
+    using other = PixelAllocator<U>;
+  };
   PixelAllocator() = default;
   template <class U>
   PixelAllocator(const PixelAllocator<U>&) noexcept {}
-  T* allocate(size_t n) {
-    if (n > static_cast<size_t>(-1) / sizeof(T)) throw std::bad_alloc();
-    return static_cast<T*>(platform::AllocateBulk(n * sizeof(T), false));
-  }
-  void deallocate(T* p, size_t n) noexcept { platform::FreeBulk(p, n * sizeof(T)); }
   template <class U>
   void construct(U* p) noexcept {
     ::new (static_cast<void*>(p)) U;
@@ -37,7 +34,6 @@ struct PixelAllocator {
   void construct(U* p, Args&&... args) {
     ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
   }
-  friend bool operator==(const PixelAllocator&, const PixelAllocator&) noexcept { return true; }
 };
 
 using ImagePixels = std::vector<uint8_t, PixelAllocator<uint8_t>>;

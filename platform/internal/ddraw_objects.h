@@ -28,15 +28,9 @@ SDL_Window* WindowFor(HWND hwnd);
 
 // A surface's memory copy. Its bytes read as zero until written, but the memory is made
 // only at its first use, and a write that covers every byte (a whole-surface blit) takes
-// it unzeroed: most texture levels are filled once, right after they are made. Large
-// copies are bulk memory (platform/bulk_memory.h).
+// it unzeroed: most texture levels are filled once, right after they are made.
 class PixelMemory {
  public:
-  PixelMemory() = default;
-  PixelMemory(const PixelMemory&) = delete;
-  PixelMemory& operator=(const PixelMemory&) = delete;
-  ~PixelMemory() { Release(); }
-
   // Sets the size; the bytes are zero again. 0 means no memory copy.
   void Reset(size_t size);
   size_t size() const { return size_; }
@@ -47,8 +41,10 @@ class PixelMemory {
   uint8_t* ForOverwrite();
 
  private:
-  void Release() const;
-  mutable uint8_t* bytes_ = nullptr;
+  struct Free {
+    void operator()(uint8_t* p) const;
+  };
+  mutable std::unique_ptr<uint8_t, Free> bytes_;
   size_t size_ = 0;
 };
 

@@ -103,14 +103,14 @@ INSTANTIATE_TEST_SUITE_P(EveryDepth, TgaDecode,
                                   (c.top_down ? "_TopDown" : "_BottomUp") + (c.colour_map ? "_ColourMap" : "");
                          });
 
-TEST(TgaDecodeBytes, LargePicturesAreWholeOverMemoryEarlierPicturesLeft) {
-  // Large enough for the memory blocks that come back as the last picture left them:
-  // every byte must be the file's. Rows of runs and of distinct pixels.
-  constexpr unsigned w = 512, h = 256;
+TEST(TgaDecodeBytes, PicturesAreWholeOverMemoryEarlierPicturesLeft) {
+  // The decoders take their memory unzeroed, and it may hold what the last picture left
+  // there: every byte must be the file's. Rows of runs and of distinct pixels.
+  constexpr unsigned w = 32, h = 32;
   std::vector<Rgba> picture(w * h);
   for (unsigned y = 0; y < h; ++y) {
     for (unsigned x = 0; x < w; ++x) {
-      const bool run = (y / 8) % 2 == 0 && x < 300;
+      const bool run = (y / 4) % 2 == 0 && x < 20;
       picture[y * w + x] = run ? Rgba{static_cast<uint8_t>(y), 9, 200, 128}
                                : Rgba{static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(x ^ y),
                                       static_cast<uint8_t>(x + y)};

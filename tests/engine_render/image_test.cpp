@@ -36,7 +36,8 @@ TEST(ImageAllocate, KeepsBytesAndEmptiesOnZero) {
 }
 
 namespace {
-// Leaves the memory of a picture of this size written over, for the next one to get.
+// Leaves the memory of a picture of this size written over: the heap may give it to the
+// next one as it is (and under the address sanitizer new memory comes filled anyway).
 void LeaveWritten(unsigned w, unsigned h, unsigned bits) {
   Image dirty;
   dirty.AllocateForOverwrite(w, h, bits);
@@ -49,9 +50,7 @@ bool AllZero(const Image& img) {
 }  // namespace
 
 TEST(ImageAllocate, NewBytesAreZeroOverMemoryEarlierPicturesLeft) {
-  // Sizes of the pictures kept in blocks that come back as they were left, and of one
-  // mapped on its own.
-  for (unsigned side : {256u, 512u, 1024u}) {
+  for (unsigned side : {8u, 16u, 32u}) {
     LeaveWritten(side, side, 32);
     Image img;
     img.Allocate(side, side, 32);
@@ -75,16 +74,16 @@ TEST(ImageAllocate, ForOverwriteKeepsTheBytesPresent) {
 
 TEST(ImageOperations, BytesNoCaseWritesStayZeroOverMemoryEarlierPicturesLeft) {
   Image source;
-  source.Allocate(512, 512, 32);
-  LeaveWritten(256, 256, 32);
+  source.Allocate(32, 32, 32);
+  LeaveWritten(16, 16, 32);
   Image resized;
-  source.Resize(256, 256, 9, &resized);  // no such mode: the target is left as made
-  ASSERT_EQ(resized.pixels.size(), 256u * 256 * 4);
+  source.Resize(16, 16, 9, &resized);  // no such mode: the target is left as made
+  ASSERT_EQ(resized.pixels.size(), 16u * 16 * 4);
   EXPECT_TRUE(AllZero(resized));
-  LeaveWritten(512, 512, 16);
+  LeaveWritten(32, 32, 16);
   Image converted;
   source.Convert(16, &converted);  // no conversion to 16 bits
-  ASSERT_EQ(converted.pixels.size(), 512u * 512 * 2);
+  ASSERT_EQ(converted.pixels.size(), 32u * 32 * 2);
   EXPECT_TRUE(AllZero(converted));
 }
 
