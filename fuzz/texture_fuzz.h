@@ -80,7 +80,7 @@ inline void FuzzTexture(const uint8_t* data, size_t size) {
     CheckTgaRoundTrip(*image);
     width = image->width;
     height = image->height;
-    pixels = image->pixels;
+    pixels.assign(image->pixels.begin(), image->pixels.end());
     std::unique_ptr<Image> built(BuildTextureImage(colour, "fuzz\\texture", colour));
     if (!built) std::abort();
     CheckImage(*built);

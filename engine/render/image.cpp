@@ -54,7 +54,7 @@ void Image::Assign(const Image& other) {
   pixels = other.pixels;
 }
 
-void Image::Allocate(unsigned width_, unsigned height_, unsigned bits_) {
+void Image::Size(unsigned width_, unsigned height_, unsigned bits_, bool zeroed) {
   width = width_;
   height = height_;
   bits = bits_;
@@ -62,9 +62,17 @@ void Image::Allocate(unsigned width_, unsigned height_, unsigned bits_) {
   if (size == 0) {
     pixels.clear();
     pixels.shrink_to_fit();
+  } else if (zeroed) {
+    pixels.resize(size, 0);
   } else {
     pixels.resize(size);
   }
+}
+
+void Image::Allocate(unsigned width_, unsigned height_, unsigned bits_) { Size(width_, height_, bits_, true); }
+
+void Image::AllocateForOverwrite(unsigned width_, unsigned height_, unsigned bits_) {
+  Size(width_, height_, bits_, false);
 }
 
 bool Image::Consistent() const {
@@ -116,7 +124,7 @@ void Image::Convert(unsigned bits_, Image* out) {
 void Image::FlipVertical(Image* out) {
   if (!Consistent()) return;
   Image d;
-  d.Allocate(width, height, bits);
+  d.AllocateForOverwrite(width, height, bits);  // every row is copied
   const size_t row = RowBytes();
   for (unsigned y = 0; y < height; ++y) {
     std::memcpy(d.pixels.data() + (height - 1 - y) * row, pixels.data() + y * row, row);
@@ -244,7 +252,7 @@ void Image::ApplyOpacity(const Image* opacity, Image* out) {
   const bool fits = source->Consistent() && source->width == width && source->height == height;
   if (fits && bits == 24 && (source->bits == 8 || source->bits == 24 || source->bits == 32)) {
     // The usual case in one pass: colour bytes and the alpha from the opacity image.
-    d.Allocate(width, height, 32);
+    d.AllocateForOverwrite(width, height, 32);  // every byte is written below
     const size_t n = static_cast<size_t>(width) * height;
     const unsigned step = source->BytesPerPixel();
     const unsigned at = source->bits == 8 ? 0 : source->bits == 24 ? 2 : 3;

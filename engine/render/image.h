@@ -3,12 +3,45 @@
 // (grey, alpha or a palette index).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <utility>
 #include <vector>
 
 class cStream;
 struct Color;
+
+// The allocator of image bytes: the heap's, except that a resize() without a value leaves
+// the new bytes unset, so that a decoder about to write every byte does not fill them
+// first. Image::Allocate zeroes them.
+template <class T>
+struct PixelAllocator : std::allocator<T> {
+  using value_type = T;
+  template <class U>
+  struct rebind {
+    using other = PixelAllocator<U>;
+  };
+  PixelAllocator() = default;
+  template <class U>
+  PixelAllocator(const PixelAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+using ImagePixels = std::vector<uint8_t, PixelAllocator<uint8_t>>;
+
+// Image bytes compare with plain byte vectors (tests, callers that keep a copy).
+inline bool operator==(const ImagePixels& a, const std::vector<uint8_t>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
 
 class Image {
  public:
@@ -20,6 +53,8 @@ class Image {
   void Assign(const Image& other);
   // Keeps the bytes already present, new bytes are 0; a size of 0 empties the pixels.
   void Allocate(unsigned width, unsigned height, unsigned bits);
+  // As Allocate, but new bytes are left unset: for a caller that writes every byte next.
+  void AllocateForOverwrite(unsigned width, unsigned height, unsigned bits);
 
   // The operations below do nothing on an image without pixels. Those with an out
   // argument work in place when it is null.
@@ -43,10 +78,11 @@ class Image {
   unsigned width = 0;
   unsigned height = 0;
   unsigned bits = 0;
-  std::vector<uint8_t> pixels;
+  ImagePixels pixels;
 
  private:
   // The result of an operation goes to out, or replaces this image when out is null.
   static void Take(Image& target, Image& result);
+  void Size(unsigned width, unsigned height, unsigned bits, bool zeroed);
   void Deliver(Image& result, Image* out);
 };

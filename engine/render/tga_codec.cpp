@@ -41,7 +41,7 @@ void CopySwapped(uint8_t* __restrict d, const uint8_t* __restrict s, size_t pixe
 // Expands RLE packets into exactly target.size() bytes; false when the data runs out first.
 // With swap (3 or 4 bytes a pixel) each pixel's first and third bytes change places: a run
 // needs that once, not for every pixel it fills.
-bool DecodeRle(const std::vector<uint8_t>& data, unsigned bpp, std::vector<uint8_t>& target, bool swap) {
+bool DecodeRle(const ImagePixels& data, unsigned bpp, ImagePixels& target, bool swap) {
   size_t in = 0;
   size_t out = 0;
   while (out < target.size()) {
@@ -117,22 +117,24 @@ bool TgaCodec::Load(Image* out, cStream& in) {
   // (colours turned from B, G, R into R, G, B as they are decoded, or where they lie); the
   // others go through a copy.
   const bool in_place = !top_down && (depth == 8 || depth == 24 || depth == 32);
-  std::vector<uint8_t> raw;
-  std::vector<uint8_t>& target = in_place ? out->pixels : raw;
+  // Every byte of the target is written (or the load fails), so none is zeroed first.
+  ImagePixels raw;
+  ImagePixels& target = in_place ? out->pixels : raw;
   if (image_type & kTypeRleBit) {
     // Each packet yields at most 128 pixels, which bounds what the header may claim.
     const uint64_t packets = (pixel_count + kRlePacketPixels - 1) / kRlePacketPixels;
     if (packets * (1 + bpp) > available) return Fail(out);
-    std::vector<uint8_t> data(available);
+    ImagePixels data;
+    data.resize(available);
     data.resize(in.Read(data.data(), available));
-    if (in_place) out->Allocate(width, height, depth);
+    if (in_place) out->AllocateForOverwrite(width, height, depth);
     else raw.resize(raw_size);
     // Colours come out of the packets as the image has them.
     if (!DecodeRle(data, bpp, target, in_place && depth != 8)) return Fail(out);
     if (in_place) return true;
   } else {
     if (raw_size > available) return Fail(out);
-    if (in_place) out->Allocate(width, height, depth);
+    if (in_place) out->AllocateForOverwrite(width, height, depth);
     else raw.resize(raw_size);
     if (in.Read(target.data(), static_cast<uint32_t>(raw_size)) != raw_size) return Fail(out);
   }
@@ -144,7 +146,7 @@ bool TgaCodec::Load(Image* out, cStream& in) {
   }
 
   const unsigned image_bits = depth == 16 ? 32 : depth;
-  out->Allocate(width, height, image_bits);
+  out->AllocateForOverwrite(width, height, image_bits);  // every row is written below
   const size_t out_bpp = image_bits / 8;
   for (unsigned r = 0; r < height; ++r) {
     // Memory rows run bottom-up: a top-down file's first row is the picture's top.

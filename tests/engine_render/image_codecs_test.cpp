@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -30,11 +31,11 @@ const std::vector<Rgba> kPicture = {
 constexpr unsigned kW = 3, kH = 2;
 
 // What a decoder must deliver: rows bottom first, bytes R, G, B (, A).
-Bytes Expected(unsigned depth) {
+Bytes ExpectedOf(const std::vector<Rgba>& picture, unsigned w, unsigned h, unsigned depth) {
   Bytes out;
-  for (unsigned r = kH; r-- > 0;) {
-    for (unsigned x = 0; x < kW; ++x) {
-      const Rgba& p = kPicture[r * kW + x];
+  for (unsigned r = h; r-- > 0;) {
+    for (unsigned x = 0; x < w; ++x) {
+      const Rgba& p = picture[r * w + x];
       switch (depth) {
         case 8: out.push_back(p.r); break;
         case 16:
@@ -48,6 +49,8 @@ Bytes Expected(unsigned depth) {
   }
   return out;
 }
+
+Bytes Expected(unsigned depth) { return ExpectedOf(kPicture, kW, kH, depth); }
 
 std::string Header(unsigned type, unsigned w, unsigned h, unsigned depth, unsigned descriptor = 0) {
   std::string s(18, '\0');
@@ -99,6 +102,34 @@ INSTANTIATE_TEST_SUITE_P(EveryDepth, TgaDecode,
                            return "Depth" + std::to_string(c.depth) + (c.rle ? "_Rle" : "_Raw") +
                                   (c.top_down ? "_TopDown" : "_BottomUp") + (c.colour_map ? "_ColourMap" : "");
                          });
+
+TEST(TgaDecodeBytes, PicturesAreWholeOverMemoryEarlierPicturesLeft) {
+  // The decoders take their memory unzeroed, and it may hold what the last picture left
+  // there: every byte must be the file's. Rows of runs and of distinct pixels.
+  constexpr unsigned w = 32, h = 32;
+  std::vector<Rgba> picture(w * h);
+  for (unsigned y = 0; y < h; ++y) {
+    for (unsigned x = 0; x < w; ++x) {
+      const bool run = (y / 4) % 2 == 0 && x < 20;
+      picture[y * w + x] = run ? Rgba{static_cast<uint8_t>(y), 9, 200, 128}
+                               : Rgba{static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(x ^ y),
+                                      static_cast<uint8_t>(x + y)};
+    }
+  }
+  for (const TgaCase& c : {TgaCase{24, false, false, false}, TgaCase{24, true, false, false},
+                           TgaCase{32, true, false, false}, TgaCase{32, false, true, false},
+                           TgaCase{16, true, true, false}, TgaCase{8, true, false, false}}) {
+    const unsigned bits = c.depth == 16 ? 32 : c.depth;
+    {
+      Image dirty;
+      dirty.AllocateForOverwrite(w, h, bits);
+      std::fill(dirty.pixels.begin(), dirty.pixels.end(), uint8_t{0x77});
+    }
+    const Image img = Decode(formats::EncodeTga(w, h, picture, {c.depth, c.rle, c.top_down, c.colour_map}));
+    EXPECT_TRUE(img.pixels == ExpectedOf(picture, w, h, c.depth))
+        << c.depth << " bits" << (c.rle ? ", RLE" : "") << (c.top_down ? ", top-down" : "");
+  }
+}
 
 TEST(TgaDecodeBytes, RepeatAndLiteralPackets) {
   for (int descriptor : {0, 32}) {

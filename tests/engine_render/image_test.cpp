@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,7 +12,7 @@ namespace {
 Image Make(unsigned w, unsigned h, unsigned bits, std::vector<uint8_t> bytes) {
   Image img;
   img.Allocate(w, h, bits);
-  img.pixels = std::move(bytes);
+  img.pixels.assign(bytes.begin(), bytes.end());
   // Exactly as large as the data, so that any read past the last pixel is seen by ASan.
   img.pixels.shrink_to_fit();
   return img;
@@ -32,6 +33,58 @@ TEST(ImageAllocate, KeepsBytesAndEmptiesOnZero) {
   img.Allocate(0, 5, 24);
   EXPECT_TRUE(img.pixels.empty());
   EXPECT_EQ(img.height, 5u);
+}
+
+namespace {
+// Leaves the memory of a picture of this size written over: the heap may give it to the
+// next one as it is (and under the address sanitizer new memory comes filled anyway).
+void LeaveWritten(unsigned w, unsigned h, unsigned bits) {
+  Image dirty;
+  dirty.AllocateForOverwrite(w, h, bits);
+  std::fill(dirty.pixels.begin(), dirty.pixels.end(), uint8_t{0xEE});
+}
+
+bool AllZero(const Image& img) {
+  return std::all_of(img.pixels.begin(), img.pixels.end(), [](uint8_t b) { return b == 0; });
+}
+}  // namespace
+
+TEST(ImageAllocate, NewBytesAreZeroOverMemoryEarlierPicturesLeft) {
+  for (unsigned side : {8u, 16u, 32u}) {
+    LeaveWritten(side, side, 32);
+    Image img;
+    img.Allocate(side, side, 32);
+    EXPECT_TRUE(AllZero(img)) << side;
+  }
+}
+
+TEST(ImageAllocate, ForOverwriteKeepsTheBytesPresent) {
+  Image img;
+  img.Allocate(2, 1, 8);
+  img.pixels[0] = 4;
+  img.pixels[1] = 5;
+  img.AllocateForOverwrite(3, 1, 8);
+  ASSERT_EQ(img.pixels.size(), 3u);
+  EXPECT_EQ(img.pixels[0], 4);
+  EXPECT_EQ(img.pixels[1], 5);
+  EXPECT_EQ(img.width, 3u);
+  img.AllocateForOverwrite(0, 0, 8);
+  EXPECT_TRUE(img.pixels.empty());
+}
+
+TEST(ImageOperations, BytesNoCaseWritesStayZeroOverMemoryEarlierPicturesLeft) {
+  Image source;
+  source.Allocate(32, 32, 32);
+  LeaveWritten(16, 16, 32);
+  Image resized;
+  source.Resize(16, 16, 9, &resized);  // no such mode: the target is left as made
+  ASSERT_EQ(resized.pixels.size(), 16u * 16 * 4);
+  EXPECT_TRUE(AllZero(resized));
+  LeaveWritten(32, 32, 16);
+  Image converted;
+  source.Convert(16, &converted);  // no conversion to 16 bits
+  ASSERT_EQ(converted.pixels.size(), 32u * 32 * 2);
+  EXPECT_TRUE(AllZero(converted));
 }
 
 struct ConvertCase {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/render/d3d7/d3d7_objects.h"
 #include "engine/render/d3d7/texture2d_d3d7.h"
@@ -206,4 +209,87 @@ TEST_F(TextureTest, SetToStageBindsOrUnbinds) {
   empty.SetToStage(1);
   ASSERT_EQ(m_device->GetTexture(1, &bound), DD_OK);
   EXPECT_EQ(bound, nullptr);
+}
+
+namespace {
+// A picture whose bytes all differ from their neighbours, so that resampling shows.
+Image Pattern(unsigned w, unsigned h, unsigned bits) {
+  Image img;
+  img.Allocate(w, h, bits);
+  for (size_t i = 0; i < img.pixels.size(); ++i) img.pixels[i] = static_cast<uint8_t>(i * 37 + i / 7);
+  return img;
+}
+
+std::vector<IDirectDrawSurface7*> Levels(IDirectDrawSurface7* s) {
+  std::vector<IDirectDrawSurface7*> levels;
+  while (s) {
+    levels.push_back(s);
+    DDSCAPS2 caps{};
+    caps.dwCaps = DDSCAPS_TEXTURE | DDSCAPS_MIPMAP;
+    IDirectDrawSurface7* next = nullptr;
+    if (FAILED(s->GetAttachedSurface(&caps, &next)) || !next) break;
+    next->Release();
+    s = next;
+  }
+  return levels;
+}
+
+std::vector<platform_testing::RecordedCall> CallsOf(const std::function<void()>& make) {
+  platform_testing::ClearRecording();
+  platform_testing::StartRecording();
+  make();
+  platform_testing::StopRecording();
+  return platform_testing::RecordedCalls();
+}
+}  // namespace
+
+TEST_F(TextureTest, ColourMapTexturesMakeTheCallsAndPixelsOfTheirPicture) {
+  struct Case {
+    const char* name;
+    unsigned w, h, bits;
+  };
+  for (const Case& c : {Case{"square", 16, 16, 24}, Case{"wide", 30, 20, 24}, Case{"grey", 30, 20, 8},
+                        Case{"alpha", 12, 40, 32}}) {
+    SCOPED_TRACE(c.name);
+    const Image picture = Pattern(c.w, c.h, c.bits);
+    AddTexture(c.name, picture);
+    std::unique_ptr<Texture2D_D3D7> by_map;
+    const auto map_calls = CallsOf([&] { by_map = std::make_unique<Texture2D_D3D7>(c.name, true, c.name, ""); });
+    Image copy;
+    copy.Assign(picture);
+    std::unique_ptr<Texture> by_image;
+    const auto image_calls = CallsOf([&] { by_image = std::make_unique<Texture>(c.name, &copy, true); });
+
+    ASSERT_EQ(map_calls.size(), image_calls.size());
+    for (size_t i = 0; i < map_calls.size(); ++i) {
+      EXPECT_EQ(map_calls[i].method, image_calls[i].method) << i;
+      EXPECT_EQ(map_calls[i].args, image_calls[i].args) << i << " " << map_calls[i].method;
+    }
+    const auto map_levels = Levels(by_map->m_pSurface);
+    const auto image_levels = Levels(static_cast<Texture2D_D3D7*>(by_image->texture.Get())->m_pSurface);
+    ASSERT_EQ(map_levels.size(), image_levels.size());
+    for (size_t i = 0; i < map_levels.size(); ++i) {
+      EXPECT_EQ(platform_testing::ReadSurface(map_levels[i]).rgba, platform_testing::ReadSurface(image_levels[i]).rgba)
+          << "level " << i;
+    }
+
+    // Level 0: the picture made 24-bit when grey, then resampled bilinearly to the surface.
+    Image expected;
+    expected.Assign(picture);
+    if (expected.bits == 8) expected.Convert(24);
+    const auto w = static_cast<unsigned>(by_map->width), h = static_cast<unsigned>(by_map->height);
+    if (expected.width != w || expected.height != h) expected.ResizeInPlace(w, h, 1);
+    const platform_testing::Picture top = platform_testing::ReadSurface(map_levels[0]);
+    ASSERT_EQ(top.width, static_cast<int>(w));
+    const unsigned bpp = expected.BytesPerPixel();
+    int wrong = 0;
+    for (unsigned y = 0; y < h; ++y) {
+      for (unsigned x = 0; x < w; ++x) {
+        const uint8_t* e = expected.pixels.data() + (static_cast<size_t>(y) * w + x) * bpp;  // rows as in memory
+        const uint8_t* t = top.rgba.data() + (static_cast<size_t>(y) * w + x) * 4;
+        if (t[0] != e[0] || t[1] != e[1] || t[2] != e[2] || (bpp == 4 && t[3] != e[3])) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
 }

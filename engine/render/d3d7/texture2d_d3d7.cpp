@@ -24,8 +24,12 @@ const Image* TextureImageOf(const ResourceHandle& texture) {
   return texture && g_image_reader ? g_image_reader(texture.Get()) : nullptr;
 }
 
-Image* BuildTextureImage(const TextureHandle& colour, const std::string& texture_name, const TextureHandle& opacity) {
-  auto* result = new Image();
+namespace {
+// The picture a texture is made from: the colour picture with the opacity map as its
+// alpha in `built`, or else the colour picture itself (null without one). The warnings
+// are those of BuildTextureImage.
+const Image* TexturePicture(const TextureHandle& colour, const std::string& texture_name, const TextureHandle& opacity,
+                            Image& built) {
   const Image* c = TextureImageOf(colour);
   if (c && !PowerOfTwoSides(*c)) {
     LOG_WARNING("Texture Manager: \"%s\" image size should be power of two", colour->GetName());
@@ -44,9 +48,16 @@ Image* BuildTextureImage(const TextureHandle& colour, const std::string& texture
       LOG_WARNING("Texture Manager: \"%s\" image size should be power of two", texture_name.c_str());
     }
     // With an out image the colour picture is only read: no copy of it is made first.
-    if (apply) const_cast<Image*>(c)->ApplyOpacity(o, result);
+    if (apply) const_cast<Image*>(c)->ApplyOpacity(o, &built);
   }
-  if (c && !apply) result->Assign(*c);
+  return apply ? &built : c;
+}
+}  // namespace
+
+Image* BuildTextureImage(const TextureHandle& colour, const std::string& texture_name, const TextureHandle& opacity) {
+  auto* result = new Image();
+  const Image* picture = TexturePicture(colour, texture_name, opacity, *result);
+  if (picture && picture != result) result->Assign(*picture);
   return result;
 }
 
@@ -72,13 +83,15 @@ void Texture2D_D3D7::Release() {
 void Texture2D_D3D7::CreateSurface(Image* image) {
   if (m_pSurface) return;
   bytes = 0;
-  std::unique_ptr<Image> built;
+  // The maps are held only while the surface is made from them.
+  TextureHandle colour, opacity;
+  Image built;
   if (!image) {
-    // The maps are held only while the image is built.
-    TextureHandle colour(colour_map);
-    TextureHandle opacity(opacity_map);
-    built.reset(BuildTextureImage(colour, name, opacity));
-    image = built.get();
+    colour = TextureHandle(colour_map);
+    opacity = TextureHandle(opacity_map);
+    // The colour picture alone is read where it lies, not copied.
+    const Image* picture = TexturePicture(colour, name, opacity, built);
+    image = picture ? const_cast<Image*>(picture) : &built;
   }
   TextureDevice device;
   device.directdraw = m_directdraw;

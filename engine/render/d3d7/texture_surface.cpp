@@ -110,9 +110,16 @@ void WriteLevel(const Image& image, const DDSURFACEDESC2& locked, const DDPIXELF
 // widened as they are written), else a copy resampled in `store`, grey made 24-bit first.
 const Image& LevelZero(const Image& image, unsigned width, unsigned height, Image& store) {
   if (image.width == width && image.height == height) return image;
-  store.Assign(image);
-  if (store.bits == 8) store.Convert(24);  // grey, R = G = B
-  if (store.width != width || store.height != height) store.ResizeInPlace(width, height, 1);
+  // Made from the image straight into the store, without a copy of it first. Pixels that
+  // do not cover the picture are taken over as they are: nothing could resample them.
+  if (!image.Consistent()) {
+    store.Assign(image);
+  } else if (image.bits == 8) {
+    const_cast<Image&>(image).Convert(24, &store);  // grey, R = G = B; with out it only reads
+    store.ResizeInPlace(width, height, 1);
+  } else {
+    image.Resize(width, height, 1, &store);
+  }
   return store;
 }
 }  // namespace
