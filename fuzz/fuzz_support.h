@@ -38,8 +38,8 @@ inline void Touch(const std::string& s) { Touch(s.data(), s.size()); }
 inline void Touch(const std::vector<std::string>& v) {
   for (const std::string& s : v) Touch(s);
 }
-template <class T>
-inline void Touch(const std::vector<T>& v) {
+template <class T, class Allocator>
+inline void Touch(const std::vector<T, Allocator>& v) {
   static_assert(std::is_trivially_copyable_v<T>, "touch a list of objects by their members");
   Touch(v.data(), v.size() * sizeof(T));
 }
