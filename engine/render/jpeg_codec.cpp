@@ -118,7 +118,8 @@ bool Decode(Image* out, cStream& in) {
     return false;
   }
   // Every scan line is read into it (a failure leaves through the error handler).
-  out->AllocateForOverwrite(cinfo.output_width, cinfo.output_height, 8 * static_cast<unsigned>(cinfo.output_components));
+  out->AllocateForOverwrite(cinfo.output_width, cinfo.output_height,
+                            8 * static_cast<unsigned>(cinfo.output_components));
   const size_t row_bytes = out->RowBytes();
   while (cinfo.output_scanline < cinfo.output_height) {
     JSAMPROW row = out->pixels.data() + static_cast<size_t>(cinfo.output_scanline) * row_bytes;

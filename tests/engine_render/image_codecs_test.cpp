@@ -116,9 +116,9 @@ TEST(TgaDecodeBytes, PicturesAreWholeOverMemoryEarlierPicturesLeft) {
                                       static_cast<uint8_t>(x + y)};
     }
   }
-  for (const TgaCase& c : {TgaCase{24, false, false, false}, TgaCase{24, true, false, false},
-                           TgaCase{32, true, false, false}, TgaCase{32, false, true, false},
-                           TgaCase{16, true, true, false}, TgaCase{8, true, false, false}}) {
+  for (const TgaCase& c :
+       {TgaCase{24, false, false, false}, TgaCase{24, true, false, false}, TgaCase{32, true, false, false},
+        TgaCase{32, false, true, false}, TgaCase{16, true, true, false}, TgaCase{8, true, false, false}}) {
     const unsigned bits = c.depth == 16 ? 32 : c.depth;
     {
       Image dirty;

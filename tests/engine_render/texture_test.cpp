@@ -248,8 +248,8 @@ TEST_F(TextureTest, ColourMapTexturesMakeTheCallsAndPixelsOfTheirPicture) {
     const char* name;
     unsigned w, h, bits;
   };
-  for (const Case& c : {Case{"square", 16, 16, 24}, Case{"wide", 30, 20, 24}, Case{"grey", 30, 20, 8},
-                        Case{"alpha", 12, 40, 32}}) {
+  for (const Case& c :
+       {Case{"square", 16, 16, 24}, Case{"wide", 30, 20, 24}, Case{"grey", 30, 20, 8}, Case{"alpha", 12, 40, 32}}) {
     SCOPED_TRACE(c.name);
     const Image picture = Pattern(c.w, c.h, c.bits);
     AddTexture(c.name, picture);
