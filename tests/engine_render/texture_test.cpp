@@ -17,10 +17,11 @@
 namespace {
 Texture2D_D3D7* D3D(const SmartPtr<Texture>& t) { return static_cast<Texture2D_D3D7*>(t->texture.Get()); }
 
-int LevelCount(IDirectDrawSurface7* s) {
-  int n = 0;
+// The levels of a texture chain, top first.
+std::vector<IDirectDrawSurface7*> Levels(IDirectDrawSurface7* s) {
+  std::vector<IDirectDrawSurface7*> levels;
   while (s) {
-    ++n;
+    levels.push_back(s);
     DDSCAPS2 caps{};
     caps.dwCaps = DDSCAPS_TEXTURE | DDSCAPS_MIPMAP;
     IDirectDrawSurface7* next = nullptr;
@@ -28,8 +29,10 @@ int LevelCount(IDirectDrawSurface7* s) {
     next->Release();
     s = next;
   }
-  return n;
+  return levels;
 }
+
+int LevelCount(IDirectDrawSurface7* s) { return int(Levels(s).size()); }
 
 class TextureTest : public test_support::GraphicsTest {};
 }  // namespace
@@ -218,20 +221,6 @@ Image Pattern(unsigned w, unsigned h, unsigned bits) {
   img.Allocate(w, h, bits);
   for (size_t i = 0; i < img.pixels.size(); ++i) img.pixels[i] = static_cast<uint8_t>(i * 37 + i / 7);
   return img;
-}
-
-std::vector<IDirectDrawSurface7*> Levels(IDirectDrawSurface7* s) {
-  std::vector<IDirectDrawSurface7*> levels;
-  while (s) {
-    levels.push_back(s);
-    DDSCAPS2 caps{};
-    caps.dwCaps = DDSCAPS_TEXTURE | DDSCAPS_MIPMAP;
-    IDirectDrawSurface7* next = nullptr;
-    if (FAILED(s->GetAttachedSurface(&caps, &next)) || !next) break;
-    next->Release();
-    s = next;
-  }
-  return levels;
 }
 
 std::vector<platform_testing::RecordedCall> CallsOf(const std::function<void()>& make) {
