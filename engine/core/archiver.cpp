@@ -14,12 +14,11 @@ namespace {
 constexpr uint64_t kMaxRatio = 1032;
 constexpr uint64_t kMaxUnpackedSize = 512u << 20;
 
-std::vector<uint8_t> ReadAll(cStream& in) {
+// The whole stream of that size, from its start, into bytes (their old contents go).
+void ReadAllInto(cStream& in, uint32_t size, std::vector<uint8_t>& bytes) {
   in.Seek(0, 0);
-  std::vector<uint8_t> bytes(in.GetSize());
-  uint32_t got = bytes.empty() ? 0 : in.Read(bytes.data(), static_cast<uint32_t>(bytes.size()));
-  bytes.resize(got);
-  return bytes;
+  bytes.resize(size);
+  bytes.resize(size ? in.Read(bytes.data(), size) : 0);
 }
 
 void AppendAll(cStream& out, cStream& in) { out.CopyFrom(in, kCopyAll); }
@@ -30,17 +29,16 @@ constexpr uint32_t kReusedSourceBytes = 1u << 20;
 
 const std::vector<uint8_t>& ReadPacked(cStream& in, std::vector<uint8_t>& large) {
   thread_local std::vector<uint8_t> reused;
-  in.Seek(0, 0);
   const uint32_t size = in.GetSize();
   std::vector<uint8_t>& bytes = size <= kReusedSourceBytes ? reused : large;
-  bytes.resize(size);
-  bytes.resize(size ? in.Read(bytes.data(), size) : 0);
+  ReadAllInto(in, size, bytes);
   return bytes;
 }
 }  // namespace
 
 bool cZlibArchiver::Compress(cStream& in, cStream& out) {
-  std::vector<uint8_t> source = ReadAll(in);
+  std::vector<uint8_t> source;
+  ReadAllInto(in, in.GetSize(), source);
   const uint32_t n = static_cast<uint32_t>(source.size());
   // compressBound rather than a fixed margin: large incompressible files must fit too.
   uLongf packed_size = compressBound(n);

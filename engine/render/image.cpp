@@ -280,3 +280,20 @@ void Image::ApplyOpacity(const Image* opacity, Image* out) {
   }
   Deliver(d, out);
 }
+
+void CopySwappingRedAndBlue(uint8_t* __restrict d, const uint8_t* __restrict s, size_t pixels, unsigned bpp) {
+  if (bpp == 3) {
+    for (size_t i = 0; i < pixels; ++i, d += 3, s += 3) {
+      d[0] = s[2];
+      d[1] = s[1];
+      d[2] = s[0];
+    }
+  } else {
+    for (size_t i = 0; i < pixels; ++i, d += 4, s += 4) {
+      d[0] = s[2];
+      d[1] = s[1];
+      d[2] = s[0];
+      d[3] = s[3];
+    }
+  }
+}

@@ -86,3 +86,7 @@ class Image {
   void Size(unsigned width, unsigned height, unsigned bits, bool zeroed);
   void Deliver(Image& result, Image* out);
 };
+
+// Copies pixels of 3 or 4 bytes with the first and third bytes exchanged (R, G, B and
+// B, G, R turn into each other); the two never overlap.
+void CopySwappingRedAndBlue(uint8_t* __restrict to, const uint8_t* __restrict from, size_t pixels, unsigned bpp);

@@ -20,24 +20,6 @@ void PutU16(uint8_t* p, unsigned v) {
   p[1] = static_cast<uint8_t>((v >> 8) & 0xFF);
 }
 
-// Copies pixels of 3 or 4 bytes with the first and third bytes exchanged.
-void CopySwapped(uint8_t* __restrict d, const uint8_t* __restrict s, size_t pixels, unsigned bpp) {
-  if (bpp == 3) {
-    for (size_t i = 0; i < pixels; ++i, d += 3, s += 3) {
-      d[0] = s[2];
-      d[1] = s[1];
-      d[2] = s[0];
-    }
-  } else {
-    for (size_t i = 0; i < pixels; ++i, d += 4, s += 4) {
-      d[0] = s[2];
-      d[1] = s[1];
-      d[2] = s[0];
-      d[3] = s[3];
-    }
-  }
-}
-
 // Expands RLE packets into exactly target.size() bytes; false when the data runs out first.
 // With swap (3 or 4 bytes a pixel) each pixel's first and third bytes change places: a run
 // needs that once, not for every pixel it fills.
@@ -65,7 +47,7 @@ bool DecodeRle(const ImagePixels& data, unsigned bpp, ImagePixels& target, bool 
       in += bpp;
     } else {
       if ((data.size() - in) / bpp < count) return false;
-      if (swap) CopySwapped(&target[out], &data[in], n, bpp);
+      if (swap) CopySwappingRedAndBlue(&target[out], &data[in], n, bpp);
       else std::memcpy(&target[out], &data[in], n * bpp);
       in += count * bpp;
     }

@@ -21,33 +21,11 @@ struct Vertex {
 static_assert(sizeof(Vertex) == 36);
 constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
-D3DMATRIX Identity() {
-  D3DMATRIX m{};
-  m._11 = m._22 = m._33 = m._44 = 1;
-  return m;
-}
-
-// Pixel coordinates of the back buffer, y up from the bottom edge, z 0..1.
-D3DMATRIX PixelProjection(int w, int h) {
-  D3DMATRIX m = Identity();
-  m._11 = 2.0f / float(w);
-  m._22 = 2.0f / float(h);
-  m._41 = -1;
-  m._42 = -1;
-  return m;
-}
-
 class DeviceDrawTest : public WindowedDeviceTest {
  protected:
   void SetUp() override {
     WindowedDeviceTest::SetUp();
-    D3DMATRIX id = Identity(), proj = PixelProjection(width, height);
-    device->SetTransform(D3DTRANSFORMSTATE_WORLD, &id);
-    device->SetTransform(D3DTRANSFORMSTATE_VIEW, &id);
-    device->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &proj);
-    device->SetRenderState(D3DRENDERSTATE_LIGHTING, FALSE);
-    device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
-    device->SetRenderState(D3DRENDERSTATE_ZENABLE, FALSE);
+    DrawInPixels(device, width, height);
   }
 
   // A quad from (x0, y0) to (x1, y1) in pixels, y up, drawn as a strip.
@@ -158,7 +136,7 @@ TEST_F(DeviceDrawTest, TextureTransformWithTwoCountsTakesItsOffsetFromTheThirdRo
   IDirectDrawSurface7* t = MakeTexture(2, 1, {0xFFFF0000, 0xFF00FF00}, true);
   device->SetTexture(0, t);
   device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
-  D3DMATRIX shift = Identity();
+  D3DMATRIX shift = IdentityMatrix();
   shift._31 = 0.5f;  // half the texture to the left
   device->SetTransform(D3DTRANSFORMSTATE_TEXTURE0, &shift);
   device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
@@ -353,12 +331,7 @@ TEST_F(DeviceDrawTest, ALossAndNewObjectsAfterItDrawAfresh) {
   old_texture->Release();
   device->Release();
   ASSERT_EQ(d3d->CreateDevice(IID_IDirect3DTnLHalDevice, back, &device), DD_OK);
-  D3DMATRIX id = Identity(), proj = PixelProjection(width, height);
-  device->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &proj);
-  device->SetTransform(D3DTRANSFORMSTATE_VIEW, &id);
-  device->SetRenderState(D3DRENDERSTATE_LIGHTING, FALSE);
-  device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
-  device->SetRenderState(D3DRENDERSTATE_ZENABLE, FALSE);
+  DrawInPixels(device, width, height);
   IDirectDrawSurface7* new_texture = MakeTexture(1, 1, {0xFF00FF00}, true);
   device->SetTexture(0, new_texture);
   ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);

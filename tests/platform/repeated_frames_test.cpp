@@ -23,12 +23,6 @@ struct Vertex {
 };
 constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
-D3DMATRIX Identity() {
-  D3DMATRIX m{};
-  m._11 = m._22 = m._33 = m._44 = 1;
-  return m;
-}
-
 class RepeatedFrameTest : public WindowedDeviceTest {
  public:
   // The cases' lambdas reach in.
@@ -49,16 +43,7 @@ class RepeatedFrameTest : public WindowedDeviceTest {
     }
     platform_testing::PacePresents(true);
     platform_testing::CapturePresents(true);
-    D3DMATRIX id = Identity(), proj = Identity();
-    proj._11 = 2.0f / float(width);
-    proj._22 = 2.0f / float(height);
-    proj._41 = proj._42 = -1;
-    device->SetTransform(D3DTRANSFORMSTATE_WORLD, &id);
-    device->SetTransform(D3DTRANSFORMSTATE_VIEW, &id);
-    device->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &proj);
-    device->SetRenderState(D3DRENDERSTATE_LIGHTING, FALSE);
-    device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
-    device->SetRenderState(D3DRENDERSTATE_ZENABLE, FALSE);
+    DrawInPixels(device, width, height);
     // Enabled, this blend keeps what is under the quad.
     device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ZERO);
     device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);

@@ -28,6 +28,34 @@ inline DDSURFACEDESC2 Desc(DWORD flags, DWORD caps, DWORD width = 0, DWORD heigh
   return d;
 }
 
+inline D3DMATRIX IdentityMatrix() {
+  D3DMATRIX m{};
+  m._11 = m._22 = m._33 = m._44 = 1;
+  return m;
+}
+
+// Pixel coordinates of the back buffer, y up from the bottom edge, z 0..1.
+inline D3DMATRIX PixelProjection(int w, int h) {
+  D3DMATRIX m = IdentityMatrix();
+  m._11 = 2.0f / float(w);
+  m._22 = 2.0f / float(h);
+  m._41 = -1;
+  m._42 = -1;
+  return m;
+}
+
+// Flat drawing in those coordinates: world and view identity, no lighting, culling or Z
+// test.
+inline void DrawInPixels(IDirect3DDevice7* device, int w, int h) {
+  D3DMATRIX id = IdentityMatrix(), proj = PixelProjection(w, h);
+  device->SetTransform(D3DTRANSFORMSTATE_WORLD, &id);
+  device->SetTransform(D3DTRANSFORMSTATE_VIEW, &id);
+  device->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &proj);
+  device->SetRenderState(D3DRENDERSTATE_LIGHTING, FALSE);
+  device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+  device->SetRenderState(D3DRENDERSTATE_ZENABLE, FALSE);
+}
+
 inline LRESULT CALLBACK RenderTestProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
   return DefWindowProcA(hwnd, message, w, l);
 }

@@ -34,15 +34,6 @@ bool FindFormat(IDirect3DDevice7* device, DWORD bits, bool alpha, DDPIXELFORMAT&
 
 // Rows of the 8-bit-a-channel surfaces. The image and the surface never share memory,
 // which lets the compiler work on many pixels at once.
-void SwapRedAndBlue(const uint8_t* __restrict s, uint8_t* __restrict d, unsigned columns) {
-  for (unsigned x = 0; x < columns; ++x, s += 4, d += 4) {
-    d[0] = s[2];
-    d[1] = s[1];
-    d[2] = s[0];
-    d[3] = s[3];
-  }
-}
-
 template <unsigned kBpp>
 void WidenToFourBytes(const uint8_t* __restrict s, uint8_t* __restrict d, unsigned columns, uint8_t a) {
   for (unsigned x = 0; x < columns; ++x, s += kBpp, d += 4) {
@@ -80,7 +71,7 @@ void WriteLevel(const Image& image, const DDSURFACEDESC2& locked, const DDPIXELF
       const uint8_t* s = image.pixels.data() + static_cast<size_t>(y) * image.RowBytes();
       uint8_t* d = base + static_cast<ptrdiff_t>(y) * locked.lPitch;
       if (bpp == 4 && alpha) {
-        SwapRedAndBlue(s, d, columns);
+        CopySwappingRedAndBlue(d, s, columns, 4);
       } else {
         const uint8_t a = alpha ? 255 : 0;
         if (bpp == 1) WidenGrey(s, d, columns, a);
