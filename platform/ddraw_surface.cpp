@@ -154,7 +154,13 @@ constexpr size_t kMaxBytes = size_t(512) << 20;
 }  // namespace
 
 // ---- Pixel memory ----------------------------------------------------------------------
-void PixelMemory::Free::operator()(uint8_t* p) const { std::free(p); }
+namespace {
+std::shared_ptr<uint8_t> NewBytes(size_t size, bool zeroed) {
+  auto* p = static_cast<uint8_t*>(zeroed ? std::calloc(size, 1) : std::malloc(size));
+  if (!p) throw std::bad_alloc();
+  return std::shared_ptr<uint8_t>(p, [](uint8_t* q) { std::free(q); });
+}
+}  // namespace
 
 void PixelMemory::Reset(size_t size) {
   bytes_.reset();
@@ -162,19 +168,32 @@ void PixelMemory::Reset(size_t size) {
 }
 
 uint8_t* PixelMemory::data() const {
-  if (!bytes_ && size_) {
-    bytes_.reset(static_cast<uint8_t*>(std::calloc(size_, 1)));
-    if (!bytes_) throw std::bad_alloc();
+  if (!size_) return nullptr;
+  if (!bytes_) {
+    bytes_ = NewBytes(size_, true);
+  } else if (bytes_.use_count() > 1) {
+    std::shared_ptr<uint8_t> own = NewBytes(size_, false);
+    std::memcpy(own.get(), bytes_.get(), size_);
+    bytes_ = std::move(own);
   }
   return bytes_.get();
 }
 
 uint8_t* PixelMemory::ForOverwrite() {
-  if (!bytes_ && size_) {
-    bytes_.reset(static_cast<uint8_t*>(std::malloc(size_)));
-    if (!bytes_) throw std::bad_alloc();
-  }
+  if (!size_) return nullptr;
+  if (!bytes_ || bytes_.use_count() > 1) bytes_ = NewBytes(size_, false);
   return bytes_.get();
+}
+
+const uint8_t* PixelMemory::Read() const {
+  if (size_ && !bytes_) bytes_ = NewBytes(size_, true);
+  return bytes_.get();
+}
+
+void PixelMemory::ShareFrom(const PixelMemory& other) {
+  other.Read();
+  bytes_ = other.bytes_;
+  size_ = other.size_;
 }
 
 // ---- Groups ----------------------------------------------------------------------------
@@ -464,10 +483,20 @@ HRESULT Surface::Blt(LPRECT dest_rect, LPDIRECTDRAWSURFACE7 source_surface, LPRE
   int sw = src.right - src.left, sh = src.bottom - src.top;
   int dw = dst.right - dst.left, dh = dst.bottom - dst.top;
   int sb = BytesPerPixel(source->format), db = BytesPerPixel(format);
+  // A copy of one whole memory copy over another of the same layout takes on its bytes
+  // (neither may have a lock open: its pointer would write into both).
+  const bool whole = dw == width && dh == height;
+  if (whole && sw == dw && sh == dh && src.left == 0 && src.top == 0 && source != this && source->format == format &&
+      source->pitch == pitch && source->pixels.size() == pixels.size() && !locked && !source->locked &&
+      !IsRenderTarget() && !source->IsRenderTarget()) {
+    pixels.ShareFrom(source->pixels);
+    if (role == SurfaceRole::Texture) level_dirty = true;
+    return DD_OK;
+  }
   // The source first: it may be this surface. A blit over the whole surface writes every
   // byte, so its memory need not be zeroed first.
-  const uint8_t* from = source->pixels.data();
-  uint8_t* to = dw == width && dh == height ? pixels.ForOverwrite() : pixels.data();
+  const uint8_t* from = source->pixels.Read();
+  uint8_t* to = whole ? pixels.ForOverwrite() : pixels.data();
   for (int y = 0; y < dh; ++y) {
     int sy = src.top + int(int64_t(y) * sh / dh);
     uint8_t* drow = to + size_t(dst.top + y) * pitch + size_t(dst.left) * db;

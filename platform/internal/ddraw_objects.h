@@ -30,22 +30,30 @@ SDL_Window* WindowFor(HWND hwnd);
 // A surface's memory copy. Its bytes read as zero until written, but the memory is made
 // only at its first use, and a write that covers every byte (a whole-surface blit) takes
 // it unzeroed: most texture levels are filled once, right after they are made.
+//
+// A whole-surface copy between two memory copies shares the bytes instead of copying them
+// (a texture level is written into a staging surface that goes right after the copy).
+// Whatever asks for the bytes to write gets bytes of its own first, so neither surface
+// ever sees the other's later writes.
 class PixelMemory {
  public:
   // Sets the size; the bytes are zero again. 0 means no memory copy.
   void Reset(size_t size);
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  uint8_t* data() const;  // zeroed at the first use
+  // The bytes to write (or read and write): zeroed at the first use, made the surface's
+  // own while shared.
+  uint8_t* data() const;
   uint8_t& operator[](size_t at) const { return data()[at]; }
   // For a caller about to write every byte: what the bytes hold before does not matter.
   uint8_t* ForOverwrite();
+  // The bytes to read only; they may be shared.
+  const uint8_t* Read() const;
+  // Takes on the bytes of other, of the same size, without copying them.
+  void ShareFrom(const PixelMemory& other);
 
  private:
-  struct Free {
-    void operator()(uint8_t* p) const;
-  };
-  mutable std::unique_ptr<uint8_t, Free> bytes_;
+  mutable std::shared_ptr<uint8_t> bytes_;
   size_t size_ = 0;
 };
 

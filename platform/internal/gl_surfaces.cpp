@@ -241,7 +241,7 @@ void Surface::WriteBackPixels() {
   int bytes = BytesPerPixel(format);
   for (int y = 0; y < height; ++y) {
     uint8_t* dst = &rows[size_t(height - 1 - y) * width * 4];
-    const uint8_t* src = &pixels[size_t(y) * pitch];
+    const uint8_t* src = pixels.Read() + size_t(y) * pitch;
     for (int x = 0; x < width; ++x) {
       uint32_t argb = ReadArgb(format, src + size_t(x) * bytes);
       uint8_t* p = dst + size_t(x) * 4;
@@ -279,7 +279,7 @@ bool Surface::BindTexture() {
     GlUpload up = UploadOf(s.format);
     f.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     f.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    f.TexImage2D(GL_TEXTURE_2D, s.level, up.internal, s.width, s.height, 0, up.format, up.type, s.pixels.data());
+    f.TexImage2D(GL_TEXTURE_2D, s.level, up.internal, s.width, s.height, 0, up.format, up.type, s.pixels.Read());
     s.level_dirty = false;
     uploaded = uploaded || !s.level_defined;
     s.level_defined = true;

@@ -272,6 +272,109 @@ TEST_F(WindowedDeviceTest, NewSurfaceMemoryReadsZeroUntilWritten) {
   }
 }
 
+// A copy of one whole surface over another keeps the pixels it copied, whichever of the
+// two is written afterwards and however long the other lives.
+struct AfterWholeCopy {
+  const char* what;
+  bool lock_source_during_copy;  // the copy is made while the source is locked for writing
+  // What happens after the copy; source and copy both start as 0x11223344 everywhere.
+  void (*then)(IDirectDrawSurface7*& source, IDirectDrawSurface7* copy, IDirectDrawSurface7* third);
+  uint32_t source_after;  // 0: the source is gone
+  uint32_t copy_after;
+};
+
+uint32_t Five(int, int) { return 0x55555555u; }
+
+const AfterWholeCopy kAfterWholeCopies[] = {
+    {"the source written through a lock", false,
+     [](IDirectDrawSurface7*& s, IDirectDrawSurface7*, IDirectDrawSurface7*) { FillLocked(s, nullptr, 0, Five); },
+     0x55555555u, 0x11223344u},
+    {"the source locked write-only whole", false,
+     [](IDirectDrawSurface7*& s, IDirectDrawSurface7*, IDirectDrawSurface7*) {
+       FillLocked(s, nullptr, DDLOCK_WRITEONLY, Five);
+     },
+     0x55555555u, 0x11223344u},
+    {"the copy written through a lock", false,
+     [](IDirectDrawSurface7*&, IDirectDrawSurface7* c, IDirectDrawSurface7*) { FillLocked(c, nullptr, 0, Five); },
+     0x11223344u, 0x55555555u},
+    {"the source filled with a colour", false,
+     [](IDirectDrawSurface7*& s, IDirectDrawSurface7*, IDirectDrawSurface7*) {
+       DDBLTFX fx{};
+       fx.dwSize = sizeof fx;
+       fx.dwFillColor = 0x55555555u;
+       ASSERT_EQ(s->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+     },
+     0x55555555u, 0x11223344u},
+    {"the copy blitted over whole from a third", false,
+     [](IDirectDrawSurface7*&, IDirectDrawSurface7* c, IDirectDrawSurface7* t) {
+       ASSERT_EQ(c->Blt(nullptr, t, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+     },
+     0x11223344u, 0x55555555u},
+    {"the source released", false,
+     [](IDirectDrawSurface7*& s, IDirectDrawSurface7*, IDirectDrawSurface7*) {
+       s->Release();
+       s = nullptr;
+     },
+     0u, 0x11223344u},
+    {"the source written through the lock open during the copy", true,
+     [](IDirectDrawSurface7*& s, IDirectDrawSurface7*, IDirectDrawSurface7*) {
+       DDSURFACEDESC2 lock = Desc(0, 0);
+       ASSERT_EQ(s->Lock(nullptr, &lock, DDLOCK_WRITEONLY, nullptr), DDERR_SURFACEBUSY);
+       ASSERT_EQ(s->Unlock(nullptr), DD_OK);
+     },
+     0x55555555u, 0x11223344u},
+};
+
+TEST_F(WindowedDeviceTest, AWholeCopyKeepsItsPixelsWhateverTheOtherSurfaceDoesNext) {
+  DDSURFACEDESC2 sd = Desc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT,
+                           DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY, kFreshW, kFreshH);
+  sd.ddpfPixelFormat.dwSize = sizeof sd.ddpfPixelFormat;
+  sd.ddpfPixelFormat.dwFlags = DDPF_RGB | DDPF_ALPHAPIXELS;
+  sd.ddpfPixelFormat.dwRGBBitCount = 32;
+  sd.ddpfPixelFormat.dwRBitMask = 0xFF0000;
+  sd.ddpfPixelFormat.dwGBitMask = 0xFF00;
+  sd.ddpfPixelFormat.dwBBitMask = 0xFF;
+  sd.ddpfPixelFormat.dwRGBAlphaBitMask = 0xFF000000;
+  DDSURFACEDESC2 td = sd;  // the copy is a managed texture, as the engine's are
+  td.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
+  td.ddsCaps.dwCaps2 = DDSCAPS2_TEXTUREMANAGE;
+  auto all_are = [](IDirectDrawSurface7* s, uint32_t value) {
+    Picture p = platform_testing::ReadSurface(s);
+    if (p.width != kFreshW) return false;
+    for (int y = 0; y < kFreshH; ++y)
+      for (int x = 0; x < kFreshW; ++x)
+        if (p.Argb(x, y) != value) return false;
+    return true;
+  };
+  for (const AfterWholeCopy& c : kAfterWholeCopies) {
+    SCOPED_TRACE(c.what);
+    IDirectDrawSurface7 *source = nullptr, *copy = nullptr, *third = nullptr;
+    ASSERT_EQ(dd->CreateSurface(&sd, &source, nullptr), DD_OK);
+    ASSERT_EQ(dd->CreateSurface(&td, &copy, nullptr), DD_OK);
+    ASSERT_EQ(dd->CreateSurface(&sd, &third, nullptr), DD_OK);
+    FillLocked(source, nullptr, 0, [](int, int) { return 0x11223344u; });
+    FillLocked(third, nullptr, 0, Five);
+    DDSURFACEDESC2 lock = Desc(0, 0);
+    if (c.lock_source_during_copy) {
+      ASSERT_EQ(source->Lock(nullptr, &lock, 0, nullptr), DD_OK);
+    }
+    ASSERT_EQ(copy->Blt(nullptr, source, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    if (c.lock_source_during_copy) {
+      auto* row = static_cast<uint8_t*>(lock.lpSurface);
+      for (int y = 0; y < kFreshH; ++y, row += lock.lPitch)
+        for (int x = 0; x < kFreshW; ++x) reinterpret_cast<uint32_t*>(row)[x] = 0x55555555u;
+    }
+    c.then(source, copy, third);
+    if (c.source_after) {
+      EXPECT_TRUE(all_are(source, c.source_after)) << "the source";
+    }
+    EXPECT_TRUE(all_are(copy, c.copy_after)) << "the copy";
+    if (source) source->Release();
+    copy->Release();
+    third->Release();
+  }
+}
+
 TEST_F(WindowedDeviceTest, LostSurfacesComeBackOnceTheCooperativeLevelReturns) {
   DDSURFACEDESC2 td = Desc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, DDSCAPS_TEXTURE, 8, 8);
   td.ddsCaps.dwCaps2 = DDSCAPS2_TEXTUREMANAGE;
