@@ -73,9 +73,11 @@ struct Spot {
 // blended too, so that every pixel depends on the order of the draws.
 struct Scene {
   DWORD clear = 0xFF000080;
-  std::vector<Spot> spots;
+  std::vector<Spot> spots = {};
   D3DMATRIX spot_world = IdentityMatrix();
   LONG spot_size = 8;
+  std::vector<Spot> lines = {};  // vertical, spot_size long
+  DWORD patch = 0;               // when set, the colour of a clear of a small rectangle
 };
 
 class PartialRedrawTest : public WindowedDeviceTest {
@@ -153,6 +155,16 @@ class PartialRedrawTest : public WindowedDeviceTest {
       Rect(spot.left, spot.top, spot.left + s.spot_size, spot.top + s.spot_size, spot.colour);
     D3DMATRIX id = IdentityMatrix();
     device->SetTransform(D3DTRANSFORMSTATE_WORLD, &id);
+    for (const Spot& line : s.lines) {
+      Vertex v[2] = {{float(line.left), float(height - line.top), 0.5f, line.colour, 0, 0},
+                     {float(line.left), float(height - line.top - s.spot_size), 0.5f, line.colour, 0, 0}};
+      WORD list[2] = {0, 1};
+      ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_LINELIST, kFvf, v, 2, list, 2, 0), D3D_OK);
+    }
+    if (s.patch) {
+      D3DRECT patch{40, 30, 48, 38};
+      ASSERT_EQ(device->Clear(1, &patch, D3DCLEAR_TARGET, s.patch, 1.0f, 0), D3D_OK);
+    }
     device->SetTexture(0, nullptr);
     Rect(0, 0, width, height, 0x400000FF);
   }
@@ -301,6 +313,14 @@ const auto kChanges = ::testing::Values(
                },
                {{40, 30, 48, 38}},
                nullptr},
+    // A line covers the pixels on one side of its vertices: the bounds' margin takes them in.
+    ChangeCase{"ALineAppears",
+               [] { return Scene{}; },
+               [] {
+                 return Scene{0xFF000080, {}, IdentityMatrix(), 8, {{40, 10, 0xFFFFFFFF}}};
+               },
+               {{39, 10, 41, 18}},
+               nullptr},
     ChangeCase{"TextureContentsUnderIt",
                [] {
                  return Scene{0xFF000080, {{8, 8}}};
@@ -354,25 +374,30 @@ TEST_F(PartialRedrawTest, TheScissorIsOffAfterAPartialRedraw) {
   EXPECT_NE(shown.Argb(60, 44), Shown(60, 44));
 }
 
-// A picture that blinks, as a caret does: each change is drawn in part, from records that
-// take turns and share the bytes of their unchanged draws, and each shows its whole picture.
-TEST_F(PartialRedrawTest, ABlinkShowsEachPictureWhole) {
-  const Scene on{0xFF000080, {{8, 8}, {30, 20}}};
-  const Scene off{0xFF000080, {{8, 8}}};
-  const Picture on_picture = Whole(on), off_picture = Whole(off);
-  ASSERT_NE(on_picture.rgba, off_picture.rgba);
-  Show(off);
-  for (int blink = 0; blink < 6; ++blink) {
-    const bool lit = blink % 2 == 0;
+// A picture that blinks, as a caret does, and spots that move in turn: each change is
+// drawn in part, from records that take turns and share the bytes of their unchanged
+// draws, and each shows its whole picture.
+TEST_F(PartialRedrawTest, ChangesInTurnShowEachPictureWhole) {
+  const std::vector<Scene> scenes = {Scene{0xFF000080, {{8, 8}, {40, 30}}},
+                                     Scene{0xFF000080, {{20, 8}, {40, 30}}},
+                                     Scene{0xFF000080, {{20, 8}, {40, 10}}},
+                                     Scene{0xFF000080, {{8, 8}, {40, 10}}},
+                                     Scene{0xFF000080, {{8, 8}}},
+                                     Scene{0xFF000080, {{8, 8}, {40, 10}}},
+                                     Scene{0xFF000080, {{8, 8}}}};
+  std::vector<Picture> pictures;
+  for (const Scene& s : scenes) pictures.push_back(Whole(s));
+  Show(scenes.back());
+  for (size_t i = 0; i < scenes.size() * 2; ++i) {
+    const size_t at = i % scenes.size();
     for (int frame = 0; frame < 3; ++frame) {
-      Draw(lit ? on : off);
+      Draw(scenes[at]);
       Present();
       if (frame == 0) {
         EXPECT_TRUE(platform_testing::LastRedrawn().from_record);
         EXPECT_FALSE(platform_testing::LastRedrawn().whole);
       }
-      EXPECT_EQ(platform_testing::LastPresentedPicture().rgba, (lit ? on_picture : off_picture).rgba)
-          << "blink " << blink << " frame " << frame;
+      EXPECT_EQ(platform_testing::LastPresentedPicture().rgba, pictures[at].rgba) << "scene " << at;
     }
   }
 }
@@ -409,6 +434,7 @@ TEST_P(PartialRedrawWholeTest, TheWholeFrameIsDrawn) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PartialRedrawWholeTest,
     ::testing::Values(WholeCase{"AnotherClear", Scene{0xFF000070, {{8, 8}}}},
+                      WholeCase{"AClearOfAFewPixels", Scene{0xFF000080, {{8, 8}}, IdentityMatrix(), 8, {}, 0xFFFFFF00}},
                       WholeCase{"PresentRectangles", Scene{0xFF000080, {{8, 8}}}, &kWholeSource},
                       WholeCase{"MostOfTheTarget", Scene{0xFF000080, {{4, 4}}, IdentityMatrix(), 40}},
                       WholeCase{"BackBufferAgeUnknown", Scene{0xFF000080, {{8, 8}}}, nullptr, true}),
