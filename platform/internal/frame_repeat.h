@@ -67,11 +67,12 @@ class FrameRepeat {
                   DWORD vertex_count, const WORD* indices, DWORD index_count);
 
   // Something needs what was drawn so far (a texture is about to change or go, a device
-  // ends): the record is drawn now and the frame goes on drawn as usual.
+  // ends): the record is drawn now and the frame goes on drawn as usual; before the frame's
+  // first clear or draw it goes on recorded.
   void Flush();
   // Something touches a target's pixels or the display's state (a lock, a copy, a readback,
-  // another render target, a loss or restore, a mode change): as Flush, and the frame is
-  // presented whatever it hashes.
+  // another render target, a loss or restore, a mode change): as Flush, the frame goes on
+  // drawn as usual even before its first call, and it is presented whatever it hashes.
   void Disturb();
 
   // At a present of source (source_rect, dest_client as the present has them) into
