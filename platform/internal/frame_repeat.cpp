@@ -2,12 +2,15 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 
 #include "platform/internal/ddraw_objects.h"
 #include "platform/internal/gl_context.h"
 #include "platform/internal/gl_device.h"
+#include "platform/internal/hooks.h"
 
 namespace platform::ddraw {
 namespace {
@@ -77,8 +80,6 @@ uint64_t FoldBytes(uint64_t h, const void* bytes, size_t size) {
 }
 }  // namespace
 
-void FrameRepeat::Fold(const void* bytes, size_t size) { m_hash = FoldBytes(m_hash, bytes, size); }
-
 uint64_t FrameRepeat::StateHash(const DeviceState& s) {
   uint64_t h = kSeed;
   h = FoldBytes(h, s.render_states, sizeof s.render_states);
@@ -100,33 +101,45 @@ void FrameRepeat::NoteTarget(const Surface* target) {
 void FrameRepeat::FoldClear(const DeviceState& state, DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color,
                             float z, DWORD stencil) {
   NoteTarget(state.target);
-  Fold(1);
-  Fold(SurfaceKey(state.target));
-  Fold(&state.viewport, sizeof state.viewport);
-  Fold(uint64_t(count) << 32 | flags);
+  uint64_t h = Mix(kSeed, 1);
+  h = Mix(h, SurfaceKey(state.target));
+  h = FoldBytes(h, &state.viewport, sizeof state.viewport);
+  h = Mix(h, uint64_t(count) << 32 | flags);
   uint32_t z_bits;
   std::memcpy(&z_bits, &z, 4);
-  Fold(uint64_t(color) << 32 | z_bits);
-  Fold(stencil);
-  if (count) Fold(rects, sizeof *rects * count);
+  h = Mix(h, uint64_t(color) << 32 | z_bits);
+  h = Mix(h, stencil);
+  if (count) h = FoldBytes(h, rects, sizeof *rects * count);
+  m_op_hash = h;
+  Fold(h);
 }
 
 void FrameRepeat::FoldDraw(const DeviceState& state, uint64_t state_hash, D3DPRIMITIVETYPE type, DWORD fvf,
                            const uint8_t* vertices, size_t vertex_bytes, const WORD* indices, DWORD index_count) {
   NoteTarget(state.target);
-  Fold(2);
-  Fold(SurfaceKey(state.target));
-  Fold(state_hash);
-  for (const Surface* t : state.textures) Fold(SurfaceKey(t));
-  Fold(uint64_t(type) << 32 | fvf);
-  Fold(vertices, vertex_bytes);
-  Fold(indices, sizeof *indices * index_count);
+  uint64_t h = Mix(kSeed, 2);
+  h = Mix(h, SurfaceKey(state.target));
+  h = Mix(h, state_hash);
+  for (const Surface* t : state.textures) h = Mix(h, SurfaceKey(t));
+  h = Mix(h, uint64_t(type) << 32 | fvf);
+  h = FoldBytes(h, vertices, vertex_bytes);
+  h = FoldBytes(h, indices, sizeof *indices * index_count);
+  m_op_hash = h;
+  Fold(h);
 }
 
 uint32_t FrameRepeat::Snapshot(const DeviceState& state) {
-  if (m_record.states.empty() || std::memcmp(&m_record.states.back(), &state, sizeof state) != 0)
-    m_record.states.push_back(state);
-  return uint32_t(m_record.states.size() - 1);
+  std::vector<DeviceState>& states = m_record->states;
+  if (states.empty() || std::memcmp(&states.back(), &state, sizeof state) != 0) states.push_back(state);
+  return uint32_t(states.size() - 1);
+}
+
+FrameRepeat::Record& FrameRepeat::Other(const Record& record) {
+  return &record == &m_records[0] ? m_records[1] : m_records[0];
+}
+
+const FrameRepeat::Slot& FrameRepeat::SlotOf(const Record& record, size_t op) {
+  return record.ops[op].borrowed ? Other(record).slots[op] : record.slots[op];
 }
 
 void FrameRepeat::RecordClear(const DeviceState& state, DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color,
@@ -134,68 +147,188 @@ void FrameRepeat::RecordClear(const DeviceState& state, DWORD count, const D3DRE
   Op op{};
   op.clear = true;
   op.state = Snapshot(state);
+  op.hash = m_op_hash;
   op.count = count;
   op.flags = flags;
   op.color = color;
   op.z = z;
   op.stencil = stencil;
-  op.rects_at = m_record.rects.size();
-  m_record.rects.insert(m_record.rects.end(), rects, rects + count);
-  m_record.ops.push_back(op);
+  op.rects_at = m_record->rects.size();
+  m_record->rects.insert(m_record->rects.end(), rects, rects + count);
+  m_record->ops.push_back(op);
 }
 
 void FrameRepeat::RecordDraw(const DeviceState& state, D3DPRIMITIVETYPE type, const VertexLayout& layout,
                              const uint8_t* vertices, DWORD vertex_count, const WORD* indices, DWORD index_count) {
+  Record& r = *m_record;
+  const size_t at = r.ops.size();
   Op op{};
   op.clear = false;
   op.state = Snapshot(state);
+  op.hash = m_op_hash;
   op.type = type;
   op.layout = layout;
-  op.vertices_at = m_record.vertices.size();
   op.vertex_count = vertex_count;
-  op.indices_at = m_record.indices.size();
   op.index_count = index_count;
-  m_record.vertices.insert(m_record.vertices.end(), vertices, vertices + size_t(vertex_count) * layout.stride);
-  m_record.indices.insert(m_record.indices.end(), indices, indices + index_count);
-  m_record.ops.push_back(op);
+  if (r.slots.size() <= at) r.slots.resize(at + 1);
+  Op* last = m_last_valid && at < m_last->ops.size() ? &m_last->ops[at] : nullptr;
+  if (last && !last->clear && last->hash == op.hash) {
+    // The same bytes as the last presented frame's draw at this place: they stay where
+    // they are, in its slot or, when it borrowed them, in this record's own.
+    op.borrowed = !last->borrowed;
+  } else {
+    // The last presented frame's draw here may keep its bytes in this record's slot: they
+    // move to its own before this slot takes the new ones.
+    if (last && last->borrowed) {
+      std::swap(r.slots[at], m_last->slots[at]);
+      last->borrowed = false;
+    }
+    Slot& slot = r.slots[at];
+    slot.vertices.assign(vertices, vertices + size_t(vertex_count) * layout.stride);
+    slot.indices.assign(indices, indices + index_count);
+  }
+  r.ops.push_back(op);
 }
 
 void FrameRepeat::Record::Clear() {
   ops.clear();
   states.clear();
-  vertices.clear();
-  indices.clear();
   rects.clear();
+  target = nullptr;
+  identity = 0;
+  present = 0;
 }
 
-void FrameRepeat::Replay(const Record& r) {
+void FrameRepeat::Replay(const Record& r, const RECT* clip) {
   // Drawn through the device's own path, with the state each call had.
-  for (const Op& op : r.ops) {
+  bool clipped = false;
+  for (size_t i = 0; i < r.ops.size(); ++i) {
+    const Op& op = r.ops[i];
     const DeviceState& s = r.states[op.state];
     if (!gl::Activate(s.target->group->owner->Window()) || !s.target->BindAsTarget()) continue;
+    if (clip && !clipped) {
+      ClipDrawing(clip, s.target->height);
+      clipped = true;
+    }
     if (op.clear) {
       ClearTarget(s, op.count, op.count ? &r.rects[op.rects_at] : nullptr, op.flags, op.color, op.z, op.stencil);
     } else {
-      DrawIndexed(s, op.type, op.layout, &r.vertices[op.vertices_at], op.vertex_count, &r.indices[op.indices_at],
-                  op.index_count, m_colour_scratch);
+      const Slot& slot = SlotOf(r, i);
+      DrawIndexed(s, op.type, op.layout, slot.vertices.data(), op.vertex_count, slot.indices.data(), op.index_count,
+                  m_colour_scratch);
     }
   }
+  if (clipped) ClipDrawing(nullptr, 0);
+}
+
+RECT FrameRepeat::Bounds(Record& r, size_t at) {
+  Op& op = r.ops[at];
+  if (op.bounds_known) return op.bounds;
+  const DeviceState& s = r.states[op.state];
+  const RECT whole{0, 0, LONG(s.target->width), LONG(s.target->height)};
+  // The vertices the indices use, through world, view and projection, then the viewport.
+  // A vertex at or behind the eye (w <= 0) is clipped by GL to an edge this cannot tell.
+  const D3DMATRIX* factors[3] = {&s.world, &s.view, &s.projection};
+  D3DMATRIX m = *factors[0];
+  for (int f = 1; f < 3; ++f) {
+    D3DMATRIX p{};
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) {
+        float sum = 0;
+        for (int k = 0; k < 4; ++k) sum += m.m[i][k] * factors[f]->m[k][j];
+        p.m[i][j] = sum;
+      }
+    m = p;
+  }
+  const Slot& slot = SlotOf(r, at);
+  const D3DVIEWPORT7& vp = s.viewport;
+  double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+  bool known = op.index_count > 0;
+  for (DWORD i = 0; i < op.index_count && known; ++i) {
+    float v[3];
+    std::memcpy(v, &slot.vertices[size_t(slot.indices[i]) * op.layout.stride], sizeof v);
+    double c[4];
+    for (int j = 0; j < 4; ++j)
+      c[j] = double(v[0]) * m.m[0][j] + double(v[1]) * m.m[1][j] + double(v[2]) * m.m[2][j] + m.m[3][j];
+    if (!(c[3] > 0) || !std::isfinite(c[0]) || !std::isfinite(c[1])) {
+      known = false;
+      break;
+    }
+    const double sx = vp.dwX + (c[0] / c[3] + 1) * 0.5 * vp.dwWidth;
+    const double sy = vp.dwY + (1 - c[1] / c[3]) * 0.5 * vp.dwHeight;
+    x0 = std::min(x0, sx);
+    y0 = std::min(y0, sy);
+    x1 = std::max(x1, sx);
+    y1 = std::max(y1, sy);
+  }
+  RECT b = whole;
+  if (known) {
+    // A pixel of margin for the rasteriser's rounding and for filtering at the edges.
+    auto clamp = [](double v, LONG hi) { return LONG(std::clamp(v, 0.0, double(hi))); };
+    b = RECT{clamp(std::floor(x0) - 1, whole.right), clamp(std::floor(y0) - 1, whole.bottom),
+             clamp(std::ceil(x1) + 1, whole.right), clamp(std::ceil(y1) + 1, whole.bottom)};
+  }
+  op.bounds = b;
+  op.bounds_known = true;
+  return b;
+}
+
+bool FrameRepeat::Damage(Surface& source, SDL_Window* window, RECT* damage) {
+  Record& now = *m_record;
+  Record& last = *m_last;
+  // The last record's target is this one only while the same surface, identity and all.
+  if (!m_last_valid || !now.target || now.target != last.target || now.target->group->identity != last.identity ||
+      now.present != last.present)
+    return false;
+  // The target's own store holds what was drawn in it last; the window's back buffer holds
+  // the last presented picture only when the window system says so.
+  if (source.in_window) {
+    int age = gl::Activate(window) ? gl::BackBufferAge(window) : 0;
+    if (const hooks::Render* h = hooks::g_render) age = h->back_buffer_age(age);
+    if (age != 1) return false;
+  }
+  const size_t n = now.ops.size(), o = last.ops.size();
+  size_t prefix = 0;
+  while (prefix < n && prefix < o && now.ops[prefix].hash == last.ops[prefix].hash) ++prefix;
+  size_t suffix = 0;
+  while (suffix < n - prefix && suffix < o - prefix && now.ops[n - 1 - suffix].hash == last.ops[o - 1 - suffix].hash)
+    ++suffix;
+  RECT d{0, 0, 0, 0};
+  bool any = false;
+  auto add = [&](Record& r, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      if (r.ops[i].clear) return false;
+      const RECT b = Bounds(r, i);
+      if (b.right <= b.left || b.bottom <= b.top) continue;
+      d = any ? RECT{std::min(d.left, b.left), std::min(d.top, b.top), std::max(d.right, b.right),
+                     std::max(d.bottom, b.bottom)}
+              : b;
+      any = true;
+    }
+    return true;
+  };
+  if (!add(last, prefix, o - suffix) || !add(now, prefix, n - suffix) || !any) return false;
+  const int64_t area = int64_t(d.right - d.left) * (d.bottom - d.top);
+  if (2 * area > int64_t(now.target->width) * now.target->height) return false;
+  *damage = d;
+  return true;
 }
 
 void FrameRepeat::Flush() {
-  // What the replays set off is drawn at once.
+  // What the replays set off is drawn at once. Before the frame's first call there is
+  // nothing of it to draw, and it goes on recorded (a texture written between frames).
   if (m_holding) {
     m_holding = false;
-    Replay(m_held);
-    m_held.Clear();
+    Replay(*m_last);
   }
-  if (!m_recording) return;
+  if (!m_recording || m_record->ops.empty()) return;
   m_recording = false;
-  Replay(m_record);
+  Replay(*m_record);
 }
 
 void FrameRepeat::Disturb() {
   Flush();
+  m_recording = false;
   m_clean = false;
 }
 
@@ -203,16 +336,21 @@ bool FrameRepeat::Repeats(Surface& source, const RECT* source_rect, const RECT* 
                           bool paced) {
   const bool recorded = m_recording;
   m_recording = false;
+  m_becomes_last = false;
   if (!m_hashing) return false;
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(window, &dw, &dh);
-  Fold(3);
-  Fold(SurfaceKey(&source));
-  Fold(source_rect ? 1 : 0);
-  if (source_rect) Fold(source_rect, sizeof *source_rect);
-  Fold(dest_client ? 1 : 0);
-  if (dest_client) Fold(dest_client, sizeof *dest_client);
-  Fold(uint64_t(uint32_t(dw)) << 32 | uint32_t(dh));
+  uint64_t present = Mix(kSeed, 3);
+  present = Mix(present, SurfaceKey(&source));
+  present = Mix(present, source_rect ? 1 : 0);
+  if (source_rect) present = FoldBytes(present, source_rect, sizeof *source_rect);
+  present = Mix(present, dest_client ? 1 : 0);
+  if (dest_client) present = FoldBytes(present, dest_client, sizeof *dest_client);
+  present = Mix(present, uint64_t(uint32_t(dw)) << 32 | uint32_t(dh));
+  Fold(present);
+  m_record->target = m_target;
+  m_record->identity = m_target ? m_target->group->identity : 0;
+  m_record->present = present;
   const unsigned damage = WindowDamage();
   const bool qualifies = paced && m_clean && (!m_target || m_target == &source) && damage == m_damage;
   m_damage = damage;
@@ -220,25 +358,35 @@ bool FrameRepeat::Repeats(Surface& source, const RECT* source_rect, const RECT* 
   if (recorded && same) {
     // The picture on screen is this frame's: as after a present, the target's picture is
     // where the present left it, which is this picture only after two swaps of it.
+    if (!m_last_valid) {
+      std::swap(m_record, m_last);
+      m_last_valid = true;
+    }
     if (source.in_window) {
       source.presented_since_clear = true;
-      if (m_repeats < 2 && !m_holding) {
-        std::swap(m_record, m_held);
-        m_holding = true;
-      }
+      if (m_repeats < 2) m_holding = true;
     }
     m_changes = 0;
     StartFrame(paced);
     return true;
   }
+  bool held_drawn = false;
   if (m_holding) {
     // Unless this frame cleared the back buffer whole, it draws over the held picture.
-    const Surface* held = m_held.states.empty() ? nullptr : m_held.states[0].target;
-    if (held && held->in_window && held->presented_since_clear) Replay(m_held);
+    const Surface* held = m_last->states.empty() ? nullptr : m_last->states[0].target;
+    if (held && held->in_window && held->presented_since_clear) {
+      Replay(*m_last);
+      held_drawn = true;
+    }
     m_holding = false;
-    m_held.Clear();
   }
-  if (recorded) Replay(m_record);
+  if (recorded) {
+    RECT part;
+    const bool partial = qualifies && !held_drawn && Damage(source, window, &part);
+    Replay(*m_record, partial ? &part : nullptr);
+    if (const hooks::Render* h = hooks::g_render) h->redrawn(partial ? &part : nullptr);
+    m_becomes_last = qualifies;
+  }
   if (!qualifies) {
     m_repeats = 0;
   } else if (same) {
@@ -254,11 +402,15 @@ bool FrameRepeat::Repeats(Surface& source, const RECT* source_rect, const RECT* 
 
 void FrameRepeat::Presented(bool ok, bool paced) {
   if (!ok) m_repeats = 0;
+  // The picture shown now is the record's only when the record was drawn for it.
+  if (ok && m_becomes_last) std::swap(m_record, m_last);
+  m_last_valid = ok && m_becomes_last;
+  m_becomes_last = false;
   StartFrame(paced);
 }
 
 void FrameRepeat::StartFrame(bool paced) {
-  m_record.Clear();
+  m_record->Clear();
   m_hashing = paced;
   if (!paced) m_repeats = 0;
   // A frame is recorded after one like the last presented, or after the first change from

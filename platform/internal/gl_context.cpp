@@ -184,6 +184,93 @@ bool OffscreenSurfaceSize(int* width, int* height) {
 }
 }  // namespace
 
+namespace {
+// The EGL surface the context draws in (the offscreen driver's): its buffer age where the
+// driver tells it; otherwise 1 where the colour buffer is preserved across swaps, which
+// EGL says of a surface with EGL_BUFFER_PRESERVED and of every pbuffer (a swap has no
+// effect on one). Mesa's offscreen pbuffer has neither the buffer age extension nor the
+// preserved swap behaviour, but is a pbuffer.
+int EglBackBufferAge() {
+  using EglDisplay = void*;
+  using EglSurface = void*;
+  using GetDisplay = EglDisplay (*)();
+  using GetSurface = EglSurface (*)(int32_t);
+  using Query = unsigned (*)(EglDisplay, EglSurface, int32_t, int32_t*);
+  using QueryString = const char* (*)(EglDisplay, int32_t);
+  static const auto get_display = reinterpret_cast<GetDisplay>(SDL_GL_GetProcAddress("eglGetCurrentDisplay"));
+  static const auto get_surface = reinterpret_cast<GetSurface>(SDL_GL_GetProcAddress("eglGetCurrentSurface"));
+  static const auto query = reinterpret_cast<Query>(SDL_GL_GetProcAddress("eglQuerySurface"));
+  static const auto query_string = reinterpret_cast<QueryString>(SDL_GL_GetProcAddress("eglQueryString"));
+  if (!get_display || !get_surface || !query || !query_string) return 0;
+  // EGL_DRAW, EGL_EXTENSIONS, EGL_BUFFER_AGE_EXT, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED,
+  // EGL_LARGEST_PBUFFER.
+  constexpr int32_t kDraw = 0x3059, kExtensions = 0x3055, kBufferAge = 0x313D, kSwapBehavior = 0x3093,
+                    kPreserved = 0x3094, kLargestPbuffer = 0x3058;
+  EglDisplay display = get_display();
+  EglSurface surface = display ? get_surface(kDraw) : nullptr;
+  if (!surface) return 0;
+  static EglDisplay known_display = nullptr;
+  static bool has_age = false;
+  if (display != known_display) {
+    const char* all = query_string(display, kExtensions);
+    has_age = false;
+    for (const char* p = all; p && (p = std::strstr(p, "EGL_EXT_buffer_age")) != nullptr; p += 18)
+      if ((p == all || p[-1] == ' ') && (p[18] == ' ' || p[18] == '\0')) has_age = true;
+    known_display = display;
+  }
+  int32_t value = 0;
+  if (has_age) return query(display, surface, kBufferAge, &value) && value > 0 ? value : 0;
+  if (query(display, surface, kSwapBehavior, &value) && value == kPreserved) return 1;
+  // Asked of a window or pixmap surface, EGL_LARGEST_PBUFFER leaves the value alone.
+  value = -1;
+  if (query(display, surface, kLargestPbuffer, &value) && value != -1) return 1;
+  return 0;
+}
+
+// GLX's buffer age, where the server has GLX_EXT_buffer_age (this Mesa under Xvfb has not).
+int GlxBackBufferAge() {
+  // SDL draws with GLX under X unless told to use EGL; asked through EGL, GLX's entry
+  // points would be stubs.
+  if (SDL_GetHintBoolean("SDL_VIDEO_X11_FORCE_EGL", SDL_FALSE)) return 0;
+  using GetDisplay = void* (*)();
+  using GetDrawable = unsigned long (*)();
+  using QueryExtensions = const char* (*)(void*, int);
+  using QueryDrawable = void (*)(void*, unsigned long, int, unsigned*);
+  static const auto get_display = reinterpret_cast<GetDisplay>(SDL_GL_GetProcAddress("glXGetCurrentDisplay"));
+  static const auto get_drawable = reinterpret_cast<GetDrawable>(SDL_GL_GetProcAddress("glXGetCurrentDrawable"));
+  static const auto query_extensions = reinterpret_cast<QueryExtensions>(
+      SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+  static const auto query = reinterpret_cast<QueryDrawable>(SDL_GL_GetProcAddress("glXQueryDrawable"));
+  if (!get_display || !get_drawable || !query_extensions || !query) return 0;
+  void* display = get_display();
+  unsigned long drawable = display ? get_drawable() : 0;
+  if (!drawable) return 0;
+  static void* known_display = nullptr;
+  static bool has_age = false;
+  if (display != known_display) {
+    const char* all = query_extensions(display, 0);
+    has_age = false;
+    for (const char* p = all; p && (p = std::strstr(p, "GLX_EXT_buffer_age")) != nullptr; p += 18)
+      if ((p == all || p[-1] == ' ') && (p[18] == ' ' || p[18] == '\0')) has_age = true;
+    known_display = display;
+  }
+  if (!has_age) return 0;
+  constexpr int kBackBufferAge = 0x20F4;  // GLX_BACK_BUFFER_AGE_EXT
+  unsigned age = 0;
+  query(display, drawable, kBackBufferAge, &age);
+  return int(age);
+}
+}  // namespace
+
+int BackBufferAge(SDL_Window* window) {
+  if (!window || SDL_GL_GetCurrentWindow() != window || SDL_GL_GetCurrentContext() != S().context) return 0;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return 0;
+  if (std::strcmp(driver, "offscreen") == 0) return EglBackBufferAge();
+  if (std::strcmp(driver, "x11") == 0) return GlxBackBufferAge();
+  return 0;
+}
+
 bool DescribeWindowFramebuffer(SDL_Window* window, WindowFramebuffer* out) {
   if (!window || !Activate(window)) return false;
   // The format is the window's for its whole life: asked once per window.

@@ -41,6 +41,12 @@ struct WindowFramebuffer {
 };
 bool DescribeWindowFramebuffer(SDL_Window* window, WindowFramebuffer* out);
 
+// How many swaps ago the window's back buffer held the picture it holds now, as the window
+// system tells (1: the last presented picture is there, as after a swap that copies or a
+// surface whose swap leaves it alone), or 0 when it cannot be told. The context is current
+// on window (Activate).
+int BackBufferAge(SDL_Window* window);
+
 // Capabilities of the context (defaults before it exists).
 int MaxTextureSize();
 int MaxTextureUnits();

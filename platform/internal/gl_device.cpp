@@ -120,6 +120,19 @@ Sent& S() {
   return sent;
 }
 
+// The rectangle clears and draws are held to (ClipDrawing), in GL's rows.
+struct Clip {
+  bool on = false;
+  GLint x = 0, y = 0;
+  GLsizei width = 0, height = 0;
+  RECT rect{};  // y from the top
+} g_clip;
+
+void ScissorToClip() {
+  gl::F().Enable(GL_SCISSOR_TEST);
+  gl::F().Scissor(g_clip.x, g_clip.y, g_clip.width, g_clip.height);
+}
+
 // Starts a draw: forgets everything when something else changed the context since.
 Sent& Current() {
   Sent& s = S();
@@ -522,7 +535,8 @@ void ApplyStates(const DeviceState& state, const VertexLayout& layout, const uin
       return false;
     };
     if (!was) {
-      f.Disable(GL_SCISSOR_TEST);
+      if (g_clip.on) ScissorToClip();
+      else f.Disable(GL_SCISSOR_TEST);
       f.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
       f.Disable(GL_STENCIL_TEST);
       f.Disable(GL_FOG);
@@ -625,8 +639,15 @@ void ClearTarget(const DeviceState& state, DWORD count, const D3DRECT* rects, DW
     const D3DRECT& r = count ? rects[i] : whole;
     LONG x0 = std::max({r.x1, vx0, LONG(0)}), y0 = std::max({r.y1, vy0, LONG(0)});
     LONG x1 = std::min({r.x2, vx1, LONG(state.target->width)}), y1 = std::min({r.y2, vy1, LONG(state.target->height)});
+    if (g_clip.on) {
+      x0 = std::max(x0, g_clip.rect.left);
+      y0 = std::max(y0, g_clip.rect.top);
+      x1 = std::min(x1, g_clip.rect.right);
+      y1 = std::min(y1, g_clip.rect.bottom);
+    }
     if (x1 <= x0 || y1 <= y0) continue;
-    bool whole = x0 == 0 && y0 == 0 && x1 == LONG(state.target->width) && y1 == LONG(state.target->height);
+    bool whole = !g_clip.on && x0 == 0 && y0 == 0 && x1 == LONG(state.target->width) &&
+                 y1 == LONG(state.target->height);
     if (whole) {
       f.Disable(GL_SCISSOR_TEST);
     } else {
@@ -635,7 +656,23 @@ void ClearTarget(const DeviceState& state, DWORD count, const D3DRECT* rects, DW
     }
     f.Clear(bits);
   }
-  f.Disable(GL_SCISSOR_TEST);
+  if (g_clip.on) ScissorToClip();
+  else f.Disable(GL_SCISSOR_TEST);
+}
+
+void ClipDrawing(const RECT* clip, int target_height) {
+  if (!clip) {
+    g_clip.on = false;
+    gl::F().Disable(GL_SCISSOR_TEST);
+    return;
+  }
+  g_clip.on = true;
+  g_clip.rect = *clip;
+  g_clip.x = GLint(clip->left);
+  g_clip.y = GLint(target_height - clip->bottom);
+  g_clip.width = GLsizei(clip->right - clip->left);
+  g_clip.height = GLsizei(clip->bottom - clip->top);
+  ScissorToClip();
 }
 
 bool SupportsPrimitive(D3DPRIMITIVETYPE type) {

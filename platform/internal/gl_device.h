@@ -14,6 +14,11 @@ namespace platform::ddraw {
 void ClearTarget(const DeviceState& state, DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
                  DWORD stencil);
 
+// While a clip is set, clears and draws reach only that rectangle of the target (y counted
+// from the top, as Direct3D counts), through the scissor; set back to null, the scissor is
+// off again, as the draws otherwise keep it. The context is current and the target bound.
+void ClipDrawing(const RECT* clip, int target_height);
+
 // Whether OpenGL draws this primitive type.
 bool SupportsPrimitive(D3DPRIMITIVETYPE type);
 

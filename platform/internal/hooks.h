@@ -74,6 +74,12 @@ struct Render {
   // Whether a present that waits for the vertical blank is paced to the display's rate
   // where the swap does not wait (tests pace only when they ask to).
   bool (*paced_presents)();
+  // The back buffer's age the layer goes by, given what the window system told (0: not
+  // known); tests make it unknown.
+  int (*back_buffer_age)(int told);
+  // A present's frame drawn again from its record: only in part of its target (y from the
+  // top), or whole (null).
+  void (*redrawn)(const RECT* part);
 };
 
 struct Crash {

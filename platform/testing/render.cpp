@@ -27,6 +27,9 @@ struct State {
   platform_testing::Picture last_picture;
   int presents = 0;
   bool pacing = false;
+  bool age_unknown = false;
+  platform_testing::Redrawn redrawing;  // of the present under way
+  platform_testing::Redrawn redrawn;    // of the last present
 };
 
 // Never destroyed, like the objects' own registries: calls come in until the very end.
@@ -71,9 +74,20 @@ bool CooperativeLevelAway() {
 bool CapturingPresents() { return S().capturing; }
 bool PacedPresents() { return S().pacing; }
 
+int BackBufferAge(int told) { return S().age_unknown ? 0 : told; }
+
+void NoteRedrawn(const RECT* part) {
+  State& s = S();
+  s.redrawing.from_record = true;
+  s.redrawing.whole = !part;
+  s.redrawing.part = part ? *part : RECT{};
+}
+
 void Presented(int width, int height, const uint8_t* rgba) {
   State& s = S();
   ++s.presents;
+  s.redrawn = s.redrawing;
+  s.redrawing = {};
   if (!s.capturing || !rgba) return;
   s.last_picture.width = width;
   s.last_picture.height = height;
@@ -82,7 +96,7 @@ void Presented(int width, int height, const uint8_t* rgba) {
 
 constexpr platform::hooks::Render kHooks{
     &StandInDisplay,    &Record,    &InjectedFailure, &DisplayGeneration, &CooperativeLevelAway,
-    &CapturingPresents, &Presented, &PacedPresents};
+    &CapturingPresents, &Presented, &PacedPresents,   &BackBufferAge,     &NoteRedrawn};
 [[maybe_unused]] const bool g_installed = (platform::hooks::g_render = &kHooks, true);
 
 void MarkLost(bool windowed_only) {
@@ -149,6 +163,8 @@ uint32_t Picture::Argb(int x, int y) const {
 
 void CapturePresents(bool on) { S().capturing = on; }
 void PacePresents(bool on) { S().pacing = on; }
+Redrawn LastRedrawn() { return S().redrawn; }
+void ForgetBackBufferAge(bool on) { S().age_unknown = on; }
 Picture LastPresentedPicture() { return S().last_picture; }
 int PresentCount() { return S().presents; }
 
@@ -196,6 +212,8 @@ void ResetRenderTesting() {
   s.capturing = false;
   s.last_picture = {};
   s.pacing = false;
+  s.age_unknown = false;
+  s.redrawing = s.redrawn = {};
 }
 
 }  // namespace platform_testing

@@ -78,6 +78,17 @@ int PresentCount();
 // Presents that wait for the vertical blank are paced to the display's refresh rate, as in
 // the program, while on (off by default in the tests; a held clock turns pacing off).
 void PacePresents(bool on);
+// How the last present's frame was drawn: as its calls came (from_record false), or again
+// from the frame's record at its present, whole or only in a part of the target (y from
+// the top) where it differs from the picture presented before.
+struct Redrawn {
+  bool from_record = false;
+  bool whole = false;
+  RECT part{};
+};
+Redrawn LastRedrawn();
+// While on, the layer takes the window's back buffer for one whose age is not known.
+void ForgetBackBufferAge(bool on);
 // The current content of a surface (a render target, a texture level, a plain surface).
 Picture ReadSurface(IDirectDrawSurface7* surface);
 // Whether a render target is drawn in its window's own framebuffer now (presented whole,
