@@ -149,16 +149,8 @@ TEST_F(WindowedDeviceTest, MipChainRunsDownToOnePixel) {
 }
 
 TEST_F(WindowedDeviceTest, LockedStagingBlitsIntoATexture) {
-  DDPIXELFORMAT argb{};
-  argb.dwSize = sizeof argb;
-  argb.dwFlags = DDPF_RGB | DDPF_ALPHAPIXELS;
-  argb.dwRGBBitCount = 32;
-  argb.dwRBitMask = 0xFF0000;
-  argb.dwGBitMask = 0xFF00;
-  argb.dwBBitMask = 0xFF;
-  argb.dwRGBAlphaBitMask = 0xFF000000;
   DDSURFACEDESC2 td = Desc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT, DDSCAPS_TEXTURE, 4, 2);
-  td.ddpfPixelFormat = argb;
+  td.ddpfPixelFormat = Argb8888();
   td.ddsCaps.dwCaps2 = DDSCAPS2_TEXTUREMANAGE;
   IDirectDrawSurface7* texture = nullptr;
   ASSERT_EQ(dd->CreateSurface(&td, &texture, nullptr), DD_OK);
@@ -198,6 +190,13 @@ struct FirstWrite {
 };
 
 constexpr int kFreshW = 64, kFreshH = 32;
+
+DDSURFACEDESC2 FreshDesc() {
+  DDSURFACEDESC2 d = Desc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT,
+                          DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY, kFreshW, kFreshH);
+  d.ddpfPixelFormat = Argb8888();
+  return d;
+}
 
 void FillLocked(IDirectDrawSurface7* s, RECT* rect, DWORD flags, uint32_t (*value)(int x, int y)) {
   DDSURFACEDESC2 lock = Desc(0, 0);
@@ -244,15 +243,7 @@ const FirstWrite kFirstWrites[] = {
 };
 
 TEST_F(WindowedDeviceTest, NewSurfaceMemoryReadsZeroUntilWritten) {
-  DDSURFACEDESC2 sd = Desc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT,
-                           DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY, kFreshW, kFreshH);
-  sd.ddpfPixelFormat.dwSize = sizeof sd.ddpfPixelFormat;
-  sd.ddpfPixelFormat.dwFlags = DDPF_RGB | DDPF_ALPHAPIXELS;
-  sd.ddpfPixelFormat.dwRGBBitCount = 32;
-  sd.ddpfPixelFormat.dwRBitMask = 0xFF0000;
-  sd.ddpfPixelFormat.dwGBitMask = 0xFF00;
-  sd.ddpfPixelFormat.dwBBitMask = 0xFF;
-  sd.ddpfPixelFormat.dwRGBAlphaBitMask = 0xFF000000;
+  DDSURFACEDESC2 sd = FreshDesc();
   for (const FirstWrite& c : kFirstWrites) {
     SCOPED_TRACE(c.what);
     IDirectDrawSurface7* source = nullptr;
@@ -326,15 +317,7 @@ const AfterWholeCopy kAfterWholeCopies[] = {
 };
 
 TEST_F(WindowedDeviceTest, AWholeCopyKeepsItsPixelsWhateverTheOtherSurfaceDoesNext) {
-  DDSURFACEDESC2 sd = Desc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT,
-                           DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY, kFreshW, kFreshH);
-  sd.ddpfPixelFormat.dwSize = sizeof sd.ddpfPixelFormat;
-  sd.ddpfPixelFormat.dwFlags = DDPF_RGB | DDPF_ALPHAPIXELS;
-  sd.ddpfPixelFormat.dwRGBBitCount = 32;
-  sd.ddpfPixelFormat.dwRBitMask = 0xFF0000;
-  sd.ddpfPixelFormat.dwGBitMask = 0xFF00;
-  sd.ddpfPixelFormat.dwBBitMask = 0xFF;
-  sd.ddpfPixelFormat.dwRGBAlphaBitMask = 0xFF000000;
+  DDSURFACEDESC2 sd = FreshDesc();
   DDSURFACEDESC2 td = sd;  // the copy is a managed texture, as the engine's are
   td.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
   td.ddsCaps.dwCaps2 = DDSCAPS2_TEXTUREMANAGE;

@@ -101,13 +101,7 @@ TEST_P(DrawEquivalenceTest, AThousandQuadsMatchTheSameDrawsMadeDirectly) {
 
   DDSURFACEDESC2 td = Desc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT, DDSCAPS_TEXTURE, kTextureSide,
                            kTextureSide);
-  td.ddpfPixelFormat.dwSize = sizeof td.ddpfPixelFormat;
-  td.ddpfPixelFormat.dwFlags = DDPF_RGB | DDPF_ALPHAPIXELS;
-  td.ddpfPixelFormat.dwRGBBitCount = 32;
-  td.ddpfPixelFormat.dwRBitMask = 0xFF0000;
-  td.ddpfPixelFormat.dwGBitMask = 0xFF00;
-  td.ddpfPixelFormat.dwBBitMask = 0xFF;
-  td.ddpfPixelFormat.dwRGBAlphaBitMask = 0xFF000000;
+  td.ddpfPixelFormat = Argb8888();
   IDirectDrawSurface7* texture = nullptr;
   ASSERT_EQ(dd->CreateSurface(&td, &texture, nullptr), DD_OK);
   DDSURFACEDESC2 lock = Desc(0, 0);

@@ -112,26 +112,7 @@ class PartialRedrawTest : public WindowedDeviceTest {
   }
 
  public:
-  IDirectDrawSurface7* MakeTexture(uint32_t argb) {
-    DDSURFACEDESC2 d = Desc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT, DDSCAPS_TEXTURE, 1, 1);
-    d.ddpfPixelFormat.dwSize = sizeof d.ddpfPixelFormat;
-    d.ddpfPixelFormat.dwFlags = DDPF_RGB | DDPF_ALPHAPIXELS;
-    d.ddpfPixelFormat.dwRGBBitCount = 32;
-    d.ddpfPixelFormat.dwRBitMask = 0xFF0000;
-    d.ddpfPixelFormat.dwGBitMask = 0xFF00;
-    d.ddpfPixelFormat.dwBBitMask = 0xFF;
-    d.ddpfPixelFormat.dwRGBAlphaBitMask = 0xFF000000u;
-    IDirectDrawSurface7* t = nullptr;
-    EXPECT_EQ(dd->CreateSurface(&d, &t, nullptr), DD_OK);
-    if (t) Fill(t, argb);
-    return t;
-  }
-  static void Fill(IDirectDrawSurface7* t, uint32_t argb) {
-    DDSURFACEDESC2 lock = Desc(0, 0);
-    ASSERT_EQ(t->Lock(nullptr, &lock, DDLOCK_WRITEONLY, nullptr), DD_OK);
-    std::memcpy(lock.lpSurface, &argb, 4);
-    ASSERT_EQ(t->Unlock(nullptr), DD_OK);
-  }
+  IDirectDrawSurface7* MakeTexture(uint32_t argb) { return TexelTexture(dd, argb); }
 
   // A rectangle in top-down pixels (the projection counts y up from the bottom edge).
   void Rect(LONG left, LONG top, LONG right, LONG bottom, DWORD colour) {
@@ -329,7 +310,7 @@ const auto kChanges = ::testing::Values(
                  return Scene{0xFF000080, {{8, 8}}};
                },
                {{8, 8, 16, 16}},
-               [](PartialRedrawTest& t) { PartialRedrawTest::Fill(t.spot_texture, 0xFFFFFF00); }},
+               [](PartialRedrawTest& t) { FillTexel(t.spot_texture, 0xFFFFFF00); }},
     // The same vertices, placed by the world matrix: a quad 16 wide at half size, moved.
     // The projection counts y up, so a move by dy goes dy pixels up the screen.
     ChangeCase{"MovesThroughItsWorldMatrix",

@@ -59,26 +59,7 @@ class RepeatedFrameTest : public WindowedDeviceTest {
     WindowedDeviceTest::TearDown();
   }
 
-  IDirectDrawSurface7* MakeTexture(uint32_t argb) {
-    DDSURFACEDESC2 d = Desc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT, DDSCAPS_TEXTURE, 1, 1);
-    d.ddpfPixelFormat.dwSize = sizeof d.ddpfPixelFormat;
-    d.ddpfPixelFormat.dwFlags = DDPF_RGB | DDPF_ALPHAPIXELS;
-    d.ddpfPixelFormat.dwRGBBitCount = 32;
-    d.ddpfPixelFormat.dwRBitMask = 0xFF0000;
-    d.ddpfPixelFormat.dwGBitMask = 0xFF00;
-    d.ddpfPixelFormat.dwBBitMask = 0xFF;
-    d.ddpfPixelFormat.dwRGBAlphaBitMask = 0xFF000000u;
-    IDirectDrawSurface7* t = nullptr;
-    EXPECT_EQ(dd->CreateSurface(&d, &t, nullptr), DD_OK);
-    if (t) Fill(t, argb);
-    return t;
-  }
-  static void Fill(IDirectDrawSurface7* t, uint32_t argb) {
-    DDSURFACEDESC2 lock = Desc(0, 0);
-    ASSERT_EQ(t->Lock(nullptr, &lock, DDLOCK_WRITEONLY, nullptr), DD_OK);
-    std::memcpy(lock.lpSurface, &argb, 4);
-    ASSERT_EQ(t->Unlock(nullptr), DD_OK);
-  }
+  IDirectDrawSurface7* MakeTexture(uint32_t argb) { return TexelTexture(dd, argb); }
 
   // The left half of the target, textured (white vertices take the texture's colour).
   void Quad(DWORD colour = 0xFFFFFFFF, float x1 = 32) {
@@ -228,8 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
                                                                                      TRUE);
                    },
                    nullptr, 0xFF000080u},
-        ChangeCase{"TextureContents", [](RepeatedFrameTest& t) { RepeatedFrameTest::Fill(t.texture, 0xFFFF0000); },
-                   nullptr, 0xFFFF0000u},
+        ChangeCase{"TextureContents", [](RepeatedFrameTest& t) { FillTexel(t.texture, 0xFFFF0000); }, nullptr,
+                   0xFFFF0000u},
         ChangeCase{"NewTexture",
                    [](RepeatedFrameTest& t) { static_cast<RepeatedFrameChangeTest&>(t).ReplaceTexture(0xFFFFFF00); },
                    nullptr, 0xFFFFFF00u}),
@@ -283,7 +264,7 @@ TEST_F(RepeatedFrameTest, ALockAfterALeftOutFrameReadsItsPicture) {
 // The picture left out is drawn with the texture as it was then.
 TEST_F(RepeatedFrameTest, ALockAfterALeftOutFrameAndATextureWriteReadsThePictureShown) {
   ASSERT_EQ(Frames(4), 1);
-  Fill(texture, 0xFFFF0000);
+  FillTexel(texture, 0xFFFF0000);
   EXPECT_TRUE(NearArgb(LockedPixel(10, 20), 0xFF00FF00u));
 }
 
@@ -309,7 +290,7 @@ TEST_F(RepeatedFrameTest, ATextureWrittenWithinAHeldBackFrameKeepsItsOldContents
   ASSERT_EQ(Frames(4), 1);
   ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000080, 1.0f, 0), D3D_OK);
   Quad(0xFFFFFFFF, 16);
-  Fill(texture, 0xFFFF0000);
+  FillTexel(texture, 0xFFFF0000);
   Vertex v[4] = {{16, 0, 0.5f, 0xFFFFFFFF, 0, 1},
                  {16, 48, 0.5f, 0xFFFFFFFF, 0, 0},
                  {32, 0, 0.5f, 0xFFFFFFFF, 1, 1},

@@ -28,6 +28,36 @@ inline DDSURFACEDESC2 Desc(DWORD flags, DWORD caps, DWORD width = 0, DWORD heigh
   return d;
 }
 
+// 32-bit colour with alpha, A R G B from the high byte down: the textures' usual format.
+inline DDPIXELFORMAT Argb8888() {
+  DDPIXELFORMAT f{};
+  f.dwSize = sizeof f;
+  f.dwFlags = DDPF_RGB | DDPF_ALPHAPIXELS;
+  f.dwRGBBitCount = 32;
+  f.dwRBitMask = 0xFF0000;
+  f.dwGBitMask = 0xFF00;
+  f.dwBBitMask = 0xFF;
+  f.dwRGBAlphaBitMask = 0xFF000000u;
+  return f;
+}
+
+// A 1 x 1 texture of one colour, and a new colour for one (written through a lock).
+inline void FillTexel(IDirectDrawSurface7* texture, uint32_t argb) {
+  DDSURFACEDESC2 lock = Desc(0, 0);
+  ASSERT_EQ(texture->Lock(nullptr, &lock, DDLOCK_WRITEONLY, nullptr), DD_OK);
+  std::memcpy(lock.lpSurface, &argb, 4);
+  ASSERT_EQ(texture->Unlock(nullptr), DD_OK);
+}
+
+inline IDirectDrawSurface7* TexelTexture(IDirectDraw7* dd, uint32_t argb) {
+  DDSURFACEDESC2 d = Desc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT, DDSCAPS_TEXTURE, 1, 1);
+  d.ddpfPixelFormat = Argb8888();
+  IDirectDrawSurface7* t = nullptr;
+  EXPECT_EQ(dd->CreateSurface(&d, &t, nullptr), DD_OK);
+  if (t) FillTexel(t, argb);
+  return t;
+}
+
 inline D3DMATRIX IdentityMatrix() {
   D3DMATRIX m{};
   m._11 = m._22 = m._33 = m._44 = 1;
