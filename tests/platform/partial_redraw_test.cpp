@@ -16,7 +16,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/testing/mmsystem.h"
 #include "platform/testing/window.h"
 #include "platform/win32_window.h"
 #include "tests/support/device_fixture.h"
@@ -80,22 +79,10 @@ struct Scene {
   DWORD patch = 0;               // when set, the colour of a clear of a small rectangle
 };
 
-class PartialRedrawTest : public WindowedDeviceTest {
+class PartialRedrawTest : public PacedDeviceTest {
  protected:
   void SetUp() override {
-    platform_testing::FakeDisplay display = platform_testing::CurrentDisplay();
-    display.desktop.refresh = 500;  // 2 ms a refresh: paced, but quick
-    platform_testing::SetFakeDisplay(display);
-    WindowedDeviceTest::SetUp();
-    // Without the Z buffer the back buffer is drawn in the window itself, as the game's is.
-    if (!with_z_buffer) {
-      ASSERT_EQ(back->DeleteAttachedSurface(0, zbuffer), DD_OK);
-      device->Release();
-      ASSERT_EQ(d3d->CreateDevice(IID_IDirect3DTnLHalDevice, back, &device), DD_OK);
-    }
-    platform_testing::PacePresents(true);
-    platform_testing::CapturePresents(true);
-    DrawInPixels(device, width, height);
+    PacedDeviceTest::SetUp();
     device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
     device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
     device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
@@ -107,8 +94,7 @@ class PartialRedrawTest : public WindowedDeviceTest {
     platform_testing::ForgetBackBufferAge(false);
     if (device) device->SetTexture(0, nullptr);
     if (spot_texture) spot_texture->Release();
-    platform_testing::RestoreMultimediaTime();
-    WindowedDeviceTest::TearDown();
+    PacedDeviceTest::TearDown();
   }
 
  public:
@@ -185,7 +171,6 @@ class PartialRedrawTest : public WindowedDeviceTest {
   }
 
   IDirectDrawSurface7* spot_texture = nullptr;
-  bool with_z_buffer = false;
 };
 
 // The back buffer with a Z buffer the window's framebuffer does not have: drawn in a store

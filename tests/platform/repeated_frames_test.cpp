@@ -23,27 +23,15 @@ struct Vertex {
 };
 constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
-class RepeatedFrameTest : public WindowedDeviceTest {
+class RepeatedFrameTest : public PacedDeviceTest {
  public:
   // The cases' lambdas reach in.
-  using WindowedDeviceTest::dd;
-  using WindowedDeviceTest::device;
-  using WindowedDeviceTest::window;
+  using PacedDeviceTest::dd;
+  using PacedDeviceTest::device;
+  using PacedDeviceTest::window;
 
   void SetUp() override {
-    platform_testing::FakeDisplay display = platform_testing::CurrentDisplay();
-    display.desktop.refresh = 500;  // 2 ms a refresh: paced, but quick
-    platform_testing::SetFakeDisplay(display);
-    WindowedDeviceTest::SetUp();
-    // Without the Z buffer the back buffer is drawn in the window itself, as the game's is.
-    if (!with_z_buffer) {
-      ASSERT_EQ(back->DeleteAttachedSurface(0, zbuffer), DD_OK);
-      device->Release();
-      ASSERT_EQ(d3d->CreateDevice(IID_IDirect3DTnLHalDevice, back, &device), DD_OK);
-    }
-    platform_testing::PacePresents(true);
-    platform_testing::CapturePresents(true);
-    DrawInPixels(device, width, height);
+    PacedDeviceTest::SetUp();
     // Enabled, this blend keeps what is under the quad.
     device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ZERO);
     device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
@@ -55,8 +43,7 @@ class RepeatedFrameTest : public WindowedDeviceTest {
   void TearDown() override {
     if (device) device->SetTexture(0, nullptr);
     if (texture) texture->Release();
-    platform_testing::RestoreMultimediaTime();
-    WindowedDeviceTest::TearDown();
+    PacedDeviceTest::TearDown();
   }
 
   IDirectDrawSurface7* MakeTexture(uint32_t argb) { return TexelTexture(dd, argb); }
@@ -107,7 +94,6 @@ class RepeatedFrameTest : public WindowedDeviceTest {
   }
 
   IDirectDrawSurface7* texture = nullptr;
-  bool with_z_buffer = false;
 };
 
 // The back buffer with a Z buffer the window's framebuffer does not have: drawn in a store

@@ -10,6 +10,7 @@
 
 #include "platform/d3d.h"
 #include "platform/ddraw.h"
+#include "platform/testing/mmsystem.h"
 #include "platform/testing/render.h"
 #include "platform/win32_error.h"
 #include "platform/win32_process.h"
@@ -166,6 +167,33 @@ class WindowedDeviceTest : public RenderWindowTest {
   IDirectDrawSurface7* zbuffer = nullptr;
   IDirect3D7* d3d = nullptr;
   IDirect3DDevice7* device = nullptr;
+};
+
+// The same objects with presents paced to a quick refresh and captured, drawing flat in
+// pixels. Without the Z buffer (with_z_buffer false, the default) the back buffer is drawn
+// in the window itself, as the game's is; with it, in a store of its own.
+class PacedDeviceTest : public WindowedDeviceTest {
+ protected:
+  void SetUp() override {
+    platform_testing::FakeDisplay display = platform_testing::CurrentDisplay();
+    display.desktop.refresh = 500;  // 2 ms a refresh: paced, but quick
+    platform_testing::SetFakeDisplay(display);
+    WindowedDeviceTest::SetUp();
+    if (!with_z_buffer) {
+      ASSERT_EQ(back->DeleteAttachedSurface(0, zbuffer), DD_OK);
+      device->Release();
+      ASSERT_EQ(d3d->CreateDevice(IID_IDirect3DTnLHalDevice, back, &device), DD_OK);
+    }
+    platform_testing::PacePresents(true);
+    platform_testing::CapturePresents(true);
+    DrawInPixels(device, width, height);
+  }
+  void TearDown() override {
+    platform_testing::RestoreMultimediaTime();
+    WindowedDeviceTest::TearDown();
+  }
+
+  bool with_z_buffer = false;
 };
 
 // 0xAARRGGBB channels within tolerance.
