@@ -1,5 +1,6 @@
 // The fixed-function device: its interface, its render states, stage states, transforms,
 // viewport and material. Its drawing is in gl_device.cpp.
+#include <algorithm>
 #include <vector>
 
 #include "platform/internal/d3d7_state.h"
@@ -373,9 +374,14 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, LPVOID ve
   VertexLayout layout;
   if (!LayoutOf(fvf, &layout)) return D3DERR_INVALIDVERTEXFORMAT;
   if (!SupportsPrimitive(type)) return DDERR_INVALIDPARAMS;
-  // An index outside the vertices would read past the caller's memory.
-  for (DWORD i = 0; i < index_count; ++i)
+  // An index outside the vertices would read past the caller's memory. Only the vertices up
+  // to the highest index are read, so only those are hashed, kept and sent: text passes its
+  // whole buffer of 4096 vertices with each draw, of which it uses a few dozen.
+  DWORD used = 0;
+  for (DWORD i = 0; i < index_count; ++i) {
     if (indices[i] >= vertex_count) return DDERR_INVALIDPARAMS;
+    used = std::max<DWORD>(used, DWORD(indices[i]) + 1);
+  }
   if (m_state.target->lost) return DDERR_SURFACELOST;
   if (!PrepareTarget()) return DDERR_GENERIC;
   const auto* bytes = static_cast<const uint8_t*>(vertices);
@@ -385,14 +391,13 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, LPVOID ve
       m_state_hash = FrameRepeat::StateHash(m_state);
       m_state_hashed = true;
     }
-    repeat.FoldDraw(m_state, m_state_hash, type, fvf, bytes, size_t(vertex_count) * layout.stride, indices,
-                    index_count);
+    repeat.FoldDraw(m_state, m_state_hash, type, fvf, bytes, size_t(used) * layout.stride, indices, index_count);
     if (repeat.recording()) {
-      repeat.RecordDraw(m_state, type, layout, bytes, vertex_count, indices, index_count);
+      repeat.RecordDraw(m_state, type, layout, bytes, used, indices, index_count);
       return D3D_OK;
     }
   }
-  DrawIndexed(m_state, type, layout, bytes, vertex_count, indices, index_count, m_colour_scratch);
+  DrawIndexed(m_state, type, layout, bytes, used, indices, index_count, m_colour_scratch);
   return D3D_OK;
 }
 

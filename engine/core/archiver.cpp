@@ -34,6 +34,31 @@ const std::vector<uint8_t>& ReadPacked(cStream& in, std::vector<uint8_t>& large)
   ReadAllInto(in, size, bytes);
   return bytes;
 }
+
+// zlib's uncompress, with one inflate state per thread reset for each blob: a pack holds
+// many small entries, and setting the state up afresh costs about as much as inflating a
+// few KiB. The same results: Z_OK only for a whole stream, the unpacked size in *size.
+int Uncompress(Bytef* to, uLongf* size, const Bytef* from, uLong from_size) {
+  struct Inflater {
+    z_stream stream{};
+    bool ready = inflateInit(&stream) == Z_OK;
+    ~Inflater() {
+      if (ready) inflateEnd(&stream);
+    }
+  };
+  thread_local Inflater inflater;
+  if (!inflater.ready) return uncompress(to, size, from, from_size);
+  z_stream& z = inflater.stream;
+  z.next_in = const_cast<Bytef*>(from);
+  z.avail_in = static_cast<uInt>(from_size);
+  z.next_out = to;
+  z.avail_out = static_cast<uInt>(*size);
+  const int rc = inflate(&z, Z_FINISH);
+  *size -= z.avail_out;
+  inflateReset(&z);
+  // Not finished (too little room, or the input ended early) is an error as well.
+  return rc == Z_STREAM_END ? Z_OK : rc == Z_OK ? Z_BUF_ERROR : rc;
+}
 }  // namespace
 
 bool cZlibArchiver::Compress(cStream& in, cStream& out) {
@@ -74,7 +99,7 @@ bool cZlibArchiver::Decompress(cStream& in, cStream& out) {
     memory->SetSize(static_cast<uint32_t>(end));
     if (memory->size == end) {
       uLongf unpacked_size = n;
-      int rc = uncompress(memory->buffer + old_size, &unpacked_size, source.data() + 4, static_cast<uLong>(packed));
+      int rc = Uncompress(memory->buffer + old_size, &unpacked_size, source.data() + 4, static_cast<uLong>(packed));
       if (rc != Z_OK || unpacked_size != n) {
         memory->SetSize(old_size);
         return fail();
@@ -87,7 +112,7 @@ bool cZlibArchiver::Decompress(cStream& in, cStream& out) {
   uLongf unpacked_size = n;
   // uncompress needs a valid pointer even for an empty result.
   Bytef empty = 0;
-  int rc = uncompress(n ? unpacked.data() : &empty, &unpacked_size, source.data() + 4, static_cast<uLong>(packed));
+  int rc = Uncompress(n ? unpacked.data() : &empty, &unpacked_size, source.data() + 4, static_cast<uLong>(packed));
   // A header that promises more than the stream holds is as damaged as a bad stream.
   if (rc != Z_OK || unpacked_size != n) return fail();
   if (n) out.Write(unpacked.data(), n);

@@ -111,7 +111,8 @@ TEST(ArchiverTest, DecompressRoundTripsAndAppends) {
 
 // Small blobs are read into a buffer that is kept between calls: blobs of every size in
 // a row, larger and smaller than the one before and than what is kept, each unpack to
-// their own bytes, and a damaged short blob after a long one still fails.
+// their own bytes, a damaged short blob after a long one still fails, and the next one
+// unpacks again.
 TEST(ArchiverTest, BlobsOfEverySizeInARowUnpackToTheirOwnBytes) {
   const std::string noise = RandomBytes(3 << 20);
   std::string repeated;
@@ -129,6 +130,11 @@ TEST(ArchiverTest, BlobsOfEverySizeInARowUnpackToTheirOwnBytes) {
   cMemoryStream out;
   EXPECT_FALSE(Archiver()->Decompress(damaged, out, "Zlib"));
   EXPECT_TRUE(log.Contains("zlib uncompression failed"));
+  // Nor does a failure spoil the next blob.
+  BytesStream good(ZlibBlob(repeated));
+  cMemoryStream again;
+  ASSERT_TRUE(Archiver()->Decompress(good, again, "Zlib"));
+  EXPECT_EQ(BytesOf(again), repeated);
 }
 
 TEST(ArchiverTest, DamagedBlobsFailWithTheirLogLine) {

@@ -121,6 +121,27 @@ TEST_F(RepeatedFrameOwnStoreTest, AFrameLikeTheLastPresentedIsLeftOut) {
   EXPECT_EQ(Frames(1, false), 1);  // presented without the wait: shown at once
 }
 
+// A draw reads only the vertices its indices reach: the rest of the array (text passes its
+// whole buffer) may hold anything from frame to frame without making the frame new.
+TEST_F(RepeatedFrameTest, VerticesNoIndexReachesLeaveTheFrameAlike) {
+  auto frame = [&](float spare, DWORD used_colour) {
+    Vertex v[6] = {{0, 0, 0.5f, used_colour, 0, 1}, {0, 48, 0.5f, used_colour, 0, 0},
+                   {32, 0, 0.5f, used_colour, 1, 1}, {32, 48, 0.5f, used_colour, 1, 0},
+                   {spare, spare, 0.5f, DWORD(spare), 0, 0}, {64, spare, 0.5f, 0xFFFF0000, 1, 1}};
+    WORD strip[4] = {0, 1, 2, 3};
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000080, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, kFvf, v, 6, strip, 4, 0), D3D_OK);
+    Present();
+  };
+  int before = platform_testing::PresentCount();
+  for (int i = 0; i < 4; ++i) frame(float(i), 0xFFFFFFFF);
+  EXPECT_EQ(platform_testing::PresentCount() - before, 1);
+  frame(9, 0xFF000000);  // a vertex the strip uses
+  EXPECT_EQ(platform_testing::PresentCount() - before, 2);
+  EXPECT_TRUE(NearArgb(Shown(10, 20), 0xFF000000u));
+  EXPECT_TRUE(NearArgb(Shown(50, 20), 0xFF000080u));
+}
+
 // A picture that changes every frame, back and forth, is presented every frame.
 TEST_F(RepeatedFrameTest, FramesThatKeepChangingAreAllPresented) {
   int before = platform_testing::PresentCount();
