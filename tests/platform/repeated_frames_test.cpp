@@ -125,8 +125,8 @@ TEST_F(RepeatedFrameOwnStoreTest, AFrameLikeTheLastPresentedIsLeftOut) {
 // whole buffer) may hold anything from frame to frame without making the frame new.
 TEST_F(RepeatedFrameTest, VerticesNoIndexReachesLeaveTheFrameAlike) {
   auto frame = [&](float spare, DWORD used_colour) {
-    Vertex v[6] = {{0, 0, 0.5f, used_colour, 0, 1}, {0, 48, 0.5f, used_colour, 0, 0},
-                   {32, 0, 0.5f, used_colour, 1, 1}, {32, 48, 0.5f, used_colour, 1, 0},
+    Vertex v[6] = {{0, 0, 0.5f, used_colour, 0, 1},          {0, 48, 0.5f, used_colour, 0, 0},
+                   {32, 0, 0.5f, used_colour, 1, 1},         {32, 48, 0.5f, used_colour, 1, 0},
                    {spare, spare, 0.5f, DWORD(spare), 0, 0}, {64, spare, 0.5f, 0xFFFF0000, 1, 1}};
     WORD strip[4] = {0, 1, 2, 3};
     ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000080, 1.0f, 0), D3D_OK);
