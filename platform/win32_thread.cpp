@@ -24,6 +24,8 @@ bool WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, 
     cv.wait(lock, ready);
     return true;
   }
+  // A poll (the input system asks every frame) needs no trip into the kernel.
+  if (timeout == 0) return ready();
   return cv.wait_until(lock, Clock::now() + std::chrono::milliseconds(timeout), ready);
 }
 
