@@ -228,18 +228,7 @@ RECT FrameRepeat::Bounds(Record& r, size_t at) {
   const RECT whole{0, 0, LONG(s.target->width), LONG(s.target->height)};
   // The vertices the indices use, through world, view and projection, then the viewport.
   // A vertex at or behind the eye (w <= 0) is clipped by GL to an edge this cannot tell.
-  const D3DMATRIX* factors[3] = {&s.world, &s.view, &s.projection};
-  D3DMATRIX m = *factors[0];
-  for (int f = 1; f < 3; ++f) {
-    D3DMATRIX p{};
-    for (int i = 0; i < 4; ++i)
-      for (int j = 0; j < 4; ++j) {
-        float sum = 0;
-        for (int k = 0; k < 4; ++k) sum += m.m[i][k] * factors[f]->m[k][j];
-        p.m[i][j] = sum;
-      }
-    m = p;
-  }
+  const D3DMATRIX m = Multiply(Multiply(s.world, s.view), s.projection);
   const Slot& slot = SlotOf(r, at);
   const D3DVIEWPORT7& vp = s.viewport;
   double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;

@@ -41,8 +41,8 @@ bool LoadFunctions(Functions& f) {
   return complete;
 }
 
-bool HasExtension(const Functions& f, const char* name) {
-  const char* all = reinterpret_cast<const char*>(f.GetString(GL_EXTENSIONS));
+// Whether name is a whole word of a space-separated extension list (GL's, EGL's, GLX's).
+bool InExtensionList(const char* all, const char* name) {
   if (!all) return false;
   size_t len = std::strlen(name);
   for (const char* p = all; (p = std::strstr(p, name)) != nullptr; p += len) {
@@ -51,6 +51,10 @@ bool HasExtension(const Functions& f, const char* name) {
     if (starts && ends) return true;
   }
   return false;
+}
+
+bool HasExtension(const Functions& f, const char* name) {
+  return InExtensionList(reinterpret_cast<const char*>(f.GetString(GL_EXTENSIONS)), name);
 }
 
 bool Create() {
@@ -212,10 +216,7 @@ int EglBackBufferAge() {
   static EglDisplay known_display = nullptr;
   static bool has_age = false;
   if (display != known_display) {
-    const char* all = query_string(display, kExtensions);
-    has_age = false;
-    for (const char* p = all; p && (p = std::strstr(p, "EGL_EXT_buffer_age")) != nullptr; p += 18)
-      if ((p == all || p[-1] == ' ') && (p[18] == ' ' || p[18] == '\0')) has_age = true;
+    has_age = InExtensionList(query_string(display, kExtensions), "EGL_EXT_buffer_age");
     known_display = display;
   }
   int32_t value = 0;
@@ -248,10 +249,7 @@ int GlxBackBufferAge() {
   static void* known_display = nullptr;
   static bool has_age = false;
   if (display != known_display) {
-    const char* all = query_extensions(display, 0);
-    has_age = false;
-    for (const char* p = all; p && (p = std::strstr(p, "GLX_EXT_buffer_age")) != nullptr; p += 18)
-      if ((p == all || p[-1] == ' ') && (p[18] == ' ' || p[18] == '\0')) has_age = true;
+    has_age = InExtensionList(query_extensions(display, 0), "GLX_EXT_buffer_age");
     known_display = display;
   }
   if (!has_age) return 0;

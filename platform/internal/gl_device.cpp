@@ -12,6 +12,17 @@
 #include "platform/internal/gl_functions.h"
 
 namespace platform::ddraw {
+D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
+  D3DMATRIX r{};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      float sum = 0;
+      for (int k = 0; k < 4; ++k) sum += a.m[i][k] * b.m[k][j];
+      r.m[i][j] = sum;
+    }
+  return r;
+}
+
 namespace {
 // The OpenGL primitive of a Direct3D one; false for a type that has none.
 bool ModeOf(D3DPRIMITIVETYPE type, GLenum* mode) {
@@ -25,18 +36,6 @@ bool ModeOf(D3DPRIMITIVETYPE type, GLenum* mode) {
     default: return false;
   }
 }
-// Row-vector product a x b.
-D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
-  D3DMATRIX r{};
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) {
-      float sum = 0;
-      for (int k = 0; k < 4; ++k) sum += a.m[i][k] * b.m[k][j];
-      r.m[i][j] = sum;
-    }
-  return r;
-}
-
 void Unpack(D3DCOLOR c, float out[4]) {
   out[0] = float((c >> 16) & 0xFF) / 255.0f;
   out[1] = float((c >> 8) & 0xFF) / 255.0f;

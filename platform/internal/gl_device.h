@@ -8,6 +8,9 @@
 #include "platform/internal/d3d7_state.h"
 
 namespace platform::ddraw {
+// Row-vector product a x b, as Direct3D chains its transforms.
+D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b);
+
 // Clears the viewport, or the parts of the rectangles inside it: the colour, the depth and
 // the stencil as flags (D3DCLEAR_*) say, the depth and stencil only where the target has a
 // Z buffer for them.

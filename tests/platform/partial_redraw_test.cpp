@@ -24,13 +24,6 @@ using namespace test_support;
 using platform_testing::Picture;
 
 namespace {
-
-struct Vertex {
-  float x, y, z;
-  DWORD diffuse;
-  float u, v;
-};
-constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 constexpr uint32_t kMark = 0xFFFF00FFu;
 
 // The few GL calls the tests make behind the layer's back.
@@ -103,12 +96,12 @@ class PartialRedrawTest : public PacedDeviceTest {
   // A rectangle in top-down pixels (the projection counts y up from the bottom edge).
   void Rect(LONG left, LONG top, LONG right, LONG bottom, DWORD colour) {
     const float y0 = float(height - bottom), y1 = float(height - top);
-    Vertex v[4] = {{float(left), y0, 0.5f, colour, 0, 1},
-                   {float(left), y1, 0.5f, colour, 0, 0},
-                   {float(right), y0, 0.5f, colour, 1, 1},
-                   {float(right), y1, 0.5f, colour, 1, 0}};
+    GuiVertex v[4] = {{float(left), y0, 0.5f, colour, 0, 1},
+                      {float(left), y1, 0.5f, colour, 0, 0},
+                      {float(right), y0, 0.5f, colour, 1, 1},
+                      {float(right), y1, 0.5f, colour, 1, 0}};
     WORD strip[4] = {0, 1, 2, 3};
-    ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, kFvf, v, 4, strip, 4, 0), D3D_OK);
+    ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, kGuiFvf, v, 4, strip, 4, 0), D3D_OK);
   }
   void Draw(const Scene& s) {
     DWORD planes = D3DCLEAR_TARGET | (with_z_buffer ? D3DCLEAR_ZBUFFER : 0);
@@ -123,10 +116,10 @@ class PartialRedrawTest : public PacedDeviceTest {
     D3DMATRIX id = IdentityMatrix();
     device->SetTransform(D3DTRANSFORMSTATE_WORLD, &id);
     for (const Spot& line : s.lines) {
-      Vertex v[2] = {{float(line.left), float(height - line.top), 0.5f, line.colour, 0, 0},
-                     {float(line.left), float(height - line.top - s.spot_size), 0.5f, line.colour, 0, 0}};
+      GuiVertex v[2] = {{float(line.left), float(height - line.top), 0.5f, line.colour, 0, 0},
+                        {float(line.left), float(height - line.top - s.spot_size), 0.5f, line.colour, 0, 0}};
       WORD list[2] = {0, 1};
-      ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_LINELIST, kFvf, v, 2, list, 2, 0), D3D_OK);
+      ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_LINELIST, kGuiFvf, v, 2, list, 2, 0), D3D_OK);
     }
     if (s.patch) {
       D3DRECT patch{40, 30, 48, 38};

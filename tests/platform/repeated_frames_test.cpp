@@ -16,13 +16,6 @@ using platform_testing::Picture;
 
 namespace {
 
-struct Vertex {
-  float x, y, z;
-  DWORD diffuse;
-  float u, v;
-};
-constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
-
 class RepeatedFrameTest : public PacedDeviceTest {
  public:
   // The cases' lambdas reach in.
@@ -50,12 +43,12 @@ class RepeatedFrameTest : public PacedDeviceTest {
 
   // The left half of the target, textured (white vertices take the texture's colour).
   void Quad(DWORD colour = 0xFFFFFFFF, float x1 = 32) {
-    Vertex v[4] = {{0, 0, 0.5f, colour, 0, 1},
-                   {0, 48, 0.5f, colour, 0, 0},
-                   {x1, 0, 0.5f, colour, 1, 1},
-                   {x1, 48, 0.5f, colour, 1, 0}};
+    GuiVertex v[4] = {{0, 0, 0.5f, colour, 0, 1},
+                      {0, 48, 0.5f, colour, 0, 0},
+                      {x1, 0, 0.5f, colour, 1, 1},
+                      {x1, 48, 0.5f, colour, 1, 0}};
     WORD strip[4] = {0, 1, 2, 3};
-    ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, kFvf, v, 4, strip, 4, 0), D3D_OK);
+    ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, kGuiFvf, v, 4, strip, 4, 0), D3D_OK);
   }
   void Draw() {
     ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000080, 1.0f, 0), D3D_OK);
@@ -125,12 +118,12 @@ TEST_F(RepeatedFrameOwnStoreTest, AFrameLikeTheLastPresentedIsLeftOut) {
 // whole buffer) may hold anything from frame to frame without making the frame new.
 TEST_F(RepeatedFrameTest, VerticesNoIndexReachesLeaveTheFrameAlike) {
   auto frame = [&](float spare, DWORD used_colour) {
-    Vertex v[6] = {{0, 0, 0.5f, used_colour, 0, 1},          {0, 48, 0.5f, used_colour, 0, 0},
-                   {32, 0, 0.5f, used_colour, 1, 1},         {32, 48, 0.5f, used_colour, 1, 0},
-                   {spare, spare, 0.5f, DWORD(spare), 0, 0}, {64, spare, 0.5f, 0xFFFF0000, 1, 1}};
+    GuiVertex v[6] = {{0, 0, 0.5f, used_colour, 0, 1},          {0, 48, 0.5f, used_colour, 0, 0},
+                      {32, 0, 0.5f, used_colour, 1, 1},         {32, 48, 0.5f, used_colour, 1, 0},
+                      {spare, spare, 0.5f, DWORD(spare), 0, 0}, {64, spare, 0.5f, 0xFFFF0000, 1, 1}};
     WORD strip[4] = {0, 1, 2, 3};
     ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000080, 1.0f, 0), D3D_OK);
-    ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, kFvf, v, 6, strip, 4, 0), D3D_OK);
+    ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, kGuiFvf, v, 6, strip, 4, 0), D3D_OK);
     Present();
   };
   int before = platform_testing::PresentCount();
@@ -205,7 +198,7 @@ TEST_P(RepeatedFrameChangeTest, AChangedFrameIsPresentedWithItsPicture) {
 INSTANTIATE_TEST_SUITE_P(
     Changes, RepeatedFrameChangeTest,
     ::testing::Values(
-        ChangeCase{"Vertex", nullptr,
+        ChangeCase{"GuiVertex", nullptr,
                    [](RepeatedFrameTest& t) {
                      static_cast<RepeatedFrameChangeTest&>(t).DrawWithVertexColour(0xFFFF00FF);  // green x magenta
                    },
@@ -298,12 +291,12 @@ TEST_F(RepeatedFrameTest, ATextureWrittenWithinAHeldBackFrameKeepsItsOldContents
   ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000080, 1.0f, 0), D3D_OK);
   Quad(0xFFFFFFFF, 16);
   FillTexel(texture, 0xFFFF0000);
-  Vertex v[4] = {{16, 0, 0.5f, 0xFFFFFFFF, 0, 1},
-                 {16, 48, 0.5f, 0xFFFFFFFF, 0, 0},
-                 {32, 0, 0.5f, 0xFFFFFFFF, 1, 1},
-                 {32, 48, 0.5f, 0xFFFFFFFF, 1, 0}};
+  GuiVertex v[4] = {{16, 0, 0.5f, 0xFFFFFFFF, 0, 1},
+                    {16, 48, 0.5f, 0xFFFFFFFF, 0, 0},
+                    {32, 0, 0.5f, 0xFFFFFFFF, 1, 1},
+                    {32, 48, 0.5f, 0xFFFFFFFF, 1, 0}};
   WORD strip[4] = {0, 1, 2, 3};
-  ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, kFvf, v, 4, strip, 4, 0), D3D_OK);
+  ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, kGuiFvf, v, 4, strip, 4, 0), D3D_OK);
   Present();
   EXPECT_TRUE(NearArgb(Shown(8, 20), 0xFF00FF00u));
   EXPECT_TRUE(NearArgb(Shown(24, 20), 0xFFFF0000u));

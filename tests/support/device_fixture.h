@@ -59,6 +59,14 @@ inline IDirectDrawSurface7* TexelTexture(IDirectDraw7* dd, uint32_t argb) {
   return t;
 }
 
+// A vertex as the GUI draws it: a position, a colour and one texture coordinate.
+struct GuiVertex {
+  float x, y, z;
+  DWORD diffuse;
+  float u, v;
+};
+constexpr DWORD kGuiFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
 inline D3DMATRIX IdentityMatrix() {
   D3DMATRIX m{};
   m._11 = m._22 = m._33 = m._44 = 1;
